@@ -1,0 +1,59 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Paths, BackslashesBecomeSlashesButNotInsideGbkCharacters) {
+    EXPECT_EQ(platform::ToSlashes("pic\\tile\\a.png"), "pic/tile/a.png");
+    // 0xB1 0x5C is one GBK character whose second byte is a backslash.
+    EXPECT_EQ(platform::ToSlashes("a\\\xB1\x5C\\b"), "a/\xB1\x5C/b");
+}
+
+TEST(Paths, ResolvesEachComponentWithoutCase) {
+    TempDir dir;
+    dir.Write("Pic/Tiles/Bamboo.PNG", "x");
+    EXPECT_EQ(platform::ResolveCase(dir / "pic/TILES/bamboo.png"), dir / "Pic/Tiles/Bamboo.PNG");
+    EXPECT_EQ(platform::ResolveCase(dir / "PIC/new/file.txt"), dir / "Pic/new/file.txt")
+        << "the missing part stays as given";
+}
+
+TEST(Paths, ResolveUnderKeepsNamesInsideTheFolder) {
+    TempDir dir;
+    dir.Write("Sound/Click.wav", "x");
+    auto found = platform::ResolveUnder(dir.path(), "sound\\click.WAV");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, dir / "Sound/Click.wav");
+
+    auto absolute = platform::ResolveUnder(dir.path(), platform::PathToGbk(dir / "SOUND/click.wav"));
+    ASSERT_TRUE(absolute) << "an absolute name inside the folder is fine";
+    EXPECT_EQ(*absolute, dir / "Sound/Click.wav");
+
+    for (const char* bad : {"..\\outside.txt", "sound/../../x", "/etc/passwd"})
+        EXPECT_FALSE(platform::ResolveUnder(dir.path(), bad)) << bad;
+    EXPECT_TRUE(platform::ResolveUnder(dir.path(), "sound/../Sound/Click.wav"));
+}
+
+TEST(Paths, FoldersComeFromTheEnvironment) {
+    TempDir dir;
+    {
+        ScopedEnv program("VARNEL_PROGRAM_DIR", (dir / "prog").string());
+        ScopedEnv state("VARNEL_STATE_DIR", (dir / "state").string());
+        ScopedEnv system("VARNEL_SYSTEM_DIR", (dir / "sys").string());
+        EXPECT_EQ(platform::ProgramDir(), dir / "prog");
+        EXPECT_EQ(platform::StateDir(), dir / "state");
+        EXPECT_EQ(platform::SystemDir(), dir / "sys");
+    }
+    ScopedEnv program("VARNEL_PROGRAM_DIR", (dir / "prog").string());
+    ScopedEnv state("VARNEL_STATE_DIR", "");
+    ScopedEnv system("VARNEL_SYSTEM_DIR", "");
+    ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "cfg").string());
+    EXPECT_EQ(platform::StateDir(), dir / "prog") << "the state folder defaults to the program folder";
+    EXPECT_EQ(platform::SystemDir(), dir / "cfg" / "varnel");
+}
+
+}  // namespace
