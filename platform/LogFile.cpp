@@ -17,7 +17,9 @@ std::filesystem::path DailyLogPath(std::string_view prefix, const LocalTime& day
 }
 
 bool AppendToFile(const std::filesystem::path& file, std::string_view bytes) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = ::open(file.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == ENOENT && EnsureDir(file.parent_path())) fd = ::open(file.c_str(), kFlags, 0644);
     if (fd < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -14,8 +14,8 @@ namespace platform {
 // <state folder>/<prefix>YYYYMMDD.log for the given day.
 std::filesystem::path DailyLogPath(std::string_view prefix, const LocalTime& day);
 
-// Appends the bytes as they are; false (and nothing written) when the file
-// cannot be opened.
+// Appends the bytes as they are, making the file's folder when it is
+// missing; false (and nothing written) when the file cannot be opened.
 bool AppendToFile(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace platform
