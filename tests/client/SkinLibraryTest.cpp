@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/ui/SkinLibrary.h"
+#include "tests/client/QtTestApp.h"
+#include "tests/platform/TempDir.h"
+
+using namespace platform::ui;
+
+namespace {
+
+std::string MakeSkin(const TempDir& dir, const std::string& name, QColor colour) {
+    auto folder = dir / name;
+    std::filesystem::create_directories(folder);
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(colour);
+    img.save(QString::fromStdString((folder / "zhuang.bmp").string()));
+    dir.Write(name + "/skin.ini",
+              "[BitmapResource]\r\nMJ_ZHUANG=zhuang.bmp\r\nEscape=../../etc/passwd\r\n"
+              "[SkinFrame]\r\nColor=10 20 30\r\n");
+    return (folder / "skin.ini").string();
+}
+
+}  // namespace
+
+TEST(SkinLibrary, NamedBitmapsFollowTheCurrentSkin) {
+    TestApp();
+    TempDir dir;
+    std::string one = MakeSkin(dir, "skin1", Qt::red);
+    std::string two = MakeSkin(dir, "skin2", Qt::blue);
+
+    EXPECT_EQ(skinppGetBitmapRes("MJ_ZHUANG"), nullptr);  // no skin yet
+    SkinLoad(one, 1);
+    const QPixmap* a = skinppGetBitmapRes("MJ_ZHUANG");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->size(), QSize(8, 4));
+    EXPECT_EQ(a->toImage().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(skinppGetBitmapRes("MJ_ZHUANG"), a);  // stable until a change
+    EXPECT_EQ(skinppGetBitmapRes("OperateBK"), nullptr);
+    EXPECT_EQ(skinppGetBitmapRes("Escape"), nullptr);  // names stay inside the skin folder
+
+    QWidget frame;
+    frame.resize(300, 200);
+    SkinFrame(&frame, 0, 128);
+    EXPECT_EQ(frame.palette().color(QPalette::Window), QColor(10, 20, 30));
+
+    std::uint32_t gen = SkinGeneration();
+    SkinChange(two, 1);
+    EXPECT_NE(SkinGeneration(), gen);
+    const QPixmap* b = skinppGetBitmapRes("MJ_ZHUANG");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->toImage().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(SkinCurrentPath(), two);
+
+    SkinRemove();
+    EXPECT_EQ(skinppGetBitmapRes("MJ_ZHUANG"), nullptr);
+}

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/MessageThread.h"
+#include "platform/ui/Messages.h"
+#include "tests/client/QtTestApp.h"
+
+using namespace platform::ui;
+
+namespace {
+
+// Runs the GUI thread's loop until `done` or the time limit.
+bool PumpUntil(const std::function<bool()>& done, int ms = 2000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+struct Recorder {
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> got;
+    WindowId id = CreateWindowId([this](Message& m) {
+        got.emplace_back(m.message, m.wParam);
+        return std::int64_t{7};
+    });
+    ~Recorder() { DestroyWindowId(id); }
+};
+
+}  // namespace
+
+TEST(UiMessages, PostedMessagesArriveInOrderAndPayloadsAreFreed) {
+    TestApp();
+    Recorder r;
+    std::weak_ptr<void> watched;
+    for (std::uint64_t i = 0; i < 5; ++i) {
+        auto p = std::make_shared<int>(static_cast<int>(i));
+        if (i == 4) watched = p;
+        ASSERT_TRUE(PostMessage(r.id, WM_USER + 1, i, 0, p));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return r.got.size() == 5; }));
+    for (std::uint64_t i = 0; i < 5; ++i) EXPECT_EQ(r.got[i].second, i);
+    EXPECT_TRUE(watched.expired());
+
+    // A message still waiting when its window ends is dropped and freed.
+    auto p = std::make_shared<int>(1);
+    watched = p;
+    WindowId gone = CreateWindowId([](Message&) { ADD_FAILURE() << "delivered to a destroyed window"; return std::int64_t{0}; });
+    ASSERT_TRUE(PostMessage(gone, WM_USER, 0, 0, std::move(p)));
+    DestroyWindowId(gone);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(PostMessage(gone, WM_USER));
+    EXPECT_FALSE(IsWindow(gone));
+    EXPECT_EQ(SendMessage(r.id, WM_USER + 2), 7);
+}
+
+TEST(UiMessages, TimersTakeCallerIdsReplaceAndCoalesce) {
+    TestApp();
+    Recorder r;
+    ASSERT_TRUE(SetTimer(r.id, 0, 20));  // id 0 is a timer like any other
+    ASSERT_TRUE(PumpUntil([&] { return r.got.size() >= 2; }));
+    EXPECT_EQ(r.got[0], std::make_pair(WM_TIMER, std::uint64_t{0}));
+
+    // Setting id 0 again replaces it: one timer, with the new period.
+    ASSERT_TRUE(SetTimer(r.id, 0, 60));
+    r.got.clear();
+    PumpUntil([] { return false; }, 250);
+    EXPECT_GE(r.got.size(), 2u);
+    EXPECT_LE(r.got.size(), 5u);
+
+    // A busy thread gets one waiting tick, not one per period missed.
+    ASSERT_TRUE(SetTimer(r.id, 0, 10));
+    r.got.clear();
+    QThread::msleep(40);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(60);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_LE(r.got.size(), 3u);
+    EXPECT_TRUE(KillTimer(r.id, 0));
+    EXPECT_FALSE(KillTimer(r.id, 0));
+
+    // Periods below 10 ms are raised to 10 ms.
+    ASSERT_TRUE(SetTimer(r.id, 9, 1));
+    r.got.clear();
+    PumpUntil([] { return false; }, 200);
+    KillTimer(r.id, 9);
+    EXPECT_LE(r.got.size(), 21u);
+    EXPECT_GE(r.got.size(), 5u);
+}
+
+TEST(UiMessages, BlockingWaitHoldsBackOurMessagesButServesSendsWhenAsked) {
+    TestApp();
+    Recorder r;
+    PostMessage(r.id, WM_USER + 5);
+    SetTimer(r.id, 3, 10);
+    EXPECT_FALSE(BlockingWait([] { return false; }, 100));
+    EXPECT_TRUE(r.got.empty());
+    KillTimer(r.id, 3);
+    ASSERT_TRUE(PumpUntil([&] { return !r.got.empty(); }));
+    EXPECT_EQ(r.got[0].first, WM_USER + 5u);
+
+    // A message sent from another thread is handled inside a wait that
+    // services sends, and not inside a paint-only wait.
+    std::atomic<std::int64_t> result{-1};
+    std::thread sender([&] { result = SendMessage(r.id, WM_USER + 9, 42); });
+    r.got.clear();
+    EXPECT_FALSE(BlockingWait([] { return false; }, 100));
+    EXPECT_TRUE(r.got.empty());
+    EXPECT_TRUE(BlockingWait([&] { return result.load() == 7; }, 2000, WaitMode::ServiceSent));
+    sender.join();
+    ASSERT_EQ(r.got.size(), 1u);
+    EXPECT_EQ(r.got[0].second, 42u);
+}
+
+TEST(UiMessages, ThreadMessagesReachTheThreadInOrder) {
+    TestApp();
+    std::mutex m;
+    std::vector<std::uint64_t> got;
+    MessageThread thread;
+    ASSERT_TRUE(thread.Start({}, [&](Message& msg) {
+        std::lock_guard lock(m);
+        got.push_back(msg.wParam);
+        return std::int64_t{0};
+    }));
+    for (std::uint64_t i = 0; i < 50; ++i) ASSERT_TRUE(PostThreadMessage(thread.Id(), WM_APP, i));
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard lock(m);
+            if (got.size() == 50) break;
+        }
+        QThread::msleep(5);
+    }
+    ThreadId old = thread.Id();
+    thread.Quit();
+    ASSERT_EQ(got.size(), 50u);
+    for (std::uint64_t i = 0; i < 50; ++i) EXPECT_EQ(got[i], i);
+    EXPECT_FALSE(PostThreadMessage(old, WM_APP));
+}
