@@ -1,0 +1,321 @@
+// The socket against the independent Python peer over loopback TCP.
+#include "net/ZokSocket.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "net/ZokWire.h"
+#include "tests/net/NetTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Codes of the test server's transport handlers.
+enum : std::uint32_t {
+    kEcho = 100, kEchoPushed = 101, kPush = 110, kPushed = 111, kDelay = 120, kSilent = 121,
+    kFault = 130, kAfterFault = 131, kClose = 140, kFrames = 150,
+};
+
+std::vector<std::uint8_t> Pattern(std::uint32_t index, std::size_t size) {
+    std::vector<std::uint8_t> out(size);
+    for (std::size_t j = 0; j < size; ++j) out[j] = static_cast<std::uint8_t>((index + j) % 251);
+    for (std::size_t j = 0; j < 4 && j < size; ++j) out[j] = static_cast<std::uint8_t>(index >> (8 * j));
+    return out;
+}
+
+class ZokSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GT(server_.port(), 0) << "the test server did not start";
+        socket_.SetCodec(key_.data(), 128, ZOK_CIPHER_AES, 0);
+        ASSERT_EQ(socket_.Connect("127.0.0.1", server_.port(), 5, &owner_), 1);
+    }
+
+    // A waited request; returns the result and fills reply and timedOut.
+    int Request(std::uint32_t code, std::vector<std::uint8_t> body, ZOKMSG& reply, int& timedOut,
+                int timeoutMs = 5000) {
+        ZOKCONNINFO info;
+        info.bNeedReply = 1;
+        return socket_.SendRequest(info, MakeMessage(code, std::move(body)), &reply, &timedOut, timeoutMs);
+    }
+    int Send(std::uint32_t code, std::vector<std::uint8_t> body) {
+        ZOKCONNINFO info;
+        return socket_.SendRequest(info, MakeMessage(code, std::move(body)), nullptr, nullptr, 0);
+    }
+
+    std::vector<std::uint8_t> key_ = MakeTestKey();
+    TestServer server_{key_};
+    QueueOwner owner_;
+    CZokSocket socket_;
+};
+
+}  // namespace
+
+TEST_F(ZokSocketTest, GreetingAndRequestFramesAreExact) {
+    ZOKMSG reply;
+    int timedOut = -1;
+    ASSERT_EQ(Request(kFrames, {}, reply, timedOut), 1);
+    EXPECT_EQ(timedOut, 0);
+    const auto& b = reply.body;
+    ASSERT_EQ(b.size(), 25u + 144u);  // the greeting, and an empty body's one frame
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 25), std::string("\x15\0\0\0Hello! Game Channel.\0", 25));
+    const std::uint8_t* f = b.data() + 25;
+    // Length, type, counter, CRC flag, (CRC), 0, 0, id, chunk, last, 0,
+    // reply wanted, 0, 0, piece length.
+    const std::uint32_t want[] = {140, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0, 84};
+    for (int i = 0; i < 15; ++i) {
+        if (i != 4) {
+            EXPECT_EQ(ZokGetU32(f + 4 * i), want[i]) << "word " << i;
+        }
+    }
+    std::vector<std::uint8_t> zeroed(f, f + 144);
+    std::fill(zeroed.begin() + 12, zeroed.begin() + 20, 0);
+    EXPECT_EQ(ZokGetU32(f + 16), ::crc32(0, zeroed.data(), 144));
+    EXPECT_EQ(ZokGetU32(f + 60), ZOK_CIPHER_AES);
+    EXPECT_EQ(ZokGetU32(f + 64), 48u);
+    EXPECT_EQ(ZokGetU32(f + 76), 64u);
+    EXPECT_TRUE(socket_.IsConnected());
+    EXPECT_GT(socket_.GetId(), 0u);
+}
+
+TEST_F(ZokSocketTest, SingleAndMultiPieceMessagesBothWays) {
+    for (std::size_t size : {0u, 1u, 3919u, 3920u, 20000u, 200000u}) {
+        auto body = Pattern(static_cast<std::uint32_t>(size), size);
+        ZOKMSG reply;
+        int timedOut = 0;
+        ASSERT_EQ(Request(kEcho, body, reply, timedOut), 1) << size;
+        EXPECT_EQ(reply.GetCode(), kEcho);
+        EXPECT_EQ(reply.body, body) << size;
+        // Without a reply wanted the server pushes the body back as a message.
+        ASSERT_EQ(Send(kEcho, body), 1);
+        auto e = owner_.Next();
+        ASSERT_TRUE(e) << size;
+        EXPECT_EQ(e->message.GetCode(), kEchoPushed);
+        EXPECT_EQ(e->message.body, body);
+        EXPECT_EQ(e->info.nConnId, socket_.GetId());
+        EXPECT_EQ(e->info.hSocket, socket_.GetSocket());
+        EXPECT_GT(e->info.nMsgId, 0u);
+    }
+    EXPECT_EQ(owner_.Size(), 0u);  // replies never arrive as messages
+}
+
+TEST_F(ZokSocketTest, CompressedPushesArriveInOrder) {
+    ZOKMSG reply;
+    int timedOut = 0;
+    ASSERT_EQ(Request(kPush, U32Body({6, 30000, 1}), reply, timedOut), 1);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        auto e = owner_.Next();
+        ASSERT_TRUE(e) << i;
+        EXPECT_EQ(e->message.GetCode(), kPushed);
+        EXPECT_EQ(e->message.body, Pattern(i, 30000)) << i;
+        EXPECT_EQ(e->info.nMsgId, i + 1);
+    }
+}
+
+TEST_F(ZokSocketTest, TimeOutThenLateReplyIsNeverTakenByTheNextRequest) {
+    ZOKMSG reply;
+    int timedOut = 0;
+    auto start = Clock::now();
+    EXPECT_EQ(Request(kDelay, U32Body({400}), reply, timedOut, 100), 0);
+    EXPECT_EQ(timedOut, 1);
+    EXPECT_LT(Clock::now() - start, 350ms);
+    // The late reply to the first request lands while this one waits.
+    ASSERT_EQ(Request(kDelay, U32Body({700, 2}), reply, timedOut, 3000), 1);
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_EQ(reply.body, U32Body({700, 2}));
+    // A late reply that lands between requests is not taken either.
+    EXPECT_EQ(Request(kDelay, U32Body({150, 3}), reply, timedOut, 50), 0);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(Request(kEcho, U32Body({4}), reply, timedOut), 1);
+    EXPECT_EQ(reply.GetCode(), kEcho);
+    EXPECT_EQ(reply.body, U32Body({4}));
+    EXPECT_EQ(owner_.Size(), 0u);  // and no late reply came as a message
+}
+
+TEST_F(ZokSocketTest, RequestWithoutReplyReturnsOnceSent) {
+    auto start = Clock::now();
+    EXPECT_EQ(Send(kSilent, {}), 1);
+    EXPECT_LT(Clock::now() - start, 500ms);
+}
+
+TEST_F(ZokSocketTest, StopDuringAWaitIsPromptAndSafeTwice) {
+    auto waiting = std::async(std::launch::async, [&] {
+        ZOKMSG reply;
+        int timedOut = 0;
+        int rc = Request(kSilent, {}, reply, timedOut, 20000);
+        return std::pair{rc, timedOut};
+    });
+    std::this_thread::sleep_for(200ms);
+    auto start = Clock::now();
+    socket_.Stop();
+    ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready);
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_EQ(waiting.get(), (std::pair{0, 1}));
+    socket_.Stop();
+    EXPECT_EQ(socket_.GetSocket(), -1);
+    EXPECT_EQ(socket_.GetId(), 0u);
+    EXPECT_FALSE(socket_.IsConnected());
+    ZOKMSG reply;
+    int timedOut = -1;
+    EXPECT_EQ(Request(kEcho, {}, reply, timedOut), 0);
+    EXPECT_EQ(timedOut, 0);
+    // It can start again, with a new connection id.
+    ASSERT_EQ(socket_.Connect("127.0.0.1", server_.port(), 5, &owner_), 1);
+    EXPECT_EQ(Request(kEcho, {7}, reply, timedOut), 1);
+}
+
+TEST_F(ZokSocketTest, ServerClosingGivesEventOne) {
+    EXPECT_EQ(Send(kClose, {}), 1);
+    auto e = owner_.Next();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message.GetCode(), ZOK_EVENT_CLOSED);
+    EXPECT_TRUE(e->message.body.empty());
+    EXPECT_EQ(e->info.nMsgId, 0u);
+    EXPECT_EQ(e->info.nConnId, socket_.GetId());
+    EXPECT_FALSE(owner_.Next(200ms));
+}
+
+TEST_F(ZokSocketTest, FaultsOfThePeerAreReportedAndNeverCrash) {
+    struct Case {
+        const char* name;
+        std::uint32_t fault;
+        bool replyOk;           // the waited request gets its reply
+        bool error;             // event 2 is reported
+        bool afterFault;        // a sound message after the fault still arrives
+        bool fatal;             // the stream cannot go on: reconnect after
+    } cases[] = {
+        {"bad CRC", 1, false, true, false, false},
+        {"frame length 56", 2, false, true, false, true},
+        {"huge frame length", 3, false, true, false, true},
+        {"frame length 4057", 4, false, true, false, true},
+        {"chunk gap in a message", 5, true, false, true, false},
+        {"reply to a higher id", 6, false, true, false, false},
+        {"reply to an older id first", 7, true, false, false, false},
+        {"reply when none is awaited", 8, true, true, false, false},
+        {"bad piece length word", 9, false, true, false, false},
+        {"bad frame type", 10, false, true, false, false},
+        {"body length past the data", 11, true, false, true, false},
+        {"reply without CRC", 12, true, false, false, false},
+        {"compressed reply", 13, true, false, false, false},
+        {"repeated reply chunk", 14, true, false, false, false},
+        {"gap in reply chunks", 15, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZOKMSG reply;
+        int timedOut = 0;
+        auto start = Clock::now();
+        int rc = Request(kFault, U32Body({c.fault}), reply, timedOut, c.replyOk ? 5000 : 600);
+        EXPECT_EQ(rc, c.replyOk ? 1 : 0);
+        EXPECT_EQ(timedOut, c.replyOk ? 0 : 1);
+        EXPECT_LT(Clock::now() - start, 5s);
+        if (c.replyOk) {
+            EXPECT_EQ(reply.GetCode(), kFault);
+        }
+        if (c.fault == 13) {
+            EXPECT_EQ(reply.body.size(), 200u);
+        }
+        if (c.fault == 14) {
+            EXPECT_EQ(reply.body, Pattern(7, 9000));
+        }
+        if (c.afterFault) {
+            auto e = owner_.Next();
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->message.GetCode(), kAfterFault);
+        }
+        if (c.error) {
+            auto e = owner_.Next();
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->message.GetCode(), ZOK_EVENT_ERROR);
+            EXPECT_EQ(e->info.nConnId, socket_.GetId());
+        }
+        EXPECT_FALSE(owner_.Next(100ms));  // nothing else, in particular no broken message
+        if (c.fatal) {
+            socket_.Stop();
+            ASSERT_EQ(socket_.Connect("127.0.0.1", server_.port(), 5, &owner_), 1);
+        }
+        // The connection still carries requests.
+        ASSERT_EQ(Request(kEcho, {1, 2, 3}, reply, timedOut), 1);
+        EXPECT_EQ(reply.body, (std::vector<std::uint8_t>{1, 2, 3}));
+    }
+}
+
+TEST(ZokSocketConnect, RefusedFailsFastAndSilentFailsAtTheTimeOut) {
+    // A port nobody listens on.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(probe);
+    CZokSocket s;
+    auto start = Clock::now();
+    EXPECT_EQ(s.Connect("127.0.0.1", ntohs(a.sin_port), 5, nullptr), 0);
+    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_EQ(s.Connect("no-such-host.invalid", 1, 1, nullptr), 0);
+
+    // A listener whose backlog is full never completes another handshake.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    a.sin_port = 0;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    std::this_thread::sleep_for(100ms);
+    start = Clock::now();
+    EXPECT_EQ(s.Connect("127.0.0.1", ntohs(a.sin_port), 1, nullptr), 0);
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 3s);
+    for (int f : fillers) ::close(f);
+    ::close(listener);
+}
+
+TEST(ZokSocketSend, FullSendBufferGivesUpAfterAStep) {
+    // A peer that accepts and never reads.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    int server = ::accept(listener, nullptr, nullptr);
+    ::setsockopt(server, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    auto key = MakeTestKey();
+    CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
+    QueueOwner owner;
+    ASSERT_EQ(s.Attach(client, &owner), 1);
+    ZOKCONNINFO info;
+    auto start = Clock::now();
+    EXPECT_EQ(s.SendRequest(info, MakeMessage(1, std::vector<std::uint8_t>(8u << 20, 1)), nullptr, nullptr, 0), 0);
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 5s);
+    s.Stop();
+    ::close(server);
+    ::close(listener);
+}
