@@ -11,6 +11,7 @@
 // and as 0 for all others.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
