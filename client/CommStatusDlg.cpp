@@ -1,0 +1,95 @@
+#include "client/CommStatusDlg.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "client/ClientUtil.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/ui/QtText.h"
+
+namespace {
+
+QColor FromColorRef(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+CCommStatusDlg::CCommStatusDlg() {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    resize(320, 70);
+    m_text = new QLabel(this);
+    m_text->setObjectName("text1009");
+    m_text->setGeometry(12, 10, 296, 32);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setWordWrap(true);
+    m_hideTimer = new QTimer(this);
+    m_hideTimer->setSingleShot(true);
+    connect(m_hideTimer, &QTimer::timeout, this, [this] { HideStatus(); });
+    m_barTimer = new QTimer(this);
+    m_barTimer->setInterval(200);
+    connect(m_barTimer, &QTimer::timeout, this, [this] {
+        m_barPhase = (m_barPhase + 1) % 16;
+        update();
+    });
+}
+
+CCommStatusDlg::~CCommStatusDlg() = default;
+
+void CCommStatusDlg::ShowStatus(const std::string& text, int seconds) {
+    m_text->setText(platform::ui::FromGbk(text));
+    // The status also goes to standard error, where a person starting the
+    // client by hand sees why it ends.
+    std::fprintf(stderr, "%s\n", m_text->text().toStdString().c_str());
+    m_hideTimer->stop();
+    if (seconds > 0) m_hideTimer->start(seconds * 1000);
+    show();
+    raise();
+    m_barTimer->start();
+    update();
+}
+
+void CCommStatusDlg::HideStatus() {
+    m_hideTimer->stop();
+    m_barTimer->stop();
+    hide();
+}
+
+QString CCommStatusDlg::Text() const { return m_text->text(); }
+
+void CCommStatusDlg::LoadSkin(const std::string& skinIni) {
+    auto ini = platform::GbkToPath(skinIni);
+    m_background.reset();
+    std::string bk = platform::GetPrivateProfileString("BitmapResource", "CommDlgBK", "", ini);
+    if (!bk.empty()) {
+        if (auto file = platform::ResolveUnder(ini.parent_path(), bk)) {
+            auto pix = std::make_unique<QPixmap>();
+            if (pix->load(QString::fromStdString(file->string()))) m_background = std::move(pix);
+        }
+    }
+    m_barFg = FromColorRef(ParseRGB(platform::GetPrivateProfileString("CommColors", "WaitBarfg", "", ini),
+                                    MakeRgb(46, 70, 26)));
+    m_barBg = FromColorRef(ParseRGB(platform::GetPrivateProfileString("CommColors", "WaitBarbg", "", ini),
+                                    MakeRgb(115, 148, 66)));
+    update();
+}
+
+void CCommStatusDlg::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (m_background) {
+        p.drawPixmap(rect(), *m_background);
+    } else {
+        p.fillRect(rect(), palette().color(QPalette::Button));
+    }
+    // The wait bar (control 1008): bands that move one step every 200 ms.
+    QRect bar(12, height() - 20, width() - 24, 8);
+    p.fillRect(bar, m_barBg);
+    const int band = bar.width() / 8;
+    for (int i = 0; i < 3; ++i) {
+        int x = bar.left() + ((m_barPhase + i * 5) % 16) * band / 2;
+        p.fillRect(QRect(x, bar.top(), band / 2, bar.height()).intersected(bar), m_barFg);
+    }
+}

@@ -1,0 +1,391 @@
+#include "client/GameConnection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
+
+#include "client/GameApp.h"
+#include "client/MachineId.h"
+#include "client/WaitCursor.h"
+#include "net/ZokCodecFlags.h"
+#include "net/ZokLog.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/ui/Messages.h"
+
+namespace {
+
+void PutInt(std::vector<std::uint8_t>& b, std::size_t off, int v) {
+    if (off + 4 > b.size()) return;
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+void PutText(std::vector<std::uint8_t>& b, std::size_t off, std::size_t size, std::string_view text) {
+    std::string cut = platform::GbkCut(text, size - 1);
+    std::copy(cut.begin(), cut.end(), b.begin() + static_cast<std::ptrdiff_t>(off));
+}
+
+int GetInt(std::span<const std::uint8_t> b, std::size_t off) {
+    if (off + 4 > b.size()) return 0;
+    return static_cast<int>(static_cast<std::uint32_t>(b[off]) | static_cast<std::uint32_t>(b[off + 1]) << 8 |
+                            static_cast<std::uint32_t>(b[off + 2]) << 16 | static_cast<std::uint32_t>(b[off + 3]) << 24);
+}
+
+}  // namespace
+
+CGameConnection::CGameConnection(CGameApp* app) : CZokSocket(nullptr, 0, 0, 0, true, ZOK_MAX_PIECE), m_pApp(app) {}
+
+CGameConnection::~CGameConnection() { CZokSocket::Stop(); }
+
+void CGameConnection::ReadProxySettings(const std::string& iniPath) {
+    auto file = platform::GbkToPath(iniPath);
+    m_bNeedProxy = platform::GetPrivateProfileInt("PROXY", "Need", 0, file);
+    m_nProxyPort = platform::GetPrivateProfileInt("PROXY", "Port", 1080, file);
+    m_nProxyType = platform::GetPrivateProfileInt("PROXY", "Sock", 3, file);
+    m_szProxyHost = platform::GbkCut(platform::GetPrivateProfileString("PROXY", "Host", "", file), 31);
+    m_szProxyUser = platform::GbkCut(platform::GetPrivateProfileString("PROXY", "User", "", file), 31);
+    m_szProxyPassword = platform::GbkCut(platform::GetPrivateProfileString("PROXY", "pwd", "", file), 31);
+}
+
+void CGameConnection::SetCipherKey() {
+    SetCodec(m_pApp->GetServerKey().data(), 128, ZOK_CIPHER_AES, 0);
+}
+
+void CGameConnection::Close() {
+    // The proxy's descriptor was handed to the socket, which alone closes it.
+    CZokSocket::Stop();
+}
+
+bool CGameConnection::Connect(const char* name, const char* host, int port, int* failureKind) {
+    CWaitCursor wait;
+    CZokSocket::Stop();
+    int ok = 0;
+    if (m_bNeedProxy) {
+        int fd = m_proxyConnector ? m_proxyConnector(host, port, m_nProxyType, m_szProxyHost, m_nProxyPort,
+                                                     m_szProxyUser, m_szProxyPassword, 10)
+                                  : -1;
+        if (fd < 0) {
+            if (failureKind) *failureKind = 1;
+            return false;
+        }
+        ok = Attach(fd, m_pNotify, false, ZOK_GREETING, ZOK_GREETING_LENGTH, 10000, nullptr, 0, 5);
+    } else {
+        ok = CZokSocket::Connect(host, port, 10, m_pNotify, false, ZOK_GREETING, ZOK_GREETING_LENGTH, 10000);
+    }
+    if (ok) {
+        m_nPort = port;
+        m_szName = platform::GbkCut(name ? name : "", 31);
+        m_szHost = platform::GbkCut(host ? host : "", 31);
+    }
+    return ok != 0;
+}
+
+int CGameConnection::GetRequestTimeout(std::uint32_t code) const {
+    switch (code) {
+        case 200110: return 30;
+        case 201001: return 15;
+        case 201125:
+        case 201130: return 5;
+        default: return 10;
+    }
+}
+
+void CGameConnection::GetReplyText(int code, std::string& text) const {
+    switch (code) {
+        case 1000: text = "对象不存在。"; break;
+        case 1001: text = "对象已存在。"; break;
+        case 1010: text = "请求处理失败。"; break;
+        case 10000: text = "不支持的请求。"; break;
+        case 210008: text = "用户认证失败。"; break;
+        case 210010: text = "游戏还没有准备好,请稍候再旁观。"; break;
+        case 210020: text = "没有空余的旁观位置。"; break;
+        case 210060:
+        case 210070:
+        case 210078: text = "进入游戏失败，请重新开始。"; break;
+        default: break;
+    }
+}
+
+bool CGameConnection::Request(std::string& text, std::uint32_t code, std::span<const std::uint8_t> body,
+                              int& replyCode, std::vector<std::uint8_t>* replyBody, bool wait) {
+    CWaitCursor cursor;
+    if (!IsConnected()) {
+        replyCode = 1031;
+        text = "与服务器连接断开。";
+        return false;
+    }
+    ZOKCONNINFO info;
+    info.hSocket = GetSocket();
+    info.nMsgId = 0;
+    info.bNeedReply = wait ? 1 : 0;
+    ZOKMSG request;
+    request.SetCode(code);
+    request.body.assign(body.begin(), body.end());
+    const int timeoutMs = GetRequestTimeout(code) * 1000;
+    const std::uint32_t start = platform::GetTickCount();
+    ZOKMSG reply;
+    int timedOut = 0;
+    int ok = 0;
+    if (wait) {
+        // The socket waits on its own; the user-interface thread meanwhile
+        // only repaints (no input, none of the client's own messages).
+        auto job = std::async(std::launch::async, [&] {
+            return SendRequest(info, request, &reply, &timedOut, timeoutMs, 0, 0, true, nullptr, 0);
+        });
+        platform::ui::BlockingWait(
+            [&] { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            static_cast<std::uint32_t>(timeoutMs) + 5000);
+        ok = job.get();
+    } else {
+        ok = SendRequest(info, request, nullptr, &timedOut, timeoutMs, 0, 0, true, nullptr, 0);
+    }
+    if (!ok) {
+        if (timedOut) {
+            replyCode = 1030;
+            text = "请求处理超时。";
+        } else {
+            text = "请求发送失败。";
+        }
+        return false;
+    }
+    if (wait) {
+        const std::uint32_t elapsed = platform::GetTickCount() - start;
+        m_nTotalMs += static_cast<int>(elapsed);
+        ++m_nTimedCount;
+        m_nLongestMs = std::max(m_nLongestMs, elapsed);
+        replyCode = static_cast<int>(reply.GetCode());
+        if (replyBody) *replyBody = std::move(reply.body);
+        GetReplyText(replyCode, text);
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> CGameConnection::MakeHead32() const {
+    std::vector<std::uint8_t> b(32, 0);
+    PutInt(b, 0, m_pApp->GetUserID());
+    PutInt(b, 4, m_pApp->GetRoomID());
+    PutInt(b, 8, m_pApp->GetTableNo());
+    PutInt(b, 12, m_pApp->GetChairNo());
+    return b;
+}
+
+bool CGameConnection::CheckVersion(std::string& text, int& requiredMajor, int& requiredMinor) {
+    int code = 0;
+    std::vector<std::uint8_t> reply;
+    std::string t;
+    // Both version numbers must have come.
+    if (!Request(t, 201001, {}, code, &reply, true) || reply.size() < 8) {
+        text = "服务器繁忙，请稍候再试。";
+        return false;
+    }
+    const int M = GetInt(reply, 0), m = GetInt(reply, 4);
+    const int ownMajor = m_pApp->GetMajorVersion(), ownMinor = m_pApp->GetMinorVersion();
+    if (M == ownMajor && m == ownMinor) return true;
+    if (M > ownMajor) {
+        text = "您的游戏程序太旧了,必须下载新的程序才能玩游戏。";
+        requiredMajor = M;
+        m_pApp->SetRequiredVersion(M, m_pApp->GetRequiredMinor());
+    } else if (M < ownMajor) {
+        text = "服务正在更新中，请稍候再试。";
+    } else if (m > ownMinor) {
+        text = "您的游戏程序需要更新。";
+        requiredMinor = m;
+        m_pApp->SetRequiredVersion(m_pApp->GetRequiredMajor(), m);
+    } else {
+        text = "服务正在更新中，请稍候再试。";
+    }
+    return false;
+}
+
+bool CGameConnection::FillEnterInfo(ENTERGAMEINFO& info) {
+    info.Clear();
+    PLAYERINFO* own = m_pApp->FindPlayer(m_pApp->GetUserID());
+    if (!own) return false;
+    info.SetInt(0, own->GetInt(0));
+    info.SetInt(4, own->GetInt(4));
+    info.SetInt(8, m_pApp->GetGameID());
+    info.SetInt(12, m_pApp->GetRoomID());
+    info.SetInt(16, m_pApp->GetTableNo());
+    info.SetInt(20, m_pApp->GetChairNo());
+    info.SetText(24, 32, GetUniqueID());
+    info.SetInt(56, m_pApp->IsLookOn());
+    info.SetInt(72, m_pApp->GetEnterFlag());
+    info.SetInt(88, m_pApp->GetEnterParam());
+    return true;
+}
+
+bool CGameConnection::GetMySummary(PLAYERENTRY& entry) {
+    entry.Clear();
+    PLAYERINFO* own = m_pApp->FindPlayer(m_pApp->GetUserID());
+    if (!own) return false;
+    m_pApp->EntryFromPlayer(entry, *own);
+    return true;
+}
+
+void CGameConnection::CopyGameData(std::span<const std::uint8_t> data) {
+    if (data.empty()) return;
+    auto buffer = m_pApp->GetGameDataBuffer();
+    if (data.size() > buffer.size()) {
+        ZokLog("game data of %zu bytes cut to %zu", data.size(), buffer.size());
+        data = data.first(buffer.size());
+    }
+    std::copy(data.begin(), data.end(), buffer.begin());
+}
+
+bool CGameConnection::EnterGame(std::string& text) {
+    ENTERGAMEINFO info;
+    PLAYERENTRY entry;
+    FillEnterInfo(info);
+    GetMySummary(entry);
+    if (info.GetInt(0) == 0) {
+        text = "对象不存在。";
+        return false;
+    }
+    std::vector<std::uint8_t> body(info.Bytes().begin(), info.Bytes().end());
+    if (m_pApp->TestGameFlag6()) body.insert(body.end(), entry.Bytes().begin(), entry.Bytes().end());
+    int code = 0;
+    std::vector<std::uint8_t> reply;
+    if (!Request(text, 200110, body, code, &reply, true) || code != 200500) return false;
+    if (!reply.empty()) {
+        m_pApp->SetPlayFlag(m_pApp->IsLookOn() ? 0 : 1);
+        CopyGameData(reply);
+    } else {
+        m_pApp->SetPlayFlag(0);
+    }
+    return true;
+}
+
+bool CGameConnection::QueryGameRunning() {
+    std::string text;
+    int code = 0;
+    std::vector<std::uint8_t> reply;
+    auto head = MakeHead32();
+    if (!Request(text, 201130, head, code, &reply, true)) return false;
+    if (reply.size() >= 4) m_pApp->SetOptionBits(GetInt(reply, 0));
+    return code == 210030;
+}
+
+bool CGameConnection::ResyncTable() {
+    std::string text;
+    int code = 0;
+    std::vector<std::uint8_t> reply;
+    auto head = MakeHead32();
+    if (!Request(text, 201140, head, code, &reply, true) || code != 10 || reply.empty()) return false;
+    CopyGameData(reply);
+    return true;
+}
+
+bool CGameConnection::SendReady(std::string& text) {
+    text.clear();
+    int code = 0;
+    auto head = MakeHead32();
+    return Request(text, 201160, head, code, nullptr, false);
+}
+
+std::vector<std::uint8_t> CGameConnection::MakeLeaveBody(int userId, int chair) const {
+    std::vector<std::uint8_t> b(96, 0);
+    PutInt(b, 0, userId);
+    PutInt(b, 4, m_pApp->GetRoomID());
+    PutInt(b, 8, m_pApp->GetTableNo());
+    PutInt(b, 12, chair);
+    PutInt(b, 16, userId != m_pApp->GetUserID() ? 1 : 0);
+    PutInt(b, 20, m_pApp->GetTableNo());
+    PutInt(b, 24, m_pApp->GetChairNo());
+    PutInt(b, 28, m_pApp->GetUserID());
+    PutText(b, 32, 32, GetUniqueID());
+    return b;
+}
+
+bool CGameConnection::SendLeave(int userId, int chair) {
+    std::string text;
+    int code = 0;
+    auto body = MakeLeaveBody(userId, chair);
+    return Request(text, 201120, body, code, nullptr, false);
+}
+
+bool CGameConnection::RequestLeave(std::string& text, int userId, int chair) {
+    int code = 0;
+    std::vector<std::uint8_t> reply;
+    auto body = MakeLeaveBody(userId, chair);
+    if (!Request(text, 201125, body, code, &reply, true)) return false;
+    if (code == 210086) {
+        text = "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)";
+        return true;
+    }
+    if (code == 210085) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", GetInt(reply, 0));
+        text = buf;
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> CGameConnection::MakeChatBody(const std::string& text) const {
+    std::vector<std::uint8_t> b(128, 0);
+    PutInt(b, 0, m_pApp->GetUserID());
+    PutInt(b, 4, m_pApp->GetRoomID());
+    PutInt(b, 8, m_pApp->GetTableNo());
+    PutInt(b, 12, m_pApp->GetChairNo());
+    PutText(b, 16, 32, GetUniqueID());
+    // At most 61 bytes, cut on a character boundary.
+    PutText(b, 48, 62, text);
+    return b;
+}
+
+bool CGameConnection::SendChatCode(std::uint32_t code, const std::string& text) {
+    std::string t;
+    int reply = 0;
+    auto body = MakeChatBody(text);
+    return Request(t, code, body, reply, nullptr, false);
+}
+
+bool CGameConnection::SendChat(const std::string& text) { return SendChatCode(201210, text); }
+
+bool CGameConnection::SendChat2(const std::string& text) { return SendChatCode(201211, text); }
+
+bool CGameConnection::CallPlayer(int userId) {
+    auto body = MakeHead32();
+    body.resize(40, 0);
+    PutInt(body, 32, userId);
+    int chair = -1;
+    for (int c = 0; c < static_cast<int>(kSeatCount); ++c) {
+        if (m_pApp->GetSeatUserID(c) == userId && userId != 0) {
+            chair = c;
+            break;
+        }
+    }
+    PutInt(body, 36, chair);
+    std::string t;
+    int code = 0;
+    return Request(t, 201200, body, code, nullptr, false);
+}
+
+bool CGameConnection::Request201180(int value) {
+    auto body = MakeHead32();
+    body.resize(36, 0);
+    PutInt(body, 32, value);
+    std::string t;
+    int code = 0;
+    return Request(t, 201180, body, code, nullptr, false);
+}
+
+bool CGameConnection::ReportStats() {
+    int mean = m_nTimedCount > 0 ? m_nTotalMs / m_nTimedCount : 0;
+    unsigned longest = m_nTimedCount > 0 ? m_nLongestMs : 0;
+    mean = std::min(mean, 60000);
+    longest = std::min(longest, 60000u);
+    m_nTotalMs = 0;
+    m_nTimedCount = 0;
+    m_nLongestMs = 0;
+    std::vector<std::uint8_t> body(16, 0);
+    PutInt(body, 0, m_pApp->GetUserID());
+    PutInt(body, 4, mean);
+    PutInt(body, 8, static_cast<int>(longest));
+    std::string t;
+    int code = 0;
+    return Request(t, 201020, body, code, nullptr, false);
+}

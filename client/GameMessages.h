@@ -1,0 +1,42 @@
+// The framework's private window messages and the payloads they carry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/ZokMessage.h"
+#include "platform/ui/Messages.h"
+
+inline constexpr std::uint32_t WM_COMM_SETWND = 0x854D;
+inline constexpr std::uint32_t WM_COMM_QUIT = 0x854E;
+inline constexpr std::uint32_t WM_COMM_STATUS = 0x8550;
+inline constexpr std::uint32_t WM_GAMEENTERED = 0x85B1;
+inline constexpr std::uint32_t WM_ADDCHATLINE = 0x85B5;
+inline constexpr std::uint32_t WM_TABLERECORD = 0x8615;
+inline constexpr std::uint32_t WM_ENTERGAME = 0x8616;
+inline constexpr std::uint32_t WM_URLOPENED = 0x8618;
+inline constexpr std::uint32_t WM_SHOWPLAYERINFO = 0x8679;
+
+inline constexpr std::uint32_t WM_HALL_FRAMEREADY = 0x9105;
+inline constexpr std::uint32_t WM_HALL_NOTICE = 0x9107;
+inline constexpr std::uint32_t WM_HALL_PLAYERINFO = 0x9108;
+inline constexpr std::uint32_t WM_HALL_SIGN = 0x910C;
+
+// WM_COPYDATA from the lobby: the code and the bytes as they came (enciphered).
+struct CopyDataPayload {
+    std::uint32_t dwData = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// WM_ZOK_NETMSG: both records of one network event.
+struct NetEventPayload {
+    std::unique_ptr<ZOKCONNINFO> info;
+    std::unique_ptr<ZOKMSG> message;
+};
+
+// WM_COMM_STATUS: the text to show (GBK); a null payload hides the dialog.
+struct StatusPayload {
+    std::string text;
+};

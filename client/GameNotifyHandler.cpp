@@ -1,0 +1,262 @@
+#include "client/GameNotifyHandler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "client/DpiScale.h"
+#include "client/GameApp.h"
+#include "client/GameMessages.h"
+#include "client/GamePanes.h"
+#include "net/ZokLog.h"
+
+namespace {
+
+using Span = std::span<const std::uint8_t>;
+
+int Int(Span b, std::size_t off) {
+    if (off + 4 > b.size()) return 0;
+    return static_cast<int>(static_cast<std::uint32_t>(b[off]) | static_cast<std::uint32_t>(b[off + 1]) << 8 |
+                            static_cast<std::uint32_t>(b[off + 2]) << 16 | static_cast<std::uint32_t>(b[off + 3]) << 24);
+}
+
+// A text from `off` up to its zero or the end of the body (or of `size` bytes).
+std::string Text(Span b, std::size_t off, std::size_t size = SIZE_MAX) {
+    if (off >= b.size()) return {};
+    size = std::min(size, b.size() - off);
+    const char* p = reinterpret_cast<const char*>(b.data() + off);
+    return std::string(p, ::strnlen(p, size));
+}
+
+bool Need(Span b, std::size_t n, std::uint32_t code) {
+    if (b.size() >= n) return true;
+    ZokLog("notification %u refused: %zu bytes, %zu needed", code, b.size(), n);
+    return false;
+}
+
+}  // namespace
+
+CGameApp* CGameNotifyHandler::App() const { return m_pApp ? m_pApp : AfxGetGameApp(); }
+
+int CGameNotifyHandler::OnNotify(std::uint32_t code, Span body) {
+    switch (code) {
+        case 211030: OnScoreUpdate(body); break;
+        case 211000: OnPlayerQuit(body); break;
+        case 201210: OnChatMessage(body); break;
+        case 211200: OnSystemMessage(body); break;
+        case 201200: OnPlayerCalled(body); break;
+        case 211025: OnLobbyPost(body); break;
+        case 211020: OnLookerLeft(body); break;
+        case 211110: OnSilverShort(body); break;
+        case 211130: OnScoreShort(body); break;
+        case 211132: OnScoreOverLimit(body); break;
+        case 211134: OnTotalRoundsOverLimit(body); break;
+        case 211136: OnTableRoundsOverLimit(body); break;
+        case 211137: OnOutOfHours(body); break;
+        case 211138: OnServerText(body); break;
+        case 211410: OnGameOverLink(body); break;
+        case 211011: OnSeatUpdate(body); break;
+        case 211010: OnLookOnEnded(body); break;
+        case 211028: OnRandomSeat(body); break;
+        default: return 0;
+    }
+    return 1;
+}
+
+void CGameNotifyHandler::OnScoreUpdate(Span body) {
+    if (!Need(body, 4, 211030)) return;
+    const std::size_t room = (body.size() - 4) / 52;
+    const std::size_t n = static_cast<std::size_t>(std::clamp<long long>(Int(body, 0), 0, static_cast<long long>(room)));
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t e = 4 + i * 52;
+        PLAYERINFO* p = App()->FindPlayer(Int(body, e + 16));
+        if (!p) continue;
+        p->SetInt(104, Int(body, e + 24));
+        p->SetInt(80, Int(body, e + 28));
+        p->SetInt(84, Int(body, e + 32));
+        p->SetText(88, 16, Text(body, e + 36, 16));
+    }
+    if (IGameFrame* f = Frame(); f && f->GetPlayerView()) f->GetPlayerView()->UpdateFromScoreList(body);
+}
+
+void CGameNotifyHandler::OnPlayerQuit(Span) {
+    if (IGameFrame* f = Frame()) {
+        f->ClearAcceptLeave();
+        if (f->GetTableView()) f->GetTableView()->StopCountdown();
+    }
+    App()->ShowCommStatus(nullptr, false);
+    App()->CloseConnection();
+}
+
+void CGameNotifyHandler::OnChatMessage(Span body) {
+    if (IGameFrame* f = Frame(); f && f->GetChatView()) f->GetChatView()->AddPlayerChat(body);
+}
+
+void CGameNotifyHandler::OnSystemMessage(Span body) {
+    if (IGameFrame* f = Frame(); f && f->GetChatView()) f->GetChatView()->AddChatRecord(body);
+}
+
+void CGameNotifyHandler::OnPlayerCalled(Span body) {
+    if (IGameFrame* f = Frame(); f && f->GetChatView()) f->GetChatView()->AddCallLine(body);
+    if (body.size() >= 20 && Int(body, 16) == App()->GetUserID()) App()->PlaySound(29012, 1);
+}
+
+void CGameNotifyHandler::OnLobbyPost(Span body) {
+    if (!Need(body, 4, 211025)) return;
+    CGameApp* app = App();
+    if (!app->IsHallWindow()) return;
+    app->Lobby().Post(app->GetHallWnd(), WM_HALL_NOTICE, Frame() ? Frame()->GetWindow() : app->GetMainWindow(),
+                      static_cast<std::uint32_t>(Int(body, 0)));
+}
+
+void CGameNotifyHandler::OnLookerLeft(Span body) {
+    if (!Need(body, 4, 211020)) return;
+    PLAYERINFO* p = App()->FindPlayer(Int(body, 0));
+    if (!p || p->UserId() == 0) return;
+    IGameFrame* f = Frame();
+    if (f && f->GetChatView()) f->GetChatView()->AddLookOnEndLine(*p);
+    if (f && f->GetPlayerView()) f->GetPlayerView()->RemovePlayer(*p);
+    p->Clear();
+}
+
+void CGameNotifyHandler::ShowTableEnd(const std::string& text, int seconds, int extraHeight) {
+    CGameApp* app = App();
+    if (!app->GetMainWindow()) return;
+    app->MsgBoxModeless(text, "确定", "取消", seconds, 65, extraHeight);
+}
+
+void CGameNotifyHandler::OnSilverShort(Span body) {
+    if (!Need(body, 4, 211110)) return;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s的银子不够了，这一桌游戏结束。", App()->GetPlayerName(Int(body, 0)).c_str());
+    ShowTableEnd(buf, 30);
+}
+
+void CGameNotifyHandler::OnScoreShort(Span body) {
+    if (!Need(body, 4, 211130)) return;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s的积分不够了，这一桌游戏结束。", App()->GetPlayerName(Int(body, 0)).c_str());
+    ShowTableEnd(buf, 30);
+}
+
+void CGameNotifyHandler::OnScoreOverLimit(Span body) {
+    if (!Need(body, 4, 211132)) return;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s的积分超出限制，这一桌游戏结束。", App()->GetPlayerName(Int(body, 0)).c_str());
+    ShowTableEnd(buf, 30);
+}
+
+void CGameNotifyHandler::OnTotalRoundsOverLimit(Span body) {
+    if (!Need(body, 16, 211134)) return;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%s的总局数超出限制(%d局)，这一桌游戏结束。",
+                  App()->GetPlayerName(Int(body, 0)).c_str(), Int(body, 12));
+    ShowTableEnd(buf, 30);
+}
+
+void CGameNotifyHandler::OnTableRoundsOverLimit(Span body) {
+    if (!Need(body, 12, 211136)) return;
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "这一桌的局数超出限制(%d局)，游戏结束。", Int(body, 8));
+    ShowTableEnd(buf, 30);
+}
+
+void CGameNotifyHandler::OnOutOfHours(Span body) {
+    if (!Need(body, 12, 211137)) return;
+    // The body holds room for 8 periods; only periods whose times arrived count.
+    int n = std::clamp(Int(body, 8), 0, 8);
+    while (n > 0 && body.size() < 60 + 4 * static_cast<std::size_t>(n)) --n;
+    std::string text = "已超出限定时间，不能继续游戏。";
+    if (n > 0) {
+        text += "下列时间段开放：\r\n\r\n";
+        for (int i = 0; i < n; ++i) {
+            const int from = Int(body, 28 + 4 * static_cast<std::size_t>(i));
+            const int to = Int(body, 60 + 4 * static_cast<std::size_t>(i));
+            char line[96];
+            std::snprintf(line, sizeof line, "%d点%02d分 ~ %d点%02d分\r\n", from / 100, from % 100, to / 100, to % 100);
+            text += line;
+        }
+    }
+    ShowTableEnd(text, 60, n * ScaleDpiY(12));
+}
+
+void CGameNotifyHandler::OnServerText(Span body) {
+    if (!Need(body, 8, 211138)) return;
+    ShowTableEnd(Text(body, 8), 60);
+}
+
+void CGameNotifyHandler::OnGameOverLink(Span body) {
+    CGameApp* app = App();
+    if (CGameConnection* c = app->GetConnection()) {
+        (void)c;
+        app->CloseConnection();
+    }
+    std::string text = Text(body, 32);
+    std::string message, url;
+    if (auto bar = text.find('|'); bar != std::string::npos) {
+        message = text.substr(0, bar);
+        url = text.substr(bar + 1);
+    } else {
+        url = text;
+    }
+    if (!app->GetMainWindow()) return;
+    app->MsgBoxModelessUrl(message, "查看成绩", "退出", url, 1, 60, 65);
+}
+
+void CGameNotifyHandler::OnSeatUpdate(Span body) {
+    if (!Need(body, PLAYERENTRY::kSize, 211011)) return;
+    CGameApp* app = App();
+    if (app->IsGameRunning()) return;
+    PLAYERENTRY e;
+    e.Assign(body);
+    const int chair = e.Chair();
+    if (chair < 0 || chair >= static_cast<int>(kSeatCount)) {
+        ZokLog("seat update for chair %d ignored", chair);
+        return;
+    }
+    PLAYERINFO& seat = app->Seat(chair);
+    seat.Clear();
+    app->PlayerFromEntry(seat, e);
+    app->LoadAvatar(seat.AvatarId());
+    if (IGameFrame* f = Frame()) {
+        if (f->GetChatView()) f->GetChatView()->AddEnterTableLine(seat);
+        if (f->GetPlayerView()) f->GetPlayerView()->AddPlayer(seat);
+        if (f->GetTableView()) f->GetTableView()->AddPlayerPlate(seat);
+    }
+}
+
+void CGameNotifyHandler::OnLookOnEnded(Span body) {
+    if (!Need(body, 32, 211010)) return;
+    CGameApp* app = App();
+    if (app->IsGameRunning()) return;
+    const int user = Int(body, 0), chair = Int(body, 4), table = Int(body, 28);
+    PLAYERINFO* p = app->FindPlayer(user);
+    if (!p || user == 0 || p->TableNo() != table || p->Chair() != chair) return;
+    if (IGameFrame* f = Frame()) {
+        if (f->GetChatView()) f->GetChatView()->AddLeaveTableLine(*p);
+        if (f->GetPlayerView()) f->GetPlayerView()->DeleteRow(*p);
+        if (f->GetTableView()) f->GetTableView()->RemovePlayerPlate(*p);
+    }
+    if (app->IsLookOn() && app->GetChairNo() == chair) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "%s 已经离开，旁观结束。", app->GetSeatDisplayName(chair).c_str());
+        ShowTableEnd(buf, 30);
+    }
+    p->Clear();
+}
+
+void CGameNotifyHandler::OnRandomSeat(Span body) {
+    if (!Need(body, 64, 211028)) return;
+    CGameApp* app = App();
+    app->SetTablePlayers(body);
+    app->LoadSeatAvatars();
+    if (IGameFrame* f = Frame()) {
+        if (f->GetChatView()) f->GetChatView()->AddRandomTableLine();
+        if (f->GetPlayerView()) f->GetPlayerView()->RefreshSeated();
+        if (f->GetTableView()) f->GetTableView()->RefreshSeats();
+    }
+    const std::size_t fit = (body.size() - 64) / PLAYERENTRY::kSize;
+    const std::size_t n = std::min<std::size_t>(fit, static_cast<std::size_t>(std::clamp(Int(body, 8), 0, 8)));
+    OnRandomSeatTail(body.subspan(64 + PLAYERENTRY::kSize * n));
+}
