@@ -1,0 +1,332 @@
+// Layout, markup and blending of the font renderer with a stand-in glyph
+// source that fills whole cells, so every pixel is known without a font.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/FontRenderer.h"
+
+namespace {
+
+struct Rendered {
+    char32_t code;
+    GlyphFont font;
+};
+
+// Fills the whole cell with one coverage value and records what it drew.
+class CellSource final : public IGlyphSource {
+public:
+    CellSource(std::vector<Rendered>* log, std::uint8_t coverage) : m_log(log), m_coverage(coverage) {}
+    bool SelectFont(const GlyphFont& font) override {
+        m_font = font;
+        return true;
+    }
+    void RenderGlyph(char32_t code, int columns, int rows, std::uint8_t* surface, int stride) override {
+        m_log->push_back({code, m_font});
+        for (int y = 0; y < rows; ++y) std::memset(surface + y * stride, m_coverage, columns);
+    }
+
+private:
+    std::vector<Rendered>* m_log;
+    std::uint8_t m_coverage;
+    GlyphFont m_font;
+};
+
+struct Canvas {
+    int w, h;
+    std::vector<std::uint8_t> px;
+    Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height * 4, 0) {}
+    const std::uint8_t* at(int x, int y) const { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+    std::uint8_t alpha(int x, int y) const { return at(x, y)[3]; }
+    // COLORREF of a pixel, read back from its B, G, R bytes.
+    std::uint32_t color(int x, int y) const { return at(x, y)[2] | at(x, y)[1] << 8 | at(x, y)[0] << 16; }
+    int inkedColumns(int y) const {
+        int n = 0;
+        for (int x = 0; x < w; ++x) n += alpha(x, y) ? 1 : 0;
+        return n;
+    }
+};
+
+constexpr std::uint32_t kBase = 0x00306090;  // three distinct channels
+
+class FontRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        font = std::make_unique<CFontRenderer>(std::make_unique<CellSource>(&log, 255));
+        ASSERT_TRUE(font->Init());
+        font->SelectFont(10, 400, "宋体", 0, 0);
+        font->SetColor(kBase);
+    }
+    void Draw(Canvas& c, std::string_view text, int x = 0, int y = 0) {
+        font->DrawText(c.px.data(), c.w, c.h, x, y, text);
+    }
+    int MeasuredWidth(std::string_view text) {
+        int w = 0, h = 0;
+        font->MeasureText(0, 0, text, w, h);
+        return w;
+    }
+    std::vector<Rendered> log;
+    std::unique_ptr<CFontRenderer> font;
+};
+
+TEST_F(FontRendererTest, ColourTagsAndClosers) {
+    Canvas c(60, 12);
+    Draw(c, "a<color=255>b</color>c");
+    // One-byte cells are 5 wide at size 10.
+    EXPECT_EQ(c.color(2, 5), kBase);
+    EXPECT_EQ(c.color(7, 5), 0x0000FFu);
+    EXPECT_EQ(c.color(12, 5), kBase);
+    EXPECT_EQ(c.alpha(12, 5), 255);
+    EXPECT_EQ(c.alpha(16, 5), 0);
+
+    Canvas g(60, 12);
+    Draw(g, "<rgb=0,255,0>x<rgb=1,2,258>y");
+    EXPECT_EQ(g.color(2, 5), 0x00FF00u);
+    EXPECT_EQ(g.color(7, 5), 0x020201u);  // each number taken modulo 256
+}
+
+TEST_F(FontRendererTest, TextThatIsNoTagIsDrawnLiterally) {
+    const std::string longTag = "<" + std::string(260, 'a') + ">";
+    struct Case {
+        std::string text;
+        int width;  // 5 per one-byte character drawn
+    } cases[] = {
+        {"<rgb=0,255>", 55},       {"<>", 10},        {"<// note>", 45},   {"<bogus>", 35},
+        {"<//>", 0},               {"<script:foo>", 0}, {"a<b", 15},       {longTag, 5 * 262},
+        {"<color=255;bogus>", 0},  {"<bogus;color=255>", 85},
+    };
+    for (const auto& k : cases) EXPECT_EQ(MeasuredWidth(k.text), k.width) << k.text;
+    // The '>' is looked for in the 256 bytes after the '<'.
+    EXPECT_EQ(MeasuredWidth("<script:" + std::string(248, 'a') + ">"), 0);
+    EXPECT_EQ(MeasuredWidth("<script:" + std::string(249, 'a') + ">"), 5 * 258);
+}
+
+TEST_F(FontRendererTest, ScriptTagsAreCollectedOnceAndChangeNothing) {
+    Canvas c(60, 12);
+    RICHTEXTSTYLE before;
+    font->GetStyle(before);
+    Draw(c, "<script:Foo>ab<//>");
+    RICHTEXTSTYLE after;
+    font->GetStyle(after);
+    ASSERT_EQ(font->GetScriptTags().size(), 1u);
+    EXPECT_EQ(font->GetScriptTags()[0], "script:foo");
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_EQ(c.inkedColumns(5), 10);
+    font->ClearScriptTags();
+    EXPECT_TRUE(font->GetScriptTags().empty());
+}
+
+TEST_F(FontRendererTest, FontTagsSwitchItalicAndUnderlineOff) {
+    Canvas c(200, 60);
+    Draw(c, "<italic><underline>a<size=40>b<bold>c</bold>d<fontname=\"楷体_GB2312\">e");
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_TRUE(log[0].font.italic);
+    EXPECT_TRUE(log[0].font.underline);
+    EXPECT_FALSE(log[1].font.italic);
+    EXPECT_FALSE(log[1].font.underline);
+    EXPECT_EQ(log[1].font.size, 40);
+    EXPECT_EQ(log[2].font.weight, 700);
+    EXPECT_EQ(log[3].font.weight, 400);
+    EXPECT_EQ(log[4].font.face, "楷体_gb2312");  // tags are lower-cased, values too
+    // Tag changes stay in force after the call.
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    EXPECT_EQ(s.nSize, 40);
+    EXPECT_STREQ(s.szFace, "楷体_gb2312");
+}
+
+TEST_F(FontRendererTest, GlyphsOfTwoSizesShareTheLineBottom) {
+    Canvas c(60, 40);
+    Draw(c, "<size=12>a<size=24>b", 0, 5);
+    // The line is 24 high from y 5: 'a' (6 wide) fills rows 17-28, 'b' 5-28.
+    EXPECT_EQ(c.alpha(3, 16), 0);
+    EXPECT_EQ(c.alpha(3, 17), 255);
+    EXPECT_EQ(c.alpha(3, 28), 255);
+    EXPECT_EQ(c.alpha(3, 29), 0);
+    EXPECT_EQ(c.alpha(10, 5), 255);
+    EXPECT_EQ(c.alpha(10, 28), 255);
+    EXPECT_EQ(c.alpha(10, 29), 0);
+}
+
+TEST_F(FontRendererTest, PitchGoesBeforeEveryCharacterButTheFirst) {
+    Canvas c(60, 12);
+    Draw(c, "<pitch=2>ab中x");
+    // a 0-4, b 7-11, 中 (twice the pitch) 16-25, x 28-32.
+    const int inked[] = {0, 4, 7, 11, 16, 25, 28, 32};
+    const int blank[] = {5, 6, 12, 15, 26, 27, 33};
+    for (int x : inked) EXPECT_EQ(c.alpha(x, 3), 255) << x;
+    for (int x : blank) EXPECT_EQ(c.alpha(x, 3), 0) << x;
+}
+
+TEST_F(FontRendererTest, WrapContinuesAtTheLeftMarginAndStopsWithoutRoom) {
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    s.bWrap = 1;
+    s.nRowSpace = 3;
+    s.nLeftMargin = 2;
+    font->SetStyle(s);
+
+    Canvas wrapped(32, 30);
+    Draw(wrapped, "aaaaaaaaaa", 2);
+    // Six cells from x 2 fill the first line; four go on at x 2, 13 lower.
+    EXPECT_EQ(wrapped.inkedColumns(4), 30);
+    EXPECT_EQ(wrapped.inkedColumns(12), 0);
+    EXPECT_EQ(wrapped.inkedColumns(13), 20);
+    EXPECT_EQ(wrapped.alpha(2, 13), 255);
+    EXPECT_EQ(wrapped.alpha(22, 13), 0);
+
+    Canvas noRoom(32, 20);  // 3 + 10 + 0 + 10 > 20: no second line
+    Draw(noRoom, "aaaaaaaaaa", 2);
+    EXPECT_EQ(noRoom.inkedColumns(4), 30);
+    EXPECT_EQ(noRoom.inkedColumns(13), 0);
+
+    s.bWrap = 0;
+    font->SetStyle(s);
+    Canvas stopped(32, 30);
+    Draw(stopped, "aaaaaaaaaa", 2);
+    EXPECT_EQ(stopped.inkedColumns(4), 30);
+    EXPECT_EQ(stopped.inkedColumns(13), 0);
+}
+
+TEST_F(FontRendererTest, AnEarlyStopRestoresTheStyleAndANormalEndKeepsTags) {
+    Canvas c(12, 12);
+    Draw(c, "<color=255>a");
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    EXPECT_EQ(s.crColor, 0x0000FFu);
+    font->SetColor(kBase);
+    Draw(c, "<color=255>aaaa");  // wrap off: stops at the right edge
+    font->GetStyle(s);
+    EXPECT_EQ(s.crColor, kBase);
+}
+
+TEST_F(FontRendererTest, MeasureTextReportsWidestExtentAndFinalBottom) {
+    int w = 0, h = 0;
+    font->MeasureText(0, 4, "ab中", w, h);
+    EXPECT_EQ(w, 20);
+    EXPECT_EQ(h, 14);
+    // A break ends the line: without wrap the text stops there, with wrap
+    // it goes on below.
+    font->MeasureText(0, 0, "<rowspace=3>aaa<break>b", w, h);
+    EXPECT_EQ(w, 15);
+    EXPECT_EQ(h, 10);
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    s.bWrap = 1;
+    font->SetStyle(s);
+    font->MeasureText(0, 0, "<rowspace=3>aaa<break>b<rightmargin=7>", w, h);
+    EXPECT_EQ(w, 15);
+    EXPECT_EQ(h, 23);  // second line at 10 + 3, 10 high
+}
+
+TEST_F(FontRendererTest, CoverageBlendsIntoPixelsThatHoldSomething) {
+    font = std::make_unique<CFontRenderer>(std::make_unique<CellSource>(&log, 128));
+    ASSERT_TRUE(font->Init());
+    font->SelectFont(10, 400, "宋体", 0, 0);
+    font->SetColor(0x000000FF);  // red
+    Canvas c(10, 10);
+    for (int x = 0; x < 10; ++x) {
+        std::uint8_t* p = &c.px[(5 * 10 + x) * 4];
+        p[0] = 100, p[1] = 50, p[2] = 200, p[3] = x < 5 ? 200 : 100;
+    }
+    Draw(c, "a");
+    const std::uint8_t* p = c.at(2, 5);
+    EXPECT_EQ(p[0], (0 * 128 + 100 * 127) >> 8);
+    EXPECT_EQ(p[1], (0 * 128 + 50 * 127) >> 8);
+    EXPECT_EQ(p[2], (255 * 128 + 200 * 127) >> 8);
+    EXPECT_EQ(p[3], 200);                // the greater alpha stays
+    EXPECT_EQ(c.at(7, 5)[3], 100);       // outside the cell: untouched
+    EXPECT_EQ(c.color(2, 4), 0x000000FFu);  // an empty pixel takes the colour
+    EXPECT_EQ(c.alpha(2, 4), 128);          // and the coverage as alpha
+}
+
+TEST_F(FontRendererTest, SizesOfThreeHundredDrawNothing) {
+    Canvas c(40, 40);
+    Draw(c, "<size=300>a");
+    font->SetSize(500);
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    EXPECT_EQ(s.nSize, 300);
+    Draw(c, "a");
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(FontRendererTest, BadMarkupStaysInsideItsBuffers) {
+    // A text ending inside a double-byte character: the cut-off lead byte
+    // ends it. The copy leaves no byte after the buffer to read.
+    const std::string cut = "ab\xD6";
+    auto exact = std::make_unique<char[]>(cut.size());
+    std::memcpy(exact.get(), cut.data(), cut.size());
+    Canvas c(60, 12);
+    Draw(c, std::string_view(exact.get(), cut.size()));
+    EXPECT_EQ(c.inkedColumns(5), 10);
+    EXPECT_EQ(log.size(), 2u);
+
+    // An over-long face name is cut to the field on a character boundary.
+    std::string longFace;
+    for (int i = 0; i < 40; ++i) longFace += "宋";
+    Draw(c, "<fontname=" + longFace + ">");
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    EXPECT_EQ(std::strlen(s.szFace), 30u);
+
+    // A negative left margin: the wrapped line starts left of the buffer and
+    // only its visible columns are drawn.
+    font->SelectFont(10, 400, "宋体", 0, 0);
+    s.nLeftMargin = -12;
+    s.bWrap = 1;
+    s.nRowSpace = 0;
+    font->SetStyle(s);
+    Canvas m(20, 30);
+    Draw(m, "aaaaaaaa");
+    EXPECT_EQ(m.inkedColumns(5), 20);
+    // Second line from x -12: cells at -12, -7, -2 and 3; columns 0-7 show.
+    EXPECT_EQ(m.inkedColumns(15), 8);
+}
+
+// Caption fitting ------------------------------------------------------------
+
+struct FitCase {
+    const char* name;
+    int w, h;
+    std::string caption;
+    int mh, mv, fixed;
+    std::string fitted;
+    int x, y, size, pitch, rowSpace;
+};
+
+TEST(FitCaptionFontTest, Table) {
+    const FitCase cases[] = {
+        {"one row", 80, 30, "OK", 0, 0, 0, "OK", 20, 5, 20, 20, 0},
+        {"two rows", 60, 80, "一二三四", 0, 0, 0, "一二三四", 10, 13, 20, 0, 14},
+        {"shortened to the minimum", 60, 60, "ABCDEFGHIJKLMNOP", 0, 0, 0, "ABCDEF..", 6, 24, 12, 0, 0},
+        {"two-byte characters stay whole", 40, 40, "中文字幕测试标题", 0, 0, 0, "中..", 6, 14, 12, 2, 0},
+        {"second byte below 0x80", 40, 40, "中丂x", 0, 0, 0, "中..", 6, 14, 12, 2, 0},
+        {"fixed size shortens to fit", 50, 30, "ABCDEFGH", 0, 0, 16, "AB..", 6, 7, 16, 2, 0},
+        {"fixed size too big for anything", 10, 30, "ABC", 0, 0, 16, "", 0, 0, 16, 0, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        RICHTEXTSTYLE style;
+        std::string caption = k.caption;
+        const CaptionPos pos = FitCaptionFont(k.w, k.h, caption, style, k.mh, k.mv, k.fixed);
+        EXPECT_EQ(caption, k.fitted);
+        EXPECT_EQ(pos.x, k.x);
+        EXPECT_EQ(pos.y, k.y);
+        EXPECT_EQ(style.nSize, k.size);
+        if (!k.fitted.empty()) {
+            EXPECT_EQ(style.nPitch, k.pitch);
+            EXPECT_EQ(style.nRowSpace, k.rowSpace);
+            EXPECT_EQ(style.nLeftMargin, pos.x);
+        }
+    }
+    RICHTEXTSTYLE style;
+    std::string empty;
+    const CaptionPos pos = FitCaptionFont(50, 50, empty, style, 0, 0, 0);
+    EXPECT_EQ(pos.x, 0);
+    EXPECT_EQ(pos.y, 0);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The audio layer on real SDL drivers: the disk driver writes what was
+// mixed, so the tests read back the sound itself.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "platform/AudioDevice.h"
+#include "platform/AudioMci.h"
+#include "platform/AudioPlaySound.h"
+#include "platform/AudioSampleLibrary.h"
+#include "tests/platform/AudioTestSupport.h"
+
+namespace {
+
+using namespace audiotest;
+using platform::kSampleOverridePos;
+
+TEST(AudioDiskTest, SampleOf440HzReachesTheOutput) {
+    TempDir dir;
+    const auto out = dir.path / "out.raw";
+    const int rc = RunWithDriver("disk", out, [] {
+        auto lib = platform::MakeSdlSampleLibrary();
+        if (!lib->Init(-1, 44100, 0)) return 1;
+        const auto wav = ToneWav(440, 300);
+        const std::uint32_t sample = lib->SampleLoadMemory(wav, 3, kSampleOverridePos);
+        if (!sample) return 2;
+        if (!lib->ChannelPlay(lib->SampleGetChannel(sample, false), true)) return 3;
+        SDL_Delay(500);
+        lib->Free();
+        return 0;
+    });
+    ASSERT_EQ(rc, 0);
+    const auto left = ReadLeft(out);
+    ASSERT_GT(left.size(), 44100u / 4);
+    EXPECT_GT(PowerAt(left, 440), 100 * PowerAt(left, 1000));
+    EXPECT_GT(PeakOf(left), 4000);
+}
+
+TEST(AudioDiskTest, FourQuickPlaysOfOneSampleSoundAtMostThreeVoices) {
+    TempDir dir;
+    const auto out = dir.path / "out.raw";
+    const int rc = RunWithDriver("disk", out, [] {
+        auto lib = platform::MakeSdlSampleLibrary();
+        if (!lib->Init(-1, 44100, 0)) return 1;
+        const auto wav = LevelWav(3000, 400);
+        const std::uint32_t over = lib->SampleLoadMemory(wav, 3, kSampleOverridePos);
+        const std::uint32_t plain = lib->SampleLoadMemory(wav, 3, 0);
+        for (int i = 0; i < 4; ++i)
+            if (!lib->ChannelPlay(lib->SampleGetChannel(over, false), true)) return 10 + i;
+        // Without the override flag a fourth playback cannot be had.
+        for (int i = 0; i < 3; ++i) lib->ChannelPlay(lib->SampleGetChannel(plain, false), true);
+        if (lib->SampleGetChannel(plain, false) != 0) return 2;
+        lib->Stop();
+        for (int i = 0; i < 4; ++i) lib->ChannelPlay(lib->SampleGetChannel(over, false), true);
+        SDL_Delay(600);
+        lib->Free();
+        return 0;
+    });
+    ASSERT_EQ(rc, 0);
+    const auto left = ReadLeft(out);
+    ASSERT_FALSE(left.empty());
+    // Three voices of 3000 at once, never four.
+    EXPECT_LE(PeakOf(left), 3 * 3000 + 2);
+    EXPECT_GE(PeakOf(left), 3 * 3000 - 2);
+}
+
+TEST(AudioDiskTest, NoStopFlagDropsASecondSoundWhileOnePlays) {
+    TempDir dir;
+    const auto out = dir.path / "out.raw";
+    const int rc = RunWithDriver("disk", out, [] {
+        const auto first = ToneWav(440, 400), second = ToneWav(1000, 400);
+        const auto flags = platform::kSndAsync | platform::kSndNoStop | platform::kSndMemory;
+        if (!platform::sndPlaySoundMemory(first, flags)) return 1;
+        if (platform::sndPlaySoundMemory(second, flags)) return 2;
+        if (!platform::IsPlayerBusy()) return 3;
+        SDL_Delay(600);
+        return 0;
+    });
+    ASSERT_EQ(rc, 0);
+    const auto left = ReadLeft(out);
+    EXPECT_GT(PowerAt(left, 440), 100 * PowerAt(left, 1000));
+}
+
+TEST(AudioDiskTest, SynchronousPlayWaitsAndANewSoundReplacesTheOld) {
+    TempDir dir;
+    const auto out = dir.path / "out.raw";
+    const int rc = RunWithDriver("disk", out, [] {
+        const Uint32 start = SDL_GetTicks();
+        if (!platform::sndPlaySoundMemory(ToneWav(440, 200), platform::kSndSync)) return 1;
+        if (SDL_GetTicks() - start < 150 || platform::IsPlayerBusy()) return 2;
+        if (!platform::sndPlaySoundMemory(ToneWav(440, 2000), platform::kSndAsync)) return 3;
+        if (!platform::sndPlaySoundMemory(ToneWav(1000, 300), platform::kSndAsync)) return 4;
+        // The long sound would still play for well over a second.
+        for (int i = 0; i < 150 && platform::IsPlayerBusy(); ++i) SDL_Delay(10);
+        return platform::IsPlayerBusy() ? 5 : 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(AudioDiskTest, MusicPlaysOnceAndCanBeRewoundAndPlayedAgain) {
+    TempDir dir;
+    const auto music = dir.path / "Tune.wav";
+    WriteFile(music, ToneWav(440, 200));
+    const int rc = RunWithDriver("disk", dir.path / "out.raw", [&] {
+        std::string reply;
+        const std::string name = music.string();
+        if (platform::mciSendString("open " + name, reply) != 0) return 1;
+        if (platform::mciSendString("status " + name + " length", reply) != 0) return 2;
+        if (std::abs(std::atoi(reply.c_str()) - 200) > 5) return 3;
+        platform::mciSendString("status " + name + " mode", reply);
+        if (reply != "stopped") return 4;
+        if (platform::mciSendString("play " + name, reply) != 0) return 5;
+        platform::mciSendString("status " + name + " mode", reply);
+        if (reply != "playing") return 6;
+        for (int i = 0; i < 200 && reply == "playing"; ++i) {
+            SDL_Delay(10);
+            platform::mciSendString("status " + name + " mode", reply);
+        }
+        if (reply != "stopped") return 7;
+        if (platform::mciSendString("seek " + name + " to start", reply) != 0) return 8;
+        if (platform::mciSendString("play " + name, reply) != 0) return 9;
+        platform::mciSendString("status " + name + " mode", reply);
+        if (reply != "playing") return 10;
+        if (platform::mciSendString("close " + name, reply) != 0) return 11;
+        if (platform::mciSendString("status " + name + " mode", reply) != platform::kMciErrInvalidDevice) return 12;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(AudioDeviceTest, DummyDriverAndNoDeviceBothGoOn) {
+    TempDir dir;
+    const auto file = dir.path / "click.wav";
+    WriteFile(file, ToneWav(800, 50));
+    const int dummy = RunWithDriver("dummy", {}, [&] {
+        auto lib = platform::MakeSdlSampleLibrary();
+        if (!lib->Init(-1, 44100, 0)) return 1;
+        const std::uint32_t s = lib->SampleLoadFile(file.string(), 0, 0, 3, kSampleOverridePos);
+        if (!s || !lib->ChannelPlay(lib->SampleGetChannel(s, false), true)) return 2;
+        if (!platform::sndPlaySound(file.string(), platform::kSndAsync)) return 3;
+        std::string reply;
+        if (platform::mciSendString("open " + file.string(), reply) != 0) return 4;
+        if (platform::mciSendString("play " + file.string(), reply) != 0) return 5;
+        platform::mciSendString("close " + file.string(), reply);
+        lib->Free();
+        return 0;
+    });
+    EXPECT_EQ(dummy, 0);
+
+    const int none = RunWithDriver("no-such-driver", {}, [&] {
+        auto lib = platform::MakeSdlSampleLibrary();
+        if (lib->Init(-1, 44100, 0)) return 1;
+        if (lib->SampleLoadFile(file.string(), 0, 0, 3, 0) != 0) return 2;
+        if (lib->ChannelPlay(lib->SampleGetChannel(1, false), true)) return 3;
+        if (platform::sndPlaySound(file.string(), platform::kSndAsync)) return 4;
+        if (platform::PlaySound(29010, platform::kSndResource | platform::kSndAsync)) return 5;
+        std::string reply;
+        if (platform::mciSendString("open " + file.string(), reply) == 0) return 6;
+        if (platform::AcquireAudio()) return 7;
+        return 0;
+    });
+    EXPECT_EQ(none, 0);
+}
+
+TEST(AudioDeviceTest, BadSoundFilesLoadAsNothing) {
+    TempDir dir;
+    const auto wav = ToneWav(500, 100);
+    WriteFile(dir.path / "cut.wav", std::vector<std::uint8_t>(wav.begin(), wav.begin() + 30));
+    WriteFile(dir.path / "half.wav", std::vector<std::uint8_t>(wav.begin(), wav.begin() + wav.size() / 2));
+    const std::string text = "this is no sound at all\n";
+    WriteFile(dir.path / "text.wav", std::vector<std::uint8_t>(text.begin(), text.end()));
+    WriteFile(dir.path / "text.mp3", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const int rc = RunWithDriver("dummy", {}, [&] {
+        auto lib = platform::MakeSdlSampleLibrary();
+        if (!lib->Init(-1, 44100, 0)) return 1;
+        const auto p = [&](const char* name) { return (dir.path / name).string(); };
+        if (lib->SampleLoadFile(p("missing.wav"), 0, 0, 3, 0) != 0) return 2;
+        if (lib->SampleLoadFile(p("cut.wav"), 0, 0, 3, 0) != 0) return 3;
+        if (lib->SampleLoadFile(p("text.wav"), 0, 0, 3, 0) != 0) return 4;
+        // A sound whose data ends early plays what it has, or nothing.
+        const std::uint32_t half = lib->SampleLoadFile(p("half.wav"), 0, 0, 3, 0);
+        if (half) lib->ChannelPlay(lib->SampleGetChannel(half, false), true);
+        if (lib->SampleLoadMemory({}, 3, 0) != 0) return 5;
+        if (platform::sndPlaySound(p("missing.wav"), platform::kSndAsync)) return 6;
+        if (platform::sndPlaySound(p("text.wav"), platform::kSndAsync)) return 7;
+        std::string reply;
+        if (platform::mciSendString("open " + p("text.mp3"), reply) == 0) return 8;
+        if (platform::mciSendString("play " + p("text.mp3"), reply) == 0) return 9;
+        if (platform::mciSendString("open " + p("missing.mp3"), reply) != platform::kMciErrFileNotFound) return 10;
+        lib->Free();
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
