@@ -36,6 +36,10 @@ public:
         events_.pop_front();
         return e;
     }
+    void Clear() {
+        std::lock_guard guard(lock_);
+        events_.clear();
+    }
     std::size_t Size() {
         std::lock_guard guard(lock_);
         return events_.size();

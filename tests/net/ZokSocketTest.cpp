@@ -319,3 +319,19 @@ TEST(ZokSocketSend, FullSendBufferGivesUpAfterAStep) {
     ::close(server);
     ::close(listener);
 }
+
+TEST_F(ZokSocketTest, StopWhileTheWorkerReadsIsSafe) {
+    // The server keeps the worker busy with large pushes; we stop once the
+    // first of them has arrived, start again and stop (under the sanitizers
+    // this shows any use of freed state).
+    for (int round = 0; round < 4; ++round) {
+        owner_.Clear();
+        ASSERT_EQ(Send(kPush, U32Body({400, 20000, static_cast<std::uint32_t>(round % 2)})), 1);
+        ASSERT_TRUE(owner_.Next()) << round;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+        socket_.Stop();
+        ASSERT_EQ(socket_.Connect("127.0.0.1", server_.port(), 5, &owner_), 1);
+    }
+    socket_.Stop();
+    socket_.Stop();
+}
