@@ -8,6 +8,9 @@
 // the only one that closes it, after its worker has ended. Messages and the
 // events ZOK_EVENT_CLOSED (1) and ZOK_EVENT_ERROR (2) reach the owner on the
 // worker thread, in order, as new records that the owner takes over.
+//
+// A connection has one awaited reply at a time: waited requests are made
+// from one thread (the program's UI thread), as the protocol expects.
 #pragma once
 
 #include <atomic>

@@ -335,3 +335,36 @@ TEST_F(ZokSocketTest, StopWhileTheWorkerReadsIsSafe) {
     socket_.Stop();
     socket_.Stop();
 }
+
+TEST(ZokSocketGreeting, AServerGreetingIsAnErrorUnlessAwaited) {
+    auto key = MakeTestKey();
+    TestServer greeter(key, {"--greet"});
+    ASSERT_GT(greeter.port(), 0);
+    // Not waiting for it: its 21-byte greeting is no frame.
+    {
+        QueueOwner owner;
+        CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
+        ASSERT_EQ(s.Connect("127.0.0.1", greeter.port(), 5, &owner), 1);
+        auto e = owner.Next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->message.GetCode(), ZOK_EVENT_ERROR);
+        s.Stop();
+    }
+    // Waiting for it: the connect takes it and succeeds.
+    {
+        QueueOwner owner;
+        CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
+        auto start = Clock::now();
+        EXPECT_EQ(s.Connect("127.0.0.1", greeter.port(), 5, &owner, true, nullptr, 0, 3000), 1);
+        EXPECT_LT(Clock::now() - start, 2s);
+        s.Stop();
+    }
+    // A peer that never greets fails the wait after its time.
+    TestServer silent(key);
+    ASSERT_GT(silent.port(), 0);
+    CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
+    auto start = Clock::now();
+    EXPECT_EQ(s.Connect("127.0.0.1", silent.port(), 5, nullptr, true, nullptr, 0, 300), 0);
+    EXPECT_GE(Clock::now() - start, 290ms);
+    s.Stop();
+}
