@@ -11,6 +11,14 @@ namespace {
 
 constexpr std::size_t kTagReach = 256;  // bytes after '<' searched for '>'
 
+// Numbers from markup and the pen are kept in these bounds, so that no sum
+// of them overflows.
+constexpr int kTagValueLimit = 1 << 20;
+constexpr int kCoordLimit = 1 << 28;
+
+int TagValue(std::string_view text) { return std::clamp(StrToInt(text), -kTagValueLimit, kTagValueLimit); }
+int Bounded(long long v) { return static_cast<int>(std::clamp<long long>(v, -kCoordLimit, kCoordLimit)); }
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsWideLead(unsigned char c) { return c > 0x80; }
 
@@ -149,7 +157,7 @@ void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, i
         }
         const int advance = wide ? m_style.nFullAdvance : m_nHalfAdvance;
         const int pitch = m_bLineHasChar ? (wide ? 2 * m_style.nPitch : m_style.nPitch) : 0;
-        m_nPenX += pitch;
+        m_nPenX = Bounded(static_cast<long long>(m_nPenX) + pitch);
         if (static_cast<long long>(m_nPenX) + advance > static_cast<long long>(width) - m_style.nRightMargin) {
             if (m_nPass == 0 && !m_bMeasure) {
                 // Draw the line as far as it goes; its drawing pass decides
@@ -188,7 +196,7 @@ void CFontRenderer::DrawChar(std::string_view bytes, int advance, int pitch) {
     if (m_nPass == 1 && !m_bMeasure) {
         const int top = m_nLineBottom - size;
         if (m_nPenX < m_style.nLeftMargin || top < 0) {
-            m_nPenX += columns + pitch;
+            m_nPenX = Bounded(static_cast<long long>(m_nPenX) + columns + pitch);
             return;
         }
         if (m_source && m_pTarget && !m_surface.empty() && size > 0) {
@@ -222,13 +230,13 @@ void CFontRenderer::DrawChar(std::string_view bytes, int advance, int pitch) {
                 std::memset(&m_surface[static_cast<std::size_t>(row) * kMaxSize], 0, static_cast<std::size_t>(advance));
         }
     }
-    m_nPenX += columns;
+    m_nPenX = Bounded(static_cast<long long>(m_nPenX) + columns);
 }
 
 void CFontRenderer::NewLine() {
     if (m_bMeasure) {
         m_nPenX = m_nLineStartPenX = m_style.nLeftMargin;
-        m_nLineTop += m_nLineHeight + m_style.nRowSpace;
+        m_nLineTop = Bounded(static_cast<long long>(m_nLineTop) + m_nLineHeight + m_style.nRowSpace);
         m_nLineHeight = 1;
         m_nLineBottom = m_nLineTop + 1;
         m_nLineStartPos = m_nPos;
@@ -242,7 +250,7 @@ void CFontRenderer::NewLine() {
         return;
     }
     m_nPenX = m_nLineStartPenX = m_style.nLeftMargin;
-    m_nLineTop += m_nLineHeight + m_style.nRowSpace;
+    m_nLineTop = Bounded(static_cast<long long>(m_nLineTop) + m_nLineHeight + m_style.nRowSpace);
     m_nLineHeight = m_style.nSize;
     m_nLineBottom = m_nLineTop + m_style.nSize;
     m_nLineStartPos = m_nPos;
@@ -302,11 +310,11 @@ bool CFontRenderer::ParseTag(std::string_view tagText) {
 }
 
 bool CFontRenderer::ApplyTag(std::string_view name, std::string_view value) {
-    const int v = StrToInt(value);
+    const int v = TagValue(value);
     RICHTEXTSTYLE& s = m_style;
     if (name == "color" || name == "c") {
         m_saved.crColor = s.crColor;
-        s.crColor = static_cast<std::uint32_t>(v);
+        s.crColor = static_cast<std::uint32_t>(StrToInt(value));
     } else if (name == "rgb") {
         std::vector<std::string> parts;
         if (SplitByComma(value, parts) != 3) return false;

@@ -137,6 +137,56 @@ TEST_F(FontRendererTest, FontTagsSwitchItalicAndUnderlineOff) {
     EXPECT_STREQ(s.szFace, "楷体_gb2312");
 }
 
+TEST_F(FontRendererTest, EveryTagSetsItsFieldAndItsCloserRestoresIt) {
+    RICHTEXTSTYLE start;
+    font->GetStyle(start);
+    struct Case {
+        const char* text;
+        int RICHTEXTSTYLE::*field;
+        int opened;
+    } cases[] = {
+        {"<size=14>", &RICHTEXTSTYLE::nSize, 14},           {"<bold=900>", &RICHTEXTSTYLE::nWeight, 900},
+        {"<italic>", &RICHTEXTSTYLE::bItalic, 1},           {"<underline>", &RICHTEXTSTYLE::bUnderline, 1},
+        {"<rowspace=4>", &RICHTEXTSTYLE::nRowSpace, 4},     {"<pitch=3>", &RICHTEXTSTYLE::nPitch, 3},
+        {"<rightmargin=5>", &RICHTEXTSTYLE::nRightMargin, 5}, {"<leftmargin=6>", &RICHTEXTSTYLE::nLeftMargin, 6},
+    };
+    Canvas c(80, 20);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        font->SetStyle(start);
+        Draw(c, k.text);
+        RICHTEXTSTYLE s;
+        font->GetStyle(s);
+        EXPECT_EQ(s.*k.field, k.opened);
+        std::string closer = k.text;
+        closer.insert(1, "/");
+        closer = closer.substr(0, closer.find('=')) + (closer.find('=') == std::string::npos ? "" : ">");
+        font->SetStyle(start);
+        Draw(c, std::string(k.text) + "a" + closer + "b");
+        font->GetStyle(s);
+        EXPECT_EQ(s.*k.field, start.*k.field);
+    }
+    font->SetStyle(start);
+    Draw(c, "<fontname=黑体>a</fontname>");
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    EXPECT_STREQ(s.szFace, "宋体");
+    Draw(c, "<size=14;bold;italic>");
+    font->GetStyle(s);
+    EXPECT_EQ(s.nSize, 14);
+    EXPECT_EQ(s.nWeight, 700);
+    EXPECT_EQ(s.bItalic, 1);
+}
+
+TEST_F(FontRendererTest, LeftMarginTagMovesTheLineStart) {
+    Canvas c(60, 12);
+    Draw(c, "<leftmargin=20>ab");
+    EXPECT_EQ(c.alpha(19, 5), 0);
+    EXPECT_EQ(c.alpha(20, 5), 255);
+    EXPECT_EQ(c.alpha(29, 5), 255);
+    EXPECT_EQ(c.alpha(30, 5), 0);
+}
+
 TEST_F(FontRendererTest, GlyphsOfTwoSizesShareTheLineBottom) {
     Canvas c(60, 40);
     Draw(c, "<size=12>a<size=24>b", 0, 5);
@@ -284,6 +334,36 @@ TEST_F(FontRendererTest, BadMarkupStaysInsideItsBuffers) {
     EXPECT_EQ(m.inkedColumns(5), 20);
     // Second line from x -12: cells at -12, -7, -2 and 3; columns 0-7 show.
     EXPECT_EQ(m.inkedColumns(15), 8);
+}
+
+TEST_F(FontRendererTest, RandomMarkupNeverLeavesTheBuffersOrLoops) {
+    // Pieces of markup, glued at random: tags with huge and negative values,
+    // unfinished tags, lead bytes without their second byte.
+    const std::string pieces[] = {"<",  ">",  "=",  ";",  "a",  "中",  "\xD6", "\x81\x40", "<size=", "<pitch=",
+                                  "<rowspace=", "<leftmargin=", "<rightmargin=", "<break>", "<color=", "<rgb=1,2,",
+                                  "2147483647", "-2147483648", "-300", "0", "40", "</size>", "</pitch>", "<//>",
+                                  "<script:x", "<bold", "<italic;underline>", "</leftmargin>", " "};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    RICHTEXTSTYLE start;
+    font->GetStyle(start);
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        const int count = static_cast<int>(next() % 40);
+        for (int i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+        RICHTEXTSTYLE s = start;
+        s.bWrap = static_cast<int>(next() % 2);
+        s.nLeftMargin = static_cast<int>(next() % 41) - 20;
+        s.nRightMargin = static_cast<int>(next() % 41) - 20;
+        font->SetStyle(s);
+        auto exact = std::make_unique<char[]>(text.size() + 1);
+        std::memcpy(exact.get(), text.data(), text.size());
+        Canvas c(37, 23);
+        font->DrawText(c.px.data(), c.w, c.h, static_cast<int>(next() % 50) - 10,
+                       static_cast<int>(next() % 30) - 10, std::string_view(exact.get(), text.size()));
+        int w = 0, h = 0;
+        font->MeasureText(0, 0, std::string_view(exact.get(), text.size()), w, h);
+    }
 }
 
 // Caption fitting ------------------------------------------------------------
