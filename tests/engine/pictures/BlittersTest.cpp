@@ -1,0 +1,329 @@
+// The blitters on single pixels with hand-computed values, the member that
+// DrawPicture picks, and a canary run: random geometry, angles and clips
+// through every member never change a byte outside the clip.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "engine/Blitters.h"
+#include "engine/DrawPicture.h"
+
+namespace {
+
+using Px = std::array<std::uint8_t, 4>;  // B, G, R, A
+
+struct OnePixel {
+    std::string name;
+    void (*member)(const BLITARGS&);
+    Px source;       // B, G, R, A (indexed members: index, alpha, -, -)
+    Px frame;
+    double alpha;
+    std::uint32_t back;
+    Px want;
+};
+
+std::uint8_t g_palette[256 * 3];
+
+Px BlitOne(const OnePixel& c) {
+    for (int i = 0; i < 256; ++i) {
+        g_palette[i * 3] = std::uint8_t(i);          // R
+        g_palette[i * 3 + 1] = std::uint8_t(i + 1);  // G
+        g_palette[i * 3 + 2] = std::uint8_t(i + 2);  // B
+    }
+    Px f = c.frame;
+    Px s = c.source;
+    BLITARGS a;
+    a.frame = PIXELBUF{f.data(), 1, 1};
+    a.clip = RECT{0, 0, 1, 1};
+    a.src.pixels = s.data();
+    a.src.pitch = 1;
+    a.src.rows = 1;
+    a.src.width = 1;
+    a.src.height = 1;
+    a.src.palette = g_palette;
+    a.src.key = 5;
+    a.alpha = c.alpha;
+    a.back = c.back;
+    c.member(a);
+    return f;
+}
+
+constexpr std::uint32_t kNone = 0xff00ff;
+const Px kEmpty{0, 0, 0, 0};
+const Px kRed{0, 0, 255, 255};
+
+TEST(Blitters, SinglePixelTable) {
+    const std::vector<OnePixel> cases = {
+        // 32-bit with alpha: a = 128 copied onto an empty pixel, blended onto red.
+        {"rgba onto empty", BlitRgba, {10, 20, 200, 128}, kEmpty, 1.0, kNone, {10, 20, 200, 128}},
+        {"rgba onto red", BlitRgba, {10, 20, 200, 128}, kRed, 1.0, kNone, {5, 10, 226, 255}},
+        {"rgba on black back", BlitRgba, {10, 20, 200, 128}, kRed, 1.0, 0x000000, {5, 10, 100, 255}},
+        {"opaque over opaque is 254", BlitRgba, {255, 255, 255, 255}, {50, 60, 70, 255}, 1.0, kNone,
+         {254, 254, 254, 255}},
+        {"global alpha 0.5 scales a", BlitRgba, {10, 20, 200, 128}, kEmpty, 0.5, kNone, {10, 20, 200, 63}},
+        {"alpha 0 draws nothing", BlitRgba, {10, 20, 200, 255}, kRed, 0.0, kNone, kRed},
+        {"source alpha 0 skipped", BlitRgba, {10, 20, 200, 0}, kRed, 1.0, 0x000000, kRed},
+        {"over: empty stays empty", BlitRgbaOver, {10, 20, 200, 128}, kEmpty, 1.0, kNone, kEmpty},
+        {"over: opaque keeps alpha", BlitRgbaOver, {10, 20, 200, 128}, kRed, 1.0, kNone, {5, 10, 226, 255}},
+        {"rotated member: alpha -1 uses a as is", BlitRgbaRotated, {10, 20, 200, 128}, kEmpty, -1.0, kNone,
+         {10, 20, 200, 128}},
+        // 32-bit keyed.
+        {"keyed copies", BlitRgbKeyed, {10, 20, 200, 255}, kRed, 1.0, kNone, {10, 20, 200, 255}},
+        {"keyed pixel skipped", BlitRgbKeyed, {255, 0, 255, 0}, kRed, 1.0, kNone, kRed},
+        {"keyed at 0.5", BlitRgbKeyed, {10, 20, 200, 255}, kRed, 0.5, kNone, {4, 9, 226, 255}},
+        {"keyed at 0.5 on white back", BlitRgbKeyed, {10, 20, 200, 255}, kEmpty, 0.5, 0xFFFFFF,
+         {132, 137, 226, 255}},
+        {"row copy", BlitRgbCopy, {10, 20, 200, 255}, kRed, 1.0, kNone, {10, 20, 200, 255}},
+        // Indexed: palette entry i is R = i, G = i + 1, B = i + 2; the key is 5.
+        {"index colour", BlitIndexed, {3, 0, 0, 0}, kEmpty, 1.0, kNone, {5, 4, 3, 255}},
+        {"key index shows the frame", BlitIndexed, {5, 0, 0, 0}, kRed, 1.0, kNone, kRed},
+        {"index at 0.5", BlitIndexed, {3, 0, 0, 0}, kRed, 0.5, kNone, {2, 1, 128, 255}},
+        {"index + alpha onto red", BlitIndexedAlpha, {3, 128, 0, 0}, kRed, 1.0, kNone, {2, 2, 128, 255}},
+        {"index + alpha 0 takes the back colour", BlitIndexedAlpha, {3, 0, 0, 0}, kRed, 1.0, 0x000000,
+         {0, 0, 0, 255}},
+        {"rgba alpha 0 does not", BlitRgba, {3, 3, 3, 0}, kRed, 1.0, 0x000000, kRed},
+        {"index + alpha over empty", BlitIndexedAlphaOver, {3, 200, 0, 0}, kEmpty, 1.0, kNone, kEmpty},
+    };
+    for (const OnePixel& c : cases) EXPECT_EQ(BlitOne(c), c.want) << c.name;
+}
+
+// A w x h picture whose pixel (u, v) has blue u + 3 v + 1, alpha 255.
+std::vector<std::uint8_t> Numbered(int w, int h) {
+    std::vector<std::uint8_t> p(std::size_t(w) * h * 4);
+    for (int v = 0; v < h; ++v)
+        for (int u = 0; u < w; ++u) {
+            std::uint8_t* q = &p[(std::size_t(v) * w + u) * 4];
+            q[0] = std::uint8_t(u + 3 * v + 1);
+            q[1] = 7;
+            q[2] = 9;
+            q[3] = 255;
+        }
+    return p;
+}
+
+std::vector<std::uint8_t> Rotate3x3(double angle) {
+    std::vector<std::uint8_t> src = Numbered(3, 3), frame(6 * 6 * 4, 0);
+    BLITARGS a;
+    a.frame = PIXELBUF{frame.data(), 6, 6};
+    a.clip = RECT{0, 0, 6, 6};
+    a.src.pixels = src.data();
+    a.src.pitch = 3;
+    a.src.rows = 3;
+    a.src.width = 3;
+    a.src.height = 3;
+    a.angle = angle;
+    BlitRgbaRotated(a);
+    return frame;
+}
+
+int BlueAt(const std::vector<std::uint8_t>& f, int i, int j) { return f[(std::size_t(j) * 6 + i) * 4]; }
+
+TEST(Blitters, QuarterAndHalfTurnsInTenBitFixedPoint) {
+    // 3 x 3, R = 3, hw = hh = 2. At 90 degrees c = 0 and s = 1023:
+    // u = ((3 - j) * 1023 >> 10) + 2, v = 2 - ((3 - i) * 1023 >> 10).
+    auto q = Rotate3x3(90);
+    EXPECT_EQ(BlueAt(q, 0, 5), 1);   // u 0, v 0
+    EXPECT_EQ(BlueAt(q, 0, 2), 3);   // u 2, v 0
+    EXPECT_EQ(BlueAt(q, 1, 4), 5);   // u 1, v 1
+    EXPECT_EQ(BlueAt(q, 3, 3), 9);   // u 2, v 2
+    EXPECT_EQ(BlueAt(q, 4, 3), 0);   // v 3: outside the picture
+    EXPECT_EQ(BlueAt(q, 0, 1), 0);   // u 3: outside
+    // At 180 degrees c = -1023 and s = 0.
+    auto h = Rotate3x3(180);
+    EXPECT_EQ(BlueAt(h, 5, 5), 4);   // u 0, v 1
+    EXPECT_EQ(BlueAt(h, 2, 3), 9);   // u 2, v 2
+    EXPECT_EQ(BlueAt(h, 4, 4), 8);   // u 1, v 2
+    EXPECT_EQ(BlueAt(h, 1, 4), 0);   // u 3
+}
+
+struct Picture {
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(768, 0);
+    RESPICTURE pic;
+};
+
+Picture MakePicture(int w, int h, std::uint32_t flags, std::mt19937& rng) {
+    Picture p;
+    int bpp = (flags & PIC_INDEXED) ? ((flags & PIC_ALPHA) ? 2 : 1) : 4;
+    p.pixels.resize(std::size_t(w) * h * bpp);
+    for (auto& b : p.pixels) b = std::uint8_t(rng());
+    for (auto& b : p.palette) b = std::uint8_t(rng());
+    p.pic.nWidth = std::uint16_t(w);
+    p.pic.nHeight = std::uint16_t(h);
+    p.pic.nFrames = 1;
+    p.pic.nFlags = flags;
+    p.pic.pPixels = p.pixels.data();
+    p.pic.nPixelBytes = std::uint32_t(p.pixels.size());
+    if (flags & PIC_INDEXED) {
+        p.pic.pPalette = p.palette.data();
+        p.pic.nPaletteCount = 200;  // indices 200..255 must draw nothing
+        p.pic.nKey = 5;
+    }
+    return p;
+}
+
+TEST(Blitters, DrawPictureScalesAndPicksTheMember) {
+    std::mt19937 rng(7);
+    // A 10 x 10 picture drawn into 20 x 20 doubles every pixel.
+    Picture p = MakePicture(10, 10, 0, rng);
+    for (std::size_t i = 3; i < p.pixels.size(); i += 4) p.pixels[i] = 255;
+    std::vector<std::uint8_t> frame(40 * 40 * 4, 0);
+    PIXELBUF t{frame.data(), 40, 40};
+    ENTITYGEOM g;
+    g.sx = 20;
+    g.sy = 20;
+    g.width = 20;
+    g.height = 20;
+    DrawPicture(t, g, p.pic, 0, 0, 10, 10, 1.0, kNone);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(0, std::memcmp(&frame[((10 + y) * 40 + 10 + x) * 4], &p.pixels[((y / 2) * 10 + x / 2) * 4], 4))
+                << x << "," << y;
+
+    // Angle 0.5: unrotated without an alpha channel, rotated with one.
+    auto draw = [&](std::uint32_t flags, double angle) {
+        std::vector<std::uint8_t> f(40 * 40 * 4, 0);
+        PIXELBUF tb{f.data(), 40, 40};
+        ENTITYGEOM gg = g;
+        gg.width = 10;
+        gg.height = 10;
+        gg.angle = angle;
+        RESPICTURE pic = p.pic;
+        pic.nFlags = flags;
+        DrawPicture(tb, gg, pic, 0, 0, 10, 10, 1.0, kNone);
+        return f;
+    };
+    EXPECT_EQ(draw(0, 0.5), draw(0, 0.0));
+    EXPECT_NE(draw(PIC_ALPHA, 0.5), draw(PIC_ALPHA, 0.0));
+
+    // Inverting twice restores the colours; the alpha becomes 255.
+    std::vector<std::uint8_t> f(40 * 40 * 4);
+    for (auto& b : f) b = std::uint8_t(rng() | 1);
+    std::vector<std::uint8_t> before = f;
+    PIXELBUF tb{f.data(), 40, 40};
+    ENTITYGEOM gi = g;
+    gi.width = 10;
+    gi.height = 10;
+    gi.flags = GEOM_INVERT;
+    RESPICTURE pic = p.pic;
+    pic.nFlags = PIC_KEY;
+    DrawPicture(tb, gi, pic, 0, 0, 10, 10, 1.0, kNone);
+    EXPECT_NE(f, before);
+    DrawPicture(tb, gi, pic, 0, 0, 10, 10, 1.0, kNone);
+    for (std::size_t i = 0; i < f.size(); i += 4) ASSERT_EQ(0, std::memcmp(&f[i], &before[i], 3));
+
+    // An indexed picture without a palette draws nothing.
+    Picture ip = MakePicture(4, 4, PIC_INDEXED, rng);
+    ip.pic.pPalette = nullptr;
+    std::vector<std::uint8_t> e(40 * 40 * 4, 0), e0 = e;
+    PIXELBUF te{e.data(), 40, 40};
+    DrawPicture(te, g, ip.pic, 0, 0, 4, 4, 1.0, kNone);
+    EXPECT_EQ(e, e0);
+}
+
+TEST(Blitters, NothingOutsideTheClipEverChanges) {
+    std::mt19937 rng(20261218);
+    using Member = std::function<void(const BLITARGS&)>;
+    struct Kind {
+        std::uint32_t flags;
+        std::vector<Member> members;
+    };
+    const std::vector<Kind> kinds = {
+        {PIC_ALPHA, {BlitRgba, BlitRgbaOver, BlitRgbaRotated, BlitSmoothRotated, InvertRgbaRotated}},
+        {PIC_KEY, {BlitRgbKeyed, BlitRgbCopy, BlitRgbRotated, BlitSmoothRotated}},
+        {PIC_INDEXED, {BlitIndexed, BlitIndexedRotated, BlitIndexedSmooth,
+                       [](const BLITARGS& a) { InvertIndexedRotated(a, false); }}},
+        {PIC_INDEXED | PIC_ALPHA, {BlitIndexedAlpha, BlitIndexedAlphaOver, BlitIndexedAlphaRotated,
+                                   BlitIndexedAlphaSmooth, [](const BLITARGS& a) { InvertIndexedRotated(a, true); }}},
+    };
+    constexpr int FW = 61, FH = 47, kGuard = 64;
+    constexpr std::uint8_t kCanary = 0xC5;
+    std::uniform_int_distribution<int> pos(-40, 100), size(0, 45);
+    std::uniform_real_distribution<double> angle(-400, 400), alpha(-0.2, 1.3);
+    int drawn = 0;
+    for (int round = 0; round < 60; ++round) {
+        for (const Kind& k : kinds) {
+            Picture p = MakePicture(1 + size(rng), 1 + size(rng), k.flags, rng);
+            for (std::size_t mi = 0; mi <= k.members.size(); ++mi) {
+                std::vector<std::uint8_t> mem(FW * FH * 4 + 2 * kGuard, kCanary);
+                std::uint8_t* frame = mem.data() + kGuard;
+                for (int i = 0; i < FW * FH * 4; i += 3) frame[i] = std::uint8_t(rng());
+                std::vector<std::uint8_t> before = mem;
+                int l = std::uniform_int_distribution<int>(0, FW)(rng), t = std::uniform_int_distribution<int>(0, FH)(rng);
+                RECT clip{l, t, std::uniform_int_distribution<int>(l, FW)(rng),
+                          std::uniform_int_distribution<int>(t, FH)(rng)};
+                PIXELBUF target{frame, FW, FH};
+                if (mi < k.members.size()) {
+                    BLITARGS a;
+                    a.frame = target;
+                    a.clip = clip;
+                    a.left = pos(rng);
+                    a.top = pos(rng);
+                    a.src.pixels = p.pic.pPixels;
+                    a.src.pitch = p.pic.nWidth;
+                    a.src.rows = p.pic.nHeight;
+                    a.src.x = std::uniform_int_distribution<int>(0, p.pic.nWidth)(rng);
+                    a.src.y = std::uniform_int_distribution<int>(0, p.pic.nHeight)(rng);
+                    a.src.width = size(rng) + 5;
+                    a.src.height = size(rng) + 5;
+                    a.src.palette = p.pic.pPalette;
+                    a.src.key = 5;
+                    a.src.paletteLimit = 200;
+                    a.angle = angle(rng);
+                    a.alpha = alpha(rng);
+                    a.back = (rng() & 1) ? 0xff00ff : std::uint32_t(rng() & 0xFFFFFF);
+                    k.members[mi](a);
+                } else {
+                    // Through DrawPicture, with scaling, geometry flags and a clip rectangle.
+                    ENTITYGEOM g;
+                    g.sx = pos(rng);
+                    g.sy = pos(rng);
+                    g.x = g.sx + (int(rng() % 7) - 3);
+                    g.y = g.sy;
+                    g.width = size(rng) * 2;
+                    g.height = size(rng) * 2;
+                    g.angle = (rng() & 1) ? angle(rng) : 0.0;
+                    g.flags = GEOM_CLIP | std::uint32_t(rng() & (GEOM_OVEROPAQUE | GEOM_SMOOTH | GEOM_INVERT));
+                    g.clip = clip;
+                    g.clip.left -= g.x - g.sx;
+                    g.clip.right -= g.x - g.sx;
+                    RESPICTURE pic = p.pic;
+                    pic.nFlags |= rng() & PIC_KEY;
+                    DrawPicture(target, g, pic, int(rng() % 5), int(rng() % 5), size(rng), size(rng), alpha(rng),
+                                0xff00ff);
+                }
+                for (std::size_t i = 0; i < mem.size(); ++i) {
+                    bool inside = false;
+                    if (i >= kGuard && i < kGuard + FW * FH * 4) {
+                        int px = int((i - kGuard) / 4);
+                        int x = px % FW, y = px / FW;
+                        inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    }
+                    if (!inside) ASSERT_EQ(mem[i], before[i]) << "member " << mi << " round " << round;
+                    else drawn += mem[i] != before[i];
+                }
+            }
+        }
+    }
+    EXPECT_GT(drawn, 1000) << "the run must actually draw";
+}
+
+TEST(Blitters, PixelListWritesOnlyInsideTheClip) {
+    std::vector<std::uint8_t> f(8 * 8 * 4, 0);
+    PIXELBUF t{f.data(), 8, 8};
+    std::vector<PIXELPOINT> pts = {{12, 12, 1, 2, 3, 255}, {10, 10, 9, 9, 9, 255}, {30, 30, 1, 1, 1, 255},
+                                   {13, 12, 100, 100, 100, 128}};
+    // Offset (10, 10): scene (12, 12) lands on (2, 2); (10, 10) on (0, 0),
+    // outside the clip (1, 1)-(8, 8); (30, 30) on (20, 20), outside the frame.
+    DrawPixelList(t, 10, 10, RECT{1, 1, 8, 8}, pts, 1.0);
+    EXPECT_EQ(Px({f[(2 * 8 + 2) * 4], f[(2 * 8 + 2) * 4 + 1], f[(2 * 8 + 2) * 4 + 2], f[(2 * 8 + 2) * 4 + 3]}),
+              Px({1, 2, 3, 255}));
+    EXPECT_EQ(f[3], 0);
+    EXPECT_EQ(f[(2 * 8 + 3) * 4], 50);  // 100 * 128 >> 8 over 0
+}
+
+}  // namespace
