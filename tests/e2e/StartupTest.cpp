@@ -1,0 +1,265 @@
+// The real client started by the lobby stand-in, against the test game server.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <random>
+#include <regex>
+
+#include "platform/Gbk.h"
+#include "tests/e2e/Peer.h"
+#include "tests/platform/TempDir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kPython = "/usr/bin/python3";
+const std::string kTools = std::string(VARNEL_SOURCE_DIR) + "/tools";
+const std::string kTarq = std::string(VARNEL_BINARY_DIR) + "/bin/tarq";
+
+std::string RandomHex(int bytes) {
+    std::random_device rd;
+    std::string s;
+    char b[3];
+    for (int i = 0; i < bytes; ++i) {
+        std::snprintf(b, sizeof b, "%02x", rd() & 0xFF);
+        s += b;
+    }
+    return s;
+}
+
+struct Keys {
+    std::string server = RandomHex(16), lobby = RandomHex(16), whitelist = RandomHex(16);
+};
+
+// The test game server's framework side, on a free loopback port.
+struct Server {
+    Peer peer;
+    int port = 0;
+    bool Start(const Keys& k, std::vector<std::string> extra) {
+        std::vector<std::string> argv = {kPython, "-m", "varnel_testserver.framework", "--key", k.server,
+                                         "--lifetime", "40"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        if (!peer.Start(argv, {{"PYTHONPATH", kTools + "/testserver"}})) return false;
+        auto line = peer.ReadLine(10s);
+        if (!line || line->rfind("PORT ", 0) != 0) return false;
+        port = std::stoi(line->substr(5));
+        return true;
+    }
+};
+
+struct Lobby {
+    TempDir dir;
+    Peer peer;
+    std::string errFile;
+    std::uint32_t window = 0;
+    bool Start(const Keys& k, int port, const std::string& extraJson = "") {
+        window = 100000 + static_cast<std::uint32_t>(::getpid() % 100000) * 7 + static_cast<std::uint32_t>(std::random_device{}() % 7);
+        auto runtime = dir / "run";
+        std::filesystem::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        std::string json = "{\"server\": \"127.0.0.1\", \"port\": " + std::to_string(port) +
+                           ", \"room\": 3, \"window\": " + std::to_string(window) +
+                           ", \"user\": 1001, \"table\": 5, \"chair\": 2, \"game_id\": 7, \"home\": \"" +
+                           (dir / "home").string() + "\", \"keys\": {\"Server\": \"" + k.server + "\", \"Lobby\": \"" +
+                           k.lobby + "\", \"Whitelist\": \"" + k.whitelist + "\"}, \"client\": \"" + kTarq +
+                           "\", \"lifetime\": 60, \"accept_timeout\": 20, \"env\": {\"VARNEL_PROGRAM_DIR\": \"" +
+                           dir.path().string() + "\", \"QT_QPA_PLATFORM\": \"offscreen\"}" + extraJson + "}";
+        auto table = dir.Write("table.json", json);
+        errFile = (dir / "stderr.txt").string();
+        return peer.Start({kPython, kTools + "/lobby", "--table", table.string()},
+                          {{"XDG_RUNTIME_DIR", runtime.string()}}, errFile);
+    }
+};
+
+std::vector<int> StatusOf(const std::string& line) {
+    std::smatch m;
+    std::vector<int> v;
+    static const std::regex re("\"status\": \\[([^\\]]*)\\]");
+    if (!std::regex_search(line, m, re)) return v;
+    std::stringstream s(m[1].str());
+    std::string item;
+    while (std::getline(s, item, ',')) v.push_back(std::stoi(item));
+    return v;
+}
+
+// What the client wrote to standard error, as GBK like the test's literals.
+std::string ErrText(const Lobby& lobby) { return platform::Utf8ToGbk(ReadFileText(lobby.errFile)); }
+
+int ExitCode(const std::string& line) {
+    auto at = line.find("\"code\": ");
+    return at == std::string::npos ? -999 : std::stoi(line.substr(at + 8));
+}
+
+// The frame the client must send for the version check, built by the
+// server's own encoder: frame counter 1, message id 1, one piece, a reply wanted.
+std::string ExpectedVersionFrame(const Keys& k) {
+    std::string cmd = kPython + " -c \"import sys; sys.path.insert(0, '" + kTools +
+                      "/testserver'); from varnel_testserver import wire; "
+                      "k = bytes.fromhex('" + k.server + "'); "
+                      "p = wire.split_pieces(wire.encode(201001, b'', k)); "
+                      "print(wire.frame(1, 1, 1, 1, True, True, p[0]).hex())\"";
+    FILE* f = ::popen(cmd.c_str(), "r");
+    char buf[4096] = {};
+    std::string out;
+    while (f && std::fgets(buf, sizeof buf, f)) out += buf;
+    if (f) ::pclose(f);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+TEST(Startup, VersionMatchesAndTheRequestIsExactOnTheWire) {
+    Keys k;
+    Server server;
+    ASSERT_TRUE(server.Start(k, {"--version", "14.0"}));
+    Lobby lobby;
+    ASSERT_TRUE(lobby.Start(k, server.port));
+    auto greeting = server.peer.WaitFor("GREETING", 20s);
+    ASSERT_TRUE(greeting) << ReadFileText(lobby.errFile);
+    // u32 21, then "Hello! Game Channel." with its zero.
+    EXPECT_EQ(*greeting, "GREETING 1500000048656c6c6f212047616d65204368616e6e656c2e00");
+    auto request = server.peer.WaitFor("REQUEST", 10s);
+    ASSERT_TRUE(request);
+    // "REQUEST <code> <need reply> <body hex> <frames hex>", the body empty here.
+    std::vector<std::string> f;
+    std::stringstream in(*request);
+    for (std::string w; std::getline(in, w, ' ');) f.push_back(w);
+    ASSERT_EQ(f.size(), 5u) << *request;
+    EXPECT_EQ(f[1], "201001");
+    EXPECT_EQ(f[2], "1");
+    EXPECT_EQ(f[3], "");
+    EXPECT_EQ(f[4], ExpectedVersionFrame(k));
+    auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(ExitCode(*exit), 0);
+    // No status record on success: the client goes on to its frame.
+    EXPECT_EQ(ErrText(lobby).find("status"), std::string::npos);
+}
+
+TEST(Startup, EachVersionAnswerShowsItsTextAndTellsTheLobby) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+        int reqMajor, reqMinor;
+    } cases[] = {
+        {{"--version", "15.0"}, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。", 15, 0},
+        {{"--version", "14.1"}, "您的游戏程序需要更新。", 0, 1},
+        {{"--version", "13.9"}, "服务正在更新中，请稍候再试。", 0, 0},
+        {{"--version", "empty"}, "服务器繁忙，请稍候再试。", 0, 0},
+    };
+    for (const Case& c : cases) {
+        Keys k;
+        Server server;
+        ASSERT_TRUE(server.Start(k, c.args));
+        Lobby lobby;
+        ASSERT_TRUE(lobby.Start(k, server.port));
+        auto start = std::chrono::steady_clock::now();
+        auto status = lobby.peer.WaitFor("\"status\"", 30s);
+        ASSERT_TRUE(status) << c.args[1] << ReadFileText(lobby.errFile);
+        // The text stays for three seconds before the lobby hears of it.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 2900ms) << c.args[1];
+        EXPECT_NE(status->find("\"dwData\": 2"), std::string::npos) << *status;
+        auto s = StatusOf(*status);
+        ASSERT_EQ(s.size(), 47u);
+        EXPECT_EQ(s[0], 0);
+        EXPECT_EQ(s[1], 1001);
+        EXPECT_EQ(s[2], 5);
+        EXPECT_EQ(s[3], 2);
+        EXPECT_EQ(s[4], c.reqMajor) << c.args[1];
+        EXPECT_EQ(s[5], 0);
+        EXPECT_EQ(s[6], 0);
+        EXPECT_EQ(s[7], 7);
+        EXPECT_EQ(s[8], c.reqMinor) << c.args[1];
+        auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(ExitCode(*exit), 1);
+        EXPECT_NE(ErrText(lobby).find(c.text), std::string::npos) << c.args[1];
+    }
+}
+
+TEST(Startup, ARefusedConnectionAndASilentServerEndTheStart) {
+    {
+        // A port nobody listens on.
+        Keys k;
+        Server probe;
+        ASSERT_TRUE(probe.Start(k, {}));
+        int port = probe.port;
+        probe.peer.Stop();
+        Lobby lobby;
+        ASSERT_TRUE(lobby.Start(k, port));
+        auto status = lobby.peer.WaitFor("\"status\"", 30s);
+        ASSERT_TRUE(status) << ReadFileText(lobby.errFile);
+        auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(ExitCode(*exit), 1);
+        EXPECT_NE(ErrText(lobby).find("无法连接游戏服务器，请稍后再试。"), std::string::npos);
+    }
+    {
+        // A server that never answers the version check: 15 seconds, then the text.
+        Keys k;
+        Server server;
+        ASSERT_TRUE(server.Start(k, {"--version", "silent"}));
+        Lobby lobby;
+        ASSERT_TRUE(lobby.Start(k, server.port));
+        auto start = std::chrono::steady_clock::now();
+        auto status = lobby.peer.WaitFor("\"status\"", 40s);
+        ASSERT_TRUE(status) << ReadFileText(lobby.errFile);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 17900ms);
+        EXPECT_NE(ErrText(lobby).find("服务器繁忙，请稍候再试。"), std::string::npos);
+    }
+}
+
+namespace {
+
+int FreePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+std::string ProxyJson(int port) {
+    return ", \"proxy\": {\"need\": 1, \"type\": 3, \"host\": \"127.0.0.1\", \"port\": " + std::to_string(port) +
+           ", \"user\": \"player\", \"password\": \"s3cret\"}";
+}
+
+}  // namespace
+
+TEST(Startup, ThroughARealSocks5ProxyAndPastAnUnreachableOne) {
+    {
+        Keys k;
+        Server server;
+        ASSERT_TRUE(server.Start(k, {"--version", "14.0"}));
+        int socksPort = FreePort();
+        Peer socks;
+        ASSERT_TRUE(socks.Start({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(socksPort), "-u",
+                                 "player", "-P", "s3cret"}));
+        std::this_thread::sleep_for(300ms);
+        Lobby lobby;
+        ASSERT_TRUE(lobby.Start(k, server.port, ProxyJson(socksPort)));
+        ASSERT_TRUE(server.peer.WaitFor("REQUEST 201001", 20s)) << ErrText(lobby);
+        auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(ExitCode(*exit), 0);
+    }
+    {
+        Keys k;
+        Lobby lobby;
+        ASSERT_TRUE(lobby.Start(k, FreePort(), ProxyJson(FreePort())));
+        auto status = lobby.peer.WaitFor("\"status\"", 30s);
+        ASSERT_TRUE(status) << ErrText(lobby);
+        EXPECT_NE(ErrText(lobby).find("无法连接代理服务器【127.0.0.1】，请检查设置是否正确。"), std::string::npos);
+    }
+}
