@@ -4,13 +4,18 @@
 #include "net/ZokCrc32.h"
 #include "net/ZokPacketCodec.h"
 #include "net/ZokPieces.h"
+#include "net/ZokLog.h"
 #include "net/ZokWire.h"
+#include "platform/Clock.h"
+#include "tests/net/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -291,4 +296,29 @@ TEST(ZokPieces, DecodeRefusesBadBodyLengthAndTruncatedInput) {
     EXPECT_EQ(ZokDecodeMessage(data.Bytes(), ci, m, other, 128, 0, 0, 4000), 0);
     EXPECT_EQ(ZokDecodeMessage(data.Bytes().first(30), ci, m, kKey, 128, 0, 0, 4000), 0);
     EXPECT_EQ(ZokDecodeMessage(data.Bytes().first(10), ci, m, kKey, 128, 0, 0, 4000), 0);
+}
+
+TEST(ZokPieces, JoinFailuresAreLogged) {
+    TempDir dir;
+    ScopedStateDir state(dir.path());
+    platform::ManualClock clock;
+    clock.SetNow({2013, 1, 24, 8, 5, 9, 0});
+    platform::SetClock(&clock);
+    ZokLogInit("Game", 0xA001D);
+    for (std::uint32_t length : {4001u, 100u}) {
+        CZokBuffer src, dst;
+        CZokWireWriter w(src);
+        w.U32(length);
+        std::vector<std::uint8_t> pad(50, 0);
+        src.Append(pad.data(), pad.size());
+        EXPECT_EQ(ZokJoinPieces(src.Bytes(), dst, 4000), 0);
+    }
+    ZokLogTerm();
+    platform::SetClock(nullptr);
+    std::ifstream in(dir.path() / "Game20130124.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "2013/01/24  08:05:09  packet length error! len = 4001\r\n"
+              "2013/01/24  08:05:09  packet decompose error! len = 100\r\n");
 }
