@@ -3,6 +3,11 @@
 // sound player; background music as one file at a time on the music device,
 // looped by PollMusic, which the engine calls after every pump of its event
 // queue. Texts are GBK.
+//
+// Music that cannot be opened or started is logged and stays closed or
+// stopped, so it is never reported as playing; paths are strings of any
+// length in place of fixed buffers. The simple player gets a relative name
+// without the sound folder, as the program always had it.
 #pragma once
 
 #include <cstdint>

@@ -290,6 +290,15 @@ TEST_F(FontRendererTest, CoverageBlendsIntoPixelsThatHoldSomething) {
     EXPECT_EQ(c.at(7, 5)[3], 100);       // outside the cell: untouched
     EXPECT_EQ(c.color(2, 4), 0x000000FFu);  // an empty pixel takes the colour
     EXPECT_EQ(c.alpha(2, 4), 128);          // and the coverage as alpha
+
+    // No coverage leaves every pixel as it was (the blend would otherwise
+    // darken the background by a level under each empty cell).
+    font = std::make_unique<CFontRenderer>(std::make_unique<CellSource>(&log, 0));
+    ASSERT_TRUE(font->Init());
+    font->SelectFont(10, 400, "宋体", 0, 0);
+    const std::vector<std::uint8_t> before = c.px;
+    Draw(c, "ab");
+    EXPECT_EQ(c.px, before);
 }
 
 TEST_F(FontRendererTest, SizesOfThreeHundredDrawNothing) {

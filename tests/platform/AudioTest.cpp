@@ -128,6 +128,31 @@ TEST(AudioDiskTest, MusicPlaysOnceAndCanBeRewoundAndPlayedAgain) {
     EXPECT_EQ(rc, 0);
 }
 
+TEST(AudioDiskTest, OggFromSoxPlaysAsSampleAndAsMusic) {
+    TempDir dir;
+    const auto ogg = dir.path / "tone.ogg";
+    const std::string make = "sox -q -n -r 44100 -c 1 '" + ogg.string() + "' synth 0.3 sine 440 vol 0.3 2>/dev/null";
+    if (std::system(make.c_str()) != 0 || !std::filesystem::exists(ogg)) GTEST_SKIP() << "sox cannot write OGG here";
+    const auto out = dir.path / "out.raw";
+    const int rc = RunWithDriver("disk", out, [&] {
+        auto lib = platform::MakeSdlSampleLibrary();
+        if (!lib->Init(-1, 44100, 0)) return 1;
+        const std::uint32_t sample = lib->SampleLoadFile(ogg.string(), 0, 0, 3, kSampleOverridePos);
+        if (!sample || !lib->ChannelPlay(lib->SampleGetChannel(sample, false), true)) return 2;
+        SDL_Delay(400);
+        std::string reply;
+        if (platform::mciSendString("open " + ogg.string(), reply) != 0) return 3;
+        platform::mciSendString("status " + ogg.string() + " length", reply);
+        if (std::abs(std::atoi(reply.c_str()) - 300) > 20) return 4;
+        platform::mciSendString("close " + ogg.string(), reply);
+        lib->Free();
+        return 0;
+    });
+    ASSERT_EQ(rc, 0);
+    const auto left = ReadLeft(out);
+    EXPECT_GT(PowerAt(left, 440), 100 * PowerAt(left, 1000));
+}
+
 TEST(AudioDeviceTest, DummyDriverAndNoDeviceBothGoOn) {
     TempDir dir;
     const auto file = dir.path / "click.wav";
