@@ -32,7 +32,8 @@ void CloseMusic() {
 int Open(std::string_view name) {
     CloseMusic();
     const auto path = ResolveAudioPath(name);
-    if (!path || !std::filesystem::is_regular_file(*path)) return kMciErrFileNotFound;
+    std::error_code ec;
+    if (!path || !std::filesystem::is_regular_file(*path, ec)) return kMciErrFileNotFound;
     if (!AcquireAudio()) return kMciErrNoDevice;
     Mix_Music* music = Mix_LoadMUS(path->c_str());
     if (!music) {
