@@ -22,3 +22,10 @@ int CZokCrypt::Transform(const std::uint8_t* key, int keyBits, const std::uint8_
     }
     return 1;
 }
+
+int CZokCrypt::Transform(const std::uint8_t* key, int keyBits, std::span<const std::uint8_t> input,
+                         std::span<std::uint8_t> output, std::size_t& outputLength, std::uint32_t flags) const {
+    if (!Transform(key, keyBits, input.data(), input.size(), nullptr, outputLength, flags)) return 0;
+    if (output.size() < outputLength) return 0;
+    return Transform(key, keyBits, input.data(), input.size(), output.data(), outputLength, flags);
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 class CZokCrypt {
 public:
@@ -15,4 +16,9 @@ public:
     // when the key cannot be scheduled.
     int Transform(const std::uint8_t* key, int keyBits, const std::uint8_t* input, std::size_t inputLength,
                   std::uint8_t* output, std::size_t& outputLength, std::uint32_t flags) const;
+    // The same with the output's size known: 0 (and nothing written) when
+    // it is shorter than the output length. Input and output may be the
+    // same bytes.
+    int Transform(const std::uint8_t* key, int keyBits, std::span<const std::uint8_t> input,
+                  std::span<std::uint8_t> output, std::size_t& outputLength, std::uint32_t flags) const;
 };

@@ -123,6 +123,14 @@ TEST(ZokCrypt, PadsWithOneToSixteenZeroBytes) {
     ASSERT_EQ(crypt.Transform(kKey, 128, in, 17, out, n, ZOK_CIPHER_AES | 1), 1);
     ASSERT_EQ(crypt.Transform(kKey, 128, out, 32, plain, n, ZOK_CIPHER_AES | 2), 1);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(plain[i], i < 17 ? i : 0);
+    // With the output's size given, a short output is refused, and the
+    // transform can work in place.
+    std::vector<std::uint8_t> record(out, out + 32);
+    EXPECT_EQ(crypt.Transform(kKey, 128, record, std::span<std::uint8_t>(record), n, ZOK_CIPHER_AES | 2), 0);
+    record.resize(48);
+    ASSERT_EQ(crypt.Transform(kKey, 128, std::span<const std::uint8_t>(record.data(), 32), record, n,
+                              ZOK_CIPHER_AES | 2), 1);
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(record[i], i);
 }
 
 TEST(ZokCompressor, SyncFlushedStreamWithoutTrailerRoundTrips) {
