@@ -365,13 +365,15 @@ void CZokSocket::ThreadProc(std::shared_ptr<ZokLink> link) {
         if (p[1].revents || link->stopping) break;
         if (!p[0].revents) continue;
 
-        // Drain the socket, then work through what came.
+        // Read what is there (at most 64 KiB a pass, so a peer that floods
+        // cannot grow the buffer), then work through it.
         bool closed = false, failed = false;
-        for (;;) {
+        for (int reads = 0; reads < 16;) {
             ssize_t n = ::recv(link->fd, chunk, sizeof chunk, 0);
             if (n > 0) {
                 link->peer.recvBuffer.Append(chunk, static_cast<std::size_t>(n));
                 if (static_cast<std::size_t>(n) < sizeof chunk) break;
+                ++reads;
                 continue;
             }
             if (n == 0) closed = true;
