@@ -1,0 +1,119 @@
+// The engine's display: composes each frame into a 32-bit frame buffer from
+// a background and five planes (0 carries whole-area invalidations only;
+// 1 and 2 scroll with the view; 3 and 4 are fixed to the screen, and 4 holds
+// the modal stack), redraws only the changed rectangles unless full redraw
+// is on, and presents them to a CDisplaySurface of the screen's depth.
+//
+// Kinds 1 (frame picture), 1024 (follower) and 4096 (canvas) are drawn
+// here; the kinds whose data belongs to their entity (16 timed frames,
+// 256 point batches, 0x10000 particles) are drawn by a drawer their entity
+// side registers with SetKindDrawer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/DisplayPlane.h"
+#include "engine/DisplaySurface.h"
+#include "engine/PixelBuf.h"
+
+class ResourceManager;
+
+struct VIEWINFO {
+    int centerX = 0;
+    int centerY = 0;
+    int width = 0;
+    int height = 0;
+    int scrollX = 0;
+    int scrollY = 0;
+    int sceneWidth = 0;
+    int sceneHeight = 0;
+};
+
+inline constexpr int kDisplayPlanes = 5;
+inline constexpr int BGMODE_PICTURE = 2;
+inline constexpr int BGMODE_COLOR = 4;
+
+class CEngineDisplay {
+public:
+    using KindDrawer = std::function<void(CEngineDisplay& display, const PLANEENTRY& entry, PIXELBUF& frame)>;
+
+    explicit CEngineDisplay(ResourceManager* resources = nullptr);
+    virtual ~CEngineDisplay();
+    CEngineDisplay(const CEngineDisplay&) = delete;
+    CEngineDisplay& operator=(const CEngineDisplay&) = delete;
+
+    void InitDepth(CDisplaySurface& target, int width, int height);
+    // 0 after drawing, -1 when nothing had changed (nothing is presented).
+    int Render(std::uint32_t time, CDisplaySurface& target);
+
+    int SetBackground(std::uint32_t pictureId, int x, int y, int width, int height, std::uint32_t flags);
+    int SetBackgroundMode(int mode);
+    void SetFullRedraw(bool on) { m_bFullRedraw = on; }
+    bool IsFullRedraw() const { return m_bFullRedraw; }
+    void SetSceneSize(int width, int height);
+    void ScrollTo(int x, int y, bool redrawBackground);
+    void ScrollBy(int dx, int dy);
+    void InvalidateRect(int left, int top, int right, int bottom);
+    void InvalidateAll();
+    void RefreshBackground();
+    void GetViewRecord(VIEWINFO& out) const { out = m_view; }
+    std::uint32_t HitTest(int x, int y) const;
+
+    bool IsDirty() const { return m_bDirty; }
+    void ClearDirty() { m_bDirty = false; }
+    int BitsPerPixel() const { return m_nBits; }
+    std::uint32_t CurrentTime() const { return m_nTime; }
+    PIXELBUF& FrameBuffer() { return m_frame; }
+    const std::vector<RECT>& DirtyRects() const { return m_dirty; }
+    ResourceManager* Resources() const { return m_pResources; }
+
+    // Plane calls; an index outside 0..4 or an unknown handle does nothing.
+    CDisplayPlane* Plane(int index) { return index >= 0 && index < kDisplayPlanes ? &m_planes[index] : nullptr; }
+    std::uint32_t AddEntity(int plane, std::uint32_t entityId, ENTITYGEOM* geom, double alpha, std::uint32_t shown,
+                            KINDDATA* kind);
+    void UpdateEntity(int plane, std::uint32_t handle, std::uint32_t shown, int layer, double alpha,
+                      const ENTITYGEOM& geom);
+    void UpdateEntityState(int plane, std::uint32_t handle, std::uint32_t shown, int layer, double alpha);
+    void RemoveEntity(int plane, std::uint32_t handle);
+    void SetHitTestable(int plane, std::uint32_t handle, bool on);
+    void PushModal(std::uint32_t handle) { m_planes[4].PushModal(handle); }
+    void PopModal(std::uint32_t handle) { m_planes[4].PopModal(handle); }
+    std::uint32_t GetModal() const { return m_planes[4].GetModal(); }
+    void MarkForRedraw(int plane, std::uint32_t handle);
+    std::uint32_t GetEntityId(int plane, std::uint32_t handle) const;
+
+    void SetKindDrawer(std::uint32_t kind, KindDrawer drawer);
+    // Draws one entry by its kind at a geometry (the entry's own, or a follower's).
+    void DrawEntity(const PLANEENTRY& entry, const ENTITYGEOM& geom, double alpha, int depth = 0);
+
+private:
+    void CreateBuffers(int width, int height);
+    void PassViewToPlanes();
+    void ClampScroll();
+    void DrawBackground(PIXELBUF& into, const std::vector<RECT>* only);
+    bool AnyPending() const;
+
+    ResourceManager* m_pResources;
+    int m_nBits = 32;
+    int m_nBytes = 4;
+    bool m_bFullRedraw = false;
+    bool m_bDirty = false;
+    std::vector<std::uint8_t> m_framePixels, m_cachePixels, m_ownBitmap;
+    PIXELBUF m_frame, m_cache;
+    int m_bgMode = BGMODE_COLOR;
+    std::uint32_t m_bgColor = 0;
+    std::uint32_t m_bgPicture = 0;
+    RECT m_bgCut;  // x, y, x + width, y + height in the picture
+    std::uint32_t m_bgFlags = 0;
+    bool m_bHasBackground = false;
+    VIEWINFO m_view;
+    CDisplayPlane m_planes[kDisplayPlanes];
+    std::vector<RECT> m_dirty;
+    std::uint32_t m_nTime = 0;
+    std::vector<const PLANEENTRY*> m_drawList;
+    std::map<std::uint32_t, KindDrawer> m_drawers;
+};
