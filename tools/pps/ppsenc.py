@@ -98,9 +98,10 @@ def encode_frame(pixels, alpha, indexed, coding, delay, zlib_plane1):
 
 
 def encode_pps(frames, width, height, coding=3, indexed=False, palette=None, palette_name=None,
-               key=None, delays=None, trailer=None, zlib_plane1=False, alpha_flag=None):
+               key=None, delays=None, trailer=None, zlib_plane1=False, alpha_flag=None, palette_count=None):
     """frames: list of (pixels, alpha or None). palette: R, G, B bytes for an
-    own palette; palette_name: a global palette instead."""
+    own palette; palette_name: a global palette instead, of which the picture
+    uses palette_count colours."""
     flags = 0
     has_alpha = any(a is not None for _, a in frames)
     if alpha_flag if alpha_flag is not None else has_alpha:
@@ -122,7 +123,7 @@ def encode_pps(frames, width, height, coding=3, indexed=False, palette=None, pal
         data, size = encode_frame(pixels, alpha, indexed, coding, delay, zlib_plane1)
         body += data
         total += size
-    count = len(palette) // 3 if palette is not None else 0
+    count = len(palette) // 3 if palette is not None else (palette_count or 0)
     header = b'pps' + struct.pack('<BIHHHHIIIHH', coding, flags, len(frames), width, height, 0,
                                   key if key is not None else 0, total, 0, count, 0)
     out = bytearray(header)

@@ -80,6 +80,10 @@ for coding in range(1, 7):
 pixels = plane('index', 0)
 data = ppsenc.encode_pps([(pixels, None)], W, H, 3, True, None, 'table', key=None)
 write('global', data, pixels, 3, struct.unpack_from('<I', data, 4)[0], 1)
+# One that needs 100 colours of the 40-colour palette "short".
+data = ppsenc.encode_pps([(pixels, None)], W, H, 3, True, None, 'short', key=None, palette_count=100)
+with open(os.path.join(out, 'needs100.pps'), 'wb') as f:
+    f.write(data)
 # A 300-colour ".quad" and a 40-colour one.
 colours = bytes(rng.randrange(256) for _ in range(300 * 3))
 with open(os.path.join(out, 'big.quad'), 'wb') as f:
