@@ -145,3 +145,17 @@ TEST(UiMessages, ThreadMessagesReachTheThreadInOrder) {
     for (std::uint64_t i = 0; i < 50; ++i) EXPECT_EQ(got[i], i);
     EXPECT_FALSE(PostThreadMessage(old, WM_APP));
 }
+
+TEST(UiMessages, MessagesSentFromAnotherThreadArriveOutsideAWait) {
+    TestApp();
+    Recorder r;
+    std::atomic<std::int64_t> result{-1};
+    // After a wait has ended, a send from another thread is delivered by the loop.
+    EXPECT_TRUE(BlockingWait([] { return true; }, 100, WaitMode::ServiceSent));
+    std::thread sender([&] {
+        SendMessageCallback(r.id, WM_USER + 3, 1, 0, {}, [&](std::int64_t v) { result = v; });
+    });
+    sender.join();
+    ASSERT_TRUE(PumpUntil([&] { return result.load() == 7; }));
+    EXPECT_EQ(r.got.size(), 1u);
+}
