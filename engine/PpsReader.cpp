@@ -38,7 +38,9 @@ bool UnpackRle(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, st
         if (op == 0 || op == 2) {
             if (i + head + Unit > in.size()) return false;
             const std::uint8_t* v = &in[i + head];
-            if constexpr (Unit == 1) {
+            if (bytes == 0) {
+                // A run of nothing still consumes its value.
+            } else if constexpr (Unit == 1) {
                 std::memset(out.data() + o, *v, bytes);
             } else {
                 for (std::size_t k = 0; k < n; ++k) std::memcpy(out.data() + o + k * Unit, v, Unit);
@@ -46,7 +48,7 @@ bool UnpackRle(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, st
             i += head + Unit;
         } else {
             if (i + head + bytes > in.size()) return false;
-            std::memcpy(out.data() + o, &in[i + head], bytes);
+            if (bytes) std::memcpy(out.data() + o, &in[i + head], bytes);
             i += head + bytes;
         }
         o += bytes;
@@ -114,7 +116,7 @@ bool DecodePpsFrame(std::span<const std::uint8_t> plane1, std::span<const std::u
         // Already in the decoded layout, planes read as one run of bytes.
         if (plane1.size() + plane2.size() < out.size()) return false;
         std::size_t first = std::min(plane1.size(), out.size());
-        std::memcpy(out.data(), plane1.data(), first);
+        if (first) std::memcpy(out.data(), plane1.data(), first);
         if (first < out.size()) std::memcpy(out.data() + first, plane2.data(), out.size() - first);
         return true;
     }
