@@ -23,6 +23,7 @@ public:
     // Loads the skin's background and wait-bar colours (GBK skin.ini path).
     void LoadSkin(const std::string& skinIni);
     QString Text() const;
+    int BarPhase() const { return m_barPhase; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -183,6 +183,26 @@ void CGameApp::StartLobby() {
     SpawnDetached(platform::GbkToPath(exe).string(), {});
 }
 
+std::string CGameApp::MakeRelaunchLine() const {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "\"%d|%s|%d|%d|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"", m_nGameId, m_szServerHost.c_str(),
+                  m_nRoomId, static_cast<int>(m_nHallWnd), m_nField4, m_nUserId, m_nTableNo, m_nChairNo, 0, 1,
+                  m_szTitle.c_str(), m_nServerPort, GetOptionBits(), GetOptionBits2(), GetField14());
+    return buf;
+}
+
+void CGameApp::Relaunch() {
+    m_nRelaunched = 1;
+    m_nLookOn = 0;
+    RelaunchWithArgs(MakeRelaunchLine());
+}
+
+void CGameApp::RelaunchWithArgs(const std::string& argument) {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) SpawnDetached(self.string(), {argument});
+}
+
 bool CGameApp::ConnectServer() {
     ShowCommStatus("正在连接游戏服务器......", true);
     CGameConnection* conn = GetConnection();

@@ -61,6 +61,12 @@ public:
     virtual void PlaySound(int /*soundId*/, int /*flags*/) {}
     virtual int IsSilent() { return 0; }
     virtual void StartLobby();
+    // A new copy of the program with the current command line (look-on off,
+    // relaunched flag on), or with the given argument. Nothing here calls them.
+    virtual void Relaunch();
+    virtual void RelaunchWithArgs(const std::string& argument);
+    // The command line Relaunch passes, in double quotes.
+    std::string MakeRelaunchLine() const;
     virtual void LeaveTable();
     virtual void ListVoiceFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
     virtual void SetTablePlayers(std::span<const std::uint8_t> tablePlayers);

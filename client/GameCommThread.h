@@ -42,6 +42,7 @@ public:
     // What the status dialog shows (for tests and the log).
     std::string StatusText() const;
     bool StatusShown() const;
+    CCommStatusDlg* StatusDialog() const { return m_dialog.get(); }
 
 private:
     std::int64_t OnThreadMessage(platform::ui::Message& m);

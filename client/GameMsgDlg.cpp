@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "client/GameApp.h"
+#include "client/ResSound.h"
 #include "platform/ui/QtText.h"
 
 using platform::ui::FromGbk;
@@ -106,7 +107,7 @@ void CGameMsgDlg::InitDialog() {
         m_ok->move((width() - m_ok->width()) / 2, m_ok->y());
     }
     if (m_bFocusOk) m_ok->setFocus();
-    if (CGameApp* app = AfxGetGameApp()) app->PlaySound(29014, 1);
+    PlayResSound(29014);
 }
 
 int CGameMsgDlg::DoModal() {

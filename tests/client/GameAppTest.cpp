@@ -6,6 +6,7 @@
 #include "client/GameApp.h"
 #include "platform/MessageBox.h"
 #include "tests/client/QtTestApp.h"
+#include "tests/platform/TempDir.h"
 
 namespace {
 
@@ -214,4 +215,27 @@ TEST(GameApp, HallStatusGoesNowhereWithoutALobby) {
     EXPECT_FALSE(app.IsHallWindow());
     app.NotifyHall(0);  // nothing to send to, nothing waits
     EXPECT_EQ(app.GetSignature(), "");
+}
+
+TEST(GameApp, RelaunchLineAndAMissingKeyFile) {
+    App app;
+    ASSERT_TRUE(app.ParseCommandLine("7|h|3|4242|9|1001|5|2|1|0|桌|2345|1|64|8"));
+    EXPECT_EQ(app.MakeRelaunchLine(), "\"7|h|3|4242|9|1001|5|2|0|1|桌|2345|1|64|8\"");
+
+    // Without keys the start stops with a clear message and nothing connects.
+    TempDir state;
+    setenv("VARNEL_STATE_DIR", state.path().c_str(), 1);
+    std::string shown;
+    platform::SetMessageBoxHandler([&](std::string_view text, std::string_view, platform::MessageBoxType,
+                                       platform::MessageBoxIcon) {
+        shown = std::string(text);
+        return platform::MessageBoxResult::Ok;
+    });
+    App starting;
+    EXPECT_FALSE(starting.InitInstance("7|127.0.0.1|3|4242|0|1001|5|2|0"));
+    EXPECT_NE(shown.find("keys.ini"), std::string::npos) << shown;
+    EXPECT_EQ(starting.GetCommThread(), nullptr);
+    starting.ExitInstance();
+    platform::SetMessageBoxHandler({});
+    unsetenv("VARNEL_STATE_DIR");
 }

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "client/CommStatusDlg.h"
+#include "client/GameApp.h"
+#include "client/GameCommThread.h"
+#include "client/GameMessages.h"
+#include "platform/ui/QtText.h"
+#include "tests/client/QtTestApp.h"
+
+using namespace platform::ui;
+
+namespace {
+
+struct App : CGameApp {
+    App() : CGameApp("Tarq", 31169, 14, 0) {}
+};
+
+std::unique_ptr<ZOKMSG> Msg(std::uint32_t code) {
+    auto m = std::make_unique<ZOKMSG>();
+    m->SetCode(code);
+    m->body = {1, 2, 3};
+    return m;
+}
+
+}  // namespace
+
+TEST(GameCommThread, RelaysNetworkEventsInOrderOnceItKnowsTheFrame) {
+    TestApp();
+    App app;
+    ASSERT_TRUE(app.StartCommThread());
+    CGameCommThread* t = app.GetCommThread();
+    std::vector<std::uint32_t> got;
+    WindowId frame = CreateWindowId([&](Message& m) {
+        if (m.message == WM_ZOK_NETMSG) got.push_back(PayloadAs<NetEventPayload>(m)->message->GetCode());
+        return std::int64_t{0};
+    });
+    // Before the frame is known the events are dropped (and freed).
+    t->PostNetMessage(std::make_unique<ZOKCONNINFO>(), Msg(1));
+    QThread::msleep(50);
+    PostThreadMessage(t->ThreadId(), WM_COMM_SETWND, frame);
+    for (std::uint32_t c = 100; c < 120; ++c) t->PostNetMessage(std::make_unique<ZOKCONNINFO>(), Msg(c));
+    QElapsedTimer timer;
+    timer.start();
+    while (got.size() < 20 && timer.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    ASSERT_EQ(got.size(), 20u);
+    for (std::uint32_t i = 0; i < 20; ++i) EXPECT_EQ(got[i], 100 + i);
+    EXPECT_EQ(t->TargetWindow(), frame);
+
+    // Events for a frame that is gone are freed too.
+    DestroyWindowId(frame);
+    t->PostNetMessage(std::make_unique<ZOKCONNINFO>(), Msg(5));
+    app.StopCommThread();
+    EXPECT_EQ(app.GetCommThread(), nullptr);
+}
+
+TEST(GameCommThread, TheStatusWindowMovesWhileTheUserInterfaceWaits) {
+    TestApp();
+    App app;
+    ASSERT_TRUE(app.StartCommThread());
+    CGameCommThread* t = app.GetCommThread();
+    app.ShowCommStatus("正在连接游戏服务器......", true);
+    // A blocking wait runs no input and none of our messages, but the status
+    // window is shown and its wait bar moves.
+    int firstPhase = -1;
+    bool shown = false;
+    BlockingWait(
+        [&] {
+            if (t->StatusDialog()->isVisible()) {
+                if (firstPhase < 0) firstPhase = t->StatusDialog()->BarPhase();
+                shown = true;
+            }
+            return false;
+        },
+        700);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ToGbk(t->StatusDialog()->Text()), "正在连接游戏服务器......");
+    EXPECT_NE(t->StatusDialog()->BarPhase(), firstPhase);
+    EXPECT_TRUE(t->StatusShown());
+
+    app.ShowCommStatus(nullptr, false);
+    BlockingWait([&] { return !t->StatusDialog()->isVisible(); }, 1000);
+    EXPECT_FALSE(t->StatusDialog()->isVisible());
+
+    // Shown for a time, the window hides itself.
+    ASSERT_TRUE(app.ShowCommStatusFor("正在打开...", 1));
+    BlockingWait([&] { return t->StatusDialog()->isVisible(); }, 1000);
+    EXPECT_TRUE(t->StatusDialog()->isVisible());
+    BlockingWait([&] { return !t->StatusDialog()->isVisible(); }, 2000);
+    EXPECT_FALSE(t->StatusDialog()->isVisible());
+}
