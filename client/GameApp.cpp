@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "client/ClientUtil.h"
+#include "client/CommStatusDlg.h"
 #include "client/GameCommThread.h"
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"
@@ -608,6 +609,8 @@ bool CGameApp::StartCommThread() {
     if (m_commThread) return true;
     auto t = std::make_unique<CGameCommThread>([this](const std::vector<std::uint8_t>& d) { OnSignAnswer(d); });
     if (!t->Start()) return false;
+    // The status window takes the look of the current skin.
+    if (std::string skin = GetSkinSetting(); !skin.empty() && t->StatusDialog()) t->StatusDialog()->LoadSkin(skin);
     m_commThread = std::move(t);
     return true;
 }

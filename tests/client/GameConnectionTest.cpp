@@ -3,12 +3,17 @@
 // arrived.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <array>
+#include <thread>
 #include <random>
 #include <sstream>
 
 #include "client/GameApp.h"
+#include "client/GameCommThread.h"
 #include "client/GameConnection.h"
+#include "client/GameMessages.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/e2e/Peer.h"
 #include "tests/platform/TempDir.h"
@@ -16,6 +21,12 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+struct WindowIdHolder {
+    platform::ui::WindowId id;
+    explicit WindowIdHolder(platform::ui::Handler h) : id(platform::ui::CreateWindowId(std::move(h))) {}
+    ~WindowIdHolder() { platform::ui::DestroyWindowId(id); }
+};
 
 struct DropOwner : IZokSocketOwner {
     void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG>) override {}
@@ -207,4 +218,42 @@ TEST(GameConnection, ProxySettingsAndTimeoutsAndReplyTexts) {
     int failure = 0;
     EXPECT_FALSE(c.Connect("", "127.0.0.1", 1, &failure));
     EXPECT_EQ(failure, 1);
+}
+
+TEST_F(ConnectionFixture, PushedNotificationsAndTheCloseReachTheFrameThroughTheThread) {
+    StartServer();
+    ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|1001|5|2|0"));
+    ASSERT_TRUE(app.StartCommThread());
+    std::vector<std::uint32_t> codes;
+    std::vector<std::size_t> sizes;
+    WindowIdHolder frame([&](platform::ui::Message& m) {
+        if (m.message == WM_ZOK_NETMSG) {
+            auto* ev = platform::ui::PayloadAs<NetEventPayload>(m);
+            codes.push_back(ev->message->GetCode());
+            sizes.push_back(ev->message->body.size());
+        }
+        return std::int64_t{0};
+    });
+    platform::ui::PostThreadMessage(app.GetCommThread()->ThreadId(), WM_COMM_SETWND, frame.id);
+    app.conn.SetCipherKey();
+    app.conn.SetNotifyThread(app.GetCommThread());
+    int failure = 0;
+    ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
+    std::string text;
+    int major = 0, minor = 0;
+    ASSERT_TRUE(app.conn.CheckVersion(text, major, minor)) << text;
+    server.Write("push 211025 07000000");
+    server.Write("push 211138 0000000000000000414243");
+    ASSERT_TRUE(server.WaitFor("PUSHED 211138", 5s));
+    server.Write("close");
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (codes.size() < 3 && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_EQ(codes, (std::vector<std::uint32_t>{211025, 211138, ZOK_EVENT_CLOSED}));
+    EXPECT_EQ(sizes[0], 4u);
+    EXPECT_EQ(sizes[1], 11u);
+    app.conn.Close();
+    app.StopCommThread();
 }

@@ -139,6 +139,12 @@ TEST(Startup, VersionMatchesAndTheRequestIsExactOnTheWire) {
     auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
     ASSERT_TRUE(exit);
     EXPECT_EQ(ExitCode(*exit), 0);
+    // The daily log in the state folder says that the versions matched.
+    std::string log;
+    for (auto& e : std::filesystem::directory_iterator(lobby.dir / "home/state")) {
+        if (e.path().filename().string().rfind("Game", 0) == 0) log += ReadFileText(e.path().string());
+    }
+    EXPECT_NE(log.find("version 14.0 matches the server"), std::string::npos) << log;
     // No status record on success: the client goes on to its frame.
     EXPECT_EQ(ErrText(lobby).find("status"), std::string::npos);
 }
