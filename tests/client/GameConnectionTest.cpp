@@ -110,7 +110,7 @@ std::string IntHex(int v) {
 }  // namespace
 
 TEST_F(ConnectionFixture, RequestBodiesAreExact) {
-    StartServer();
+    StartServer({"--game-data", "6000"});  // more than the game's buffer holds
     Connect();
     std::string text;
     ASSERT_TRUE(app.conn.SendReady(text));
@@ -150,6 +150,7 @@ TEST_F(ConnectionFixture, RequestBodiesAreExact) {
     EXPECT_EQ(enter.substr(0, 48), IntHex(1001) + IntHex(44) + IntHex(7) + IntHex(3) + IntHex(5) + IntHex(2));
     EXPECT_EQ(app.GetPlayFlag(), 1);
     EXPECT_EQ(app.data[1], 7);
+    EXPECT_EQ(app.data[5095], (5095 * 7) % 251);  // filled to its end, and no further
     EXPECT_EQ(app.conn.TimedCount(), 1);
 }
 
