@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <vector>
 
@@ -238,4 +241,20 @@ TEST(GameApp, RelaunchLineAndAMissingKeyFile) {
     starting.ExitInstance();
     platform::SetMessageBoxHandler({});
     unsetenv("VARNEL_STATE_DIR");
+}
+
+TEST(GameApp, YesStartsTheLobbyNamedInTheSharedSettings) {
+    TempDir dir;
+    auto marker = dir / "started";
+    auto lobby = dir.Write("platform/lobby", "#!/bin/sh\ntouch '" + marker.string() + "'\n");
+    ::chmod(lobby.c_str(), 0700);
+    dir.Write("system/qsfm.ini", "[SYSTEM]\r\nExePath=" + lobby.string() + "\r\n");
+    setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
+    platform::SetMessageBoxHandler([](auto, auto, auto, auto) { return platform::MessageBoxResult::Yes; });
+    App app;
+    EXPECT_FALSE(app.ParseCommandLine(""));
+    for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) usleep(10000);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    platform::SetMessageBoxHandler({});
+    unsetenv("VARNEL_SYSTEM_DIR");
 }
