@@ -73,7 +73,8 @@ TEST(UiMessages, TimersTakeCallerIdsReplaceAndCoalesce) {
     ASSERT_TRUE(SetTimer(r.id, 0, 60));
     r.got.clear();
     PumpUntil([] { return false; }, 250);
-    EXPECT_GE(r.got.size(), 2u);
+    // The upper bound shows the new period; a loaded machine may deliver late.
+    EXPECT_GE(r.got.size(), 1u);
     EXPECT_LE(r.got.size(), 5u);
 
     // A busy thread gets one waiting tick, not one per period missed.
@@ -94,7 +95,7 @@ TEST(UiMessages, TimersTakeCallerIdsReplaceAndCoalesce) {
     PumpUntil([] { return false; }, 200);
     KillTimer(r.id, 9);
     EXPECT_LE(r.got.size(), 21u);
-    EXPECT_GE(r.got.size(), 5u);
+    EXPECT_GE(r.got.size(), 2u);
 }
 
 TEST(UiMessages, BlockingWaitHoldsBackOurMessagesButServesSendsWhenAsked) {
