@@ -37,21 +37,48 @@ struct SrcRgba {
     bool Solid(const std::uint8_t* p) const { return p[3] != 0; }
 };
 
+// Per index: B, G, R and 0xFF in the top byte when the index draws; 0 for
+// the key index and indices past the palette. Tiles share their palette, so
+// the last table is kept and reused while palette, key and limit stay.
+struct IndexTable {
+    const std::uint8_t* palette = nullptr;
+    std::uint32_t key = 0;
+    int limit = -1;
+    std::uint32_t lut[256];
+};
+
+const std::uint32_t* LookupTable(const BLITSOURCE& s) {
+    thread_local IndexTable t;
+    if (t.palette != s.palette || t.key != s.key || t.limit != s.paletteLimit) {
+        t.palette = s.palette;
+        t.key = s.key;
+        t.limit = s.paletteLimit;
+        for (int i = 0; i < 256; ++i) {
+            const std::uint8_t* c = s.palette + i * 3;
+            bool draws = i < s.paletteLimit && std::uint32_t(i) != s.key;
+            t.lut[i] = draws ? (std::uint32_t(c[2]) | (std::uint32_t(c[1]) << 8) | (std::uint32_t(c[0]) << 16) |
+                                0xFF000000u)
+                             : 0u;
+        }
+    }
+    return t.lut;
+}
+
 template <bool AlphaByte>
 struct SrcIndex {
     static constexpr int kBpp = AlphaByte ? 2 : 1;
+    const std::uint32_t* lut;
     const std::uint8_t* pal;
     std::uint32_t key;
     int limit;
-    explicit SrcIndex(const BLITSOURCE& s) : pal(s.palette), key(s.key), limit(s.paletteLimit) {}
+    explicit SrcIndex(const BLITSOURCE& s)
+        : lut(LookupTable(s)), pal(s.palette), key(s.key), limit(s.paletteLimit) {}
     // The palette colour; false for the key index and indices past the palette.
     bool Get(const std::uint8_t* p, std::uint8_t* c) const {
-        int i = p[0];
-        if (std::uint32_t(i) == key || i >= limit) return false;
-        c[0] = pal[i * 3 + 2];
-        c[1] = pal[i * 3 + 1];
-        c[2] = pal[i * 3];
-        c[3] = AlphaByte ? p[1] : 255;
+        std::uint32_t v = lut[p[0]];
+        if (!v) return false;
+        std::memcpy(c, &v, 4);
+        if (AlphaByte) c[3] = p[1];
         return true;
     }
     // For the smooth members: the key index is its colour at alpha 0.
@@ -66,9 +93,7 @@ struct SrcIndex {
         c[2] = pal[i * 3];
         c[3] = std::uint32_t(i) == key ? 0 : (AlphaByte ? p[1] : 255);
     }
-    bool Solid(const std::uint8_t* p) const {
-        return std::uint32_t(p[0]) != key && p[0] < limit && (!AlphaByte || p[1] != 0);
-    }
+    bool Solid(const std::uint8_t* p) const { return lut[p[0]] && (!AlphaByte || p[1] != 0); }
 };
 
 // ---- pixel rules ------------------------------------------------------------
@@ -168,9 +193,46 @@ void Unrotated(const BLITARGS& a, const Src& src, const Rule& rule) {
     }
 }
 
+// The clipped rows of an unrotated draw: row(frame, source, pixel count).
+template <int Bpp, class Row>
+void UnrotatedRows(const BLITARGS& a, Row row) {
+    int w, h;
+    if (!SourceArea(a.src, w, h) || !a.frame.pPixels) return;
+    const RECT cl = ClipOf(a);
+    int x0 = std::max(a.left, cl.left), y0 = std::max(a.top, cl.top);
+    int x1 = std::min(a.left + w, cl.right), y1 = std::min(a.top + h, cl.bottom);
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int y = y0; y < y1; ++y)
+        row(a.frame.pPixels + (std::size_t(y) * a.frame.nWidth + x0) * 4,
+            a.src.pixels + (std::size_t(a.src.y + y - a.top) * a.src.pitch + a.src.x + (x0 - a.left)) * Bpp, x1 - x0);
+}
+
 // Walks the 2R square, clipped, with 10-bit fixed-point turning; calls
 // visit(frame pixel, source pixel) for every destination whose source lies
 // in the picture.
+// floor(a / b) and ceil(a / b) for b > 0.
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+// Narrows [lo, hi) to the i for which k0 + k * i lies in [L, H).
+void Narrow(std::int64_t k0, std::int64_t k, std::int64_t L, std::int64_t H, std::int64_t& lo, std::int64_t& hi) {
+    if (k == 0) {
+        if (k0 < L || k0 >= H) hi = lo;
+        return;
+    }
+    if (k > 0) {
+        lo = std::max(lo, CeilDiv(L - k0, k));
+        hi = std::min(hi, FloorDiv(H - 1 - k0, k) + 1);
+    } else {
+        lo = std::max(lo, CeilDiv(k0 - H + 1, -k));
+        hi = std::min(hi, FloorDiv(k0 - L, -k) + 1);
+    }
+}
+
+// Walks the 2R square, clipped, with 10-bit fixed-point turning; calls
+// visit(frame pixel, source pixel) for every destination whose source lies
+// in the picture. Each row walks only the columns whose source can lie in
+// the picture (u and v are linear in the column before the shift).
 template <int Bpp, class Visit>
 void RotatedWalk(const BLITARGS& a, Visit visit) {
     int w, h;
@@ -186,10 +248,16 @@ void RotatedWalk(const BLITARGS& a, Visit visit) {
     for (int j = j0; j < j1; ++j) {
         std::uint8_t* row = a.frame.pPixels + std::size_t(a.top + j) * a.frame.nWidth * 4;
         int us = (R - j) * s, vc = (R - j) * c;
-        for (int i = i0; i < i1; ++i) {
+        // u = ((us + (i - R) c) >> 10) + hw in [0, w); v = hh - ((vc - (i - R) s) >> 10) in [0, h).
+        std::int64_t lo = i0, hi = i1;
+        Narrow(std::int64_t(us) - std::int64_t(R) * c, c, -std::int64_t(hw) * 1024, std::int64_t(w - hw) * 1024, lo,
+               hi);
+        Narrow(std::int64_t(vc) + std::int64_t(R) * s, -s, std::int64_t(hh - h + 1) * 1024,
+               std::int64_t(hh + 1) * 1024, lo, hi);
+        for (int i = int(lo); i < int(hi); ++i) {
             int u = ((us + (i - R) * c) >> 10) + hw;
             int v = hh - ((vc - (i - R) * s) >> 10);
-            if (u < 0 || v < 0 || u >= w || v >= h) continue;
+            if (u < 0 || v < 0 || u >= w || v >= h) continue;  // never taken; kept as the guard
             const std::uint8_t* sp = a.src.pixels + (std::size_t(a.src.y + v) * a.src.pitch + a.src.x + u) * Bpp;
             visit(row + std::size_t(a.left + i) * 4, sp);
         }
@@ -281,7 +349,27 @@ void BlendPixel(std::uint8_t* f, const std::uint8_t* s, int a) {
 
 void BlitRgba(const BLITARGS& a) {
     if (!(a.alpha > 0)) return;
-    Unrotated(a, SrcRgba{}, MakeAlphaRule(a, false, true, false));
+    if (a.alpha < 1 || a.back != 0xff00ff) {
+        Unrotated(a, SrcRgba{}, MakeAlphaRule(a, false, true, false));
+        return;
+    }
+    // The common case (full alpha, no back colour) as one tight loop with
+    // the same arithmetic.
+    UnrotatedRows<4>(a, [](std::uint8_t* f, const std::uint8_t* sp, int n) {
+        for (int x = 0; x < n; ++x, f += 4, sp += 4) {
+            unsigned s = sp[3];
+            if (s == 0) continue;
+            if (f[3] == 0) {
+                std::memcpy(f, sp, 4);
+                continue;
+            }
+            unsigned r = 255 - s;
+            f[0] = std::uint8_t((sp[0] * s + f[0] * r) >> 8);
+            f[1] = std::uint8_t((sp[1] * s + f[1] * r) >> 8);
+            f[2] = std::uint8_t((sp[2] * s + f[2] * r) >> 8);
+            if (s > f[3]) f[3] = std::uint8_t(s);
+        }
+    });
 }
 
 void BlitRgbaOver(const BLITARGS& a) {
@@ -295,7 +383,14 @@ void BlitSmoothRotated(const BLITARGS& a) { Smooth(a, SrcRgba{}); }
 
 void BlitRgbKeyed(const BLITARGS& a) {
     if (!(a.alpha > 0)) return;
-    Unrotated(a, SrcRgba{}, MakeKeyRule(a));
+    if (a.alpha < 1) {
+        Unrotated(a, SrcRgba{}, MakeKeyRule(a));
+        return;
+    }
+    UnrotatedRows<4>(a, [](std::uint8_t* f, const std::uint8_t* sp, int n) {
+        for (int x = 0; x < n; ++x)
+            if (sp[4 * x + 3]) std::memcpy(f + 4 * x, sp + 4 * x, 4);
+    });
 }
 
 void BlitRgbCopy(const BLITARGS& a) {
@@ -319,7 +414,30 @@ void BlitRgbRotated(const BLITARGS& a) {
 
 void BlitIndexed(const BLITARGS& a) {
     if (!(a.alpha > 0) || !a.src.palette) return;
-    Unrotated(a, SrcIndex<false>(a.src), MakeKeyRule(a));
+    SrcIndex<false> src(a.src);
+    if (a.alpha < 1) {
+        Unrotated(a, src, MakeKeyRule(a));
+        return;
+    }
+    // The common case, opaque copies of the palette colours, in one tight loop.
+    UnrotatedRows<1>(a, [&](std::uint8_t* f, const std::uint8_t* sp, int n) {
+        const std::uint32_t* lut = src.lut;
+        int x = 0;
+        // Four at a time: runs without a key pixel are stored in one go.
+        for (; x + 4 <= n; x += 4) {
+            std::uint32_t q[4] = {lut[sp[x]], lut[sp[x + 1]], lut[sp[x + 2]], lut[sp[x + 3]]};
+            if (q[0] && q[1] && q[2] && q[3]) {
+                std::memcpy(f + 4 * x, q, 16);
+            } else {
+                for (int k = 0; k < 4; ++k)
+                    if (q[k]) std::memcpy(f + 4 * (x + k), &q[k], 4);
+            }
+        }
+        for (; x < n; ++x) {
+            std::uint32_t v = lut[sp[x]];
+            if (v) std::memcpy(f + 4 * x, &v, 4);
+        }
+    });
 }
 
 void BlitIndexedRotated(const BLITARGS& a) {

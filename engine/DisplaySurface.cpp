@@ -15,7 +15,7 @@ void CDisplaySurface::Resize(int width, int height) {
 }
 
 void CDisplaySurface::WriteAll(const std::uint8_t* converted) {
-    std::memcpy(m_pixels.data(), converted, m_pixels.size());
+    if (converted && converted != m_pixels.data()) std::memcpy(m_pixels.data(), converted, m_pixels.size());
     ++m_wholeWrites;
 }
 

@@ -24,7 +24,7 @@ public:
     const std::uint8_t* Pixels() const { return m_pixels.data(); }
     std::size_t Stride() const { return std::size_t(m_width) * BytesPerPixel(); }
 
-    // Writes a whole frame of the surface's depth.
+    // Writes a whole frame of the surface's depth (null: it was drawn in place).
     void WriteAll(const std::uint8_t* converted);
     // Copies one rectangle of a same-sized, same-depth buffer.
     void CopyRect(const std::uint8_t* source, RECT rect);

@@ -199,6 +199,14 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
         for (CDisplayPlane& p : m_planes) p.MergeDirtyRects(m_dirty);
     }
 
+    // A full 32-bit frame is composed straight into the target's pixels:
+    // the same picture as writing the frame there afterwards, one copy less.
+    // The frame buffer's own contents only matter inside dirty rectangles,
+    // which every later frame redraws from the background up.
+    PIXELBUF own = m_frame;
+    bool direct = m_bFullRedraw && m_nBits == 32;
+    if (direct) m_frame.pPixels = target.Pixels();
+
     // Background, under the dirty rectangles (all of them in full mode).
     if (m_bgFlags & 1 && m_bgMode == BGMODE_PICTURE && m_bHasBackground) {
         for (RECT r : m_dirty) {
@@ -222,12 +230,21 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
     // then rectangle by rectangle.
     std::size_t n = std::size_t(m_frame.nWidth) * m_frame.nHeight;
     if (m_bFullRedraw) {
-        ConvertPixels(m_frame.pPixels, m_ownBitmap.data(), n, m_nBits);
-        target.WriteAll(m_ownBitmap.data());
+        if (direct) {
+            target.WriteAll(nullptr);
+            m_frame = own;
+        } else {
+            ConvertPixels(m_frame.pPixels, m_ownBitmap.data(), n, m_nBits);
+            target.WriteAll(m_ownBitmap.data());
+        }
     } else {
         for (RECT r : m_dirty) {
             r = IntersectRects(r, RECT{0, 0, m_frame.nWidth, m_frame.nHeight});
             if (RectEmpty(r)) continue;
+            if (m_nBits == 32) {
+                target.CopyRect(m_frame.pPixels, r);
+                continue;
+            }
             for (int y = r.top; y < r.bottom; ++y) {
                 std::size_t at = std::size_t(y) * m_frame.nWidth + r.left;
                 ConvertPixels(m_frame.pPixels + at * 4, m_ownBitmap.data() + at * m_nBytes,
