@@ -54,6 +54,13 @@ Px BlitOne(const OnePixel& c) {
 
 constexpr std::uint32_t kNone = 0xff00ff;
 const Px kEmpty{0, 0, 0, 0};
+
+// A palette of 200 colours: indices 200 and above have no colour.
+void BlitIndexedLimited(const BLITARGS& a) {
+    BLITARGS b = a;
+    b.src.paletteLimit = 200;
+    BlitIndexed(b);
+}
 const Px kRed{0, 0, 255, 255};
 
 TEST(Blitters, SinglePixelTable) {
@@ -87,6 +94,7 @@ TEST(Blitters, SinglePixelTable) {
          {0, 0, 0, 255}},
         {"rgba alpha 0 does not", BlitRgba, {3, 3, 3, 0}, kRed, 1.0, 0x000000, kRed},
         {"index + alpha over empty", BlitIndexedAlphaOver, {3, 200, 0, 0}, kEmpty, 1.0, kNone, kEmpty},
+        {"index past a 200-colour palette", BlitIndexedLimited, {230, 0, 0, 0}, kRed, 1.0, kNone, kRed},
     };
     for (const OnePixel& c : cases) EXPECT_EQ(BlitOne(c), c.want) << c.name;
 }

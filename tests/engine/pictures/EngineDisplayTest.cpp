@@ -3,6 +3,7 @@
 // run in which every partial redraw equals a full redraw pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -211,6 +212,103 @@ TEST_F(DisplayTest, BackgroundCutAndPresentationDepths) {
     ConvertPixels(in, out24, 2, 24);
     EXPECT_EQ(out24[3], 5);
     EXPECT_EQ(out24[5], 7);
+}
+
+ENTITYGEOM Box(int left, int top, int right, int bottom) {
+    ENTITYGEOM g;
+    g.width = right - left;
+    g.height = bottom - top;
+    g.sx = left + (g.width + 1) / 2;
+    g.sy = top + (g.height + 1) / 2;
+    return g;
+}
+
+TEST(DirtyRects, MergingAbsorbsAndJoins) {
+    struct Case {
+        const char* name;
+        std::vector<ENTITYGEOM> pending;
+        std::vector<RECT> want;
+    };
+    const std::vector<Case> cases = {
+        {"a larger one replaces", {Box(10, 10, 20, 20), Box(0, 0, 30, 30)}, {{0, 0, 30, 30}}},
+        {"a contained one is dropped", {Box(0, 0, 30, 30), Box(10, 10, 20, 20)}, {{0, 0, 30, 30}}},
+        {"same left and right join", {Box(0, 0, 10, 10), Box(0, 40, 10, 50)}, {{0, 0, 10, 50}}},
+        {"same top and bottom join", {Box(0, 0, 10, 10), Box(30, 0, 40, 10)}, {{0, 0, 40, 10}}},
+        {"others stay apart", {Box(0, 0, 10, 10), Box(5, 5, 17, 17)}, {{0, 0, 10, 10}, {5, 5, 17, 17}}},
+    };
+    for (const Case& c : cases) {
+        CDisplayPlane plane;
+        for (const ENTITYGEOM& g : c.pending) plane.AddDirty(g);
+        std::vector<RECT> list;
+        plane.MergeDirtyRects(list);
+        ASSERT_EQ(list.size(), c.want.size()) << c.name;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].left, c.want[i].left) << c.name;
+            EXPECT_EQ(list[i].top, c.want[i].top) << c.name;
+            EXPECT_EQ(list[i].right, c.want[i].right) << c.name;
+            EXPECT_EQ(list[i].bottom, c.want[i].bottom) << c.name;
+        }
+        EXPECT_FALSE(plane.HasPending());
+    }
+}
+
+TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
+    CDisplaySurface target(64, 48);
+    display->InitDepth(target, 64, 48);
+    display->Render(0, target);
+    // A 2 x 2 canvas of 0xAARRGGBB pixels: opaque red, transparent, half green, opaque blue.
+    std::uint32_t pixels[4] = {0xFFFF0000u, 0x00000000u, 0x8000FF00u, 0xFF0000FFu};
+    CANVASPIXELS canvas;
+    canvas.nWidth = 2;
+    canvas.nHeight = 2;
+    canvas.pPixels = pixels;
+    canvas.nByteSize = sizeof pixels;
+    KINDDATA kind;
+    kind.nKind = ENTITY_CANVAS;
+    kind.pBlock = &canvas;
+    ENTITYGEOM g;
+    g.x = 11;
+    g.y = 11;
+    g.width = 2;
+    g.height = 2;
+    g.flags = GEOM_PIXELHIT;
+    std::uint32_t h = display->AddEntity(3, 5, &g, 1.0, 1, &kind);
+    display->SetHitTestable(3, h, true);
+    // A follower of the canvas elsewhere, and one whose followed entry is gone.
+    FOLLOWDATA follow{h, 3}, lost{999, 3};
+    KINDDATA fk, lk;
+    fk.nKind = lk.nKind = ENTITY_FOLLOW;
+    fk.pBlock = &follow;
+    lk.pBlock = &lost;
+    ENTITYGEOM fg = g, lg = g;
+    fg.x = 31;
+    lg.x = 41;
+    display->AddEntity(3, 6, &fg, 1.0, 1, &fk);
+    display->AddEntity(3, 7, &lg, 1.0, 1, &lk);
+    ASSERT_EQ(display->Render(10, target), 0);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = target.Pixels() + (y * 64 + x) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // Top-left at (11 - 1, 11 - 1), blended onto the opaque black background.
+    EXPECT_EQ(at(10, 10), (std::array<int, 3>{0, 0, 254}));
+    EXPECT_EQ(at(11, 10), (std::array<int, 3>{0, 0, 0})) << "transparent: the background";
+    EXPECT_EQ(at(10, 11), (std::array<int, 3>{0, 127, 0}));
+    EXPECT_EQ(at(30, 10), (std::array<int, 3>{0, 0, 254})) << "the follower draws the canvas";
+    EXPECT_EQ(at(40, 10), (std::array<int, 3>{0, 0, 0})) << "a lost follower draws nothing";
+    // Hits are strict, so only (11, 11) lies inside; the pixel test reads the
+    // canvas pixel there (opaque blue).
+    EXPECT_EQ(display->HitTest(11, 11), 5u);
+    EXPECT_EQ(display->HitTest(10, 11), 0u);
+    pixels[3] = 0x000000FFu;
+    EXPECT_EQ(display->HitTest(11, 11), 0u) << "a transparent canvas pixel is not hit";
+
+    // An invalidated odd-sized rectangle is presented whole.
+    target.ClearLog();
+    display->InvalidateRect(3, 4, 8, 9);
+    display->Render(20, target);
+    ASSERT_FALSE(target.CopiedRects().empty());
+    EXPECT_TRUE(RectContains(target.CopiedRects()[0], RECT{3, 4, 8, 9}));
 }
 
 TEST_F(DisplayTest, PartialRedrawsEqualFullRedrawsThroughARandomRun) {
