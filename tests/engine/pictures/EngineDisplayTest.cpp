@@ -271,6 +271,7 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
     g.y = 11;
     g.width = 2;
     g.height = 2;
+    g.layer = 1;  // above the floor of 0
     g.flags = GEOM_PIXELHIT;
     std::uint32_t h = display->AddEntity(3, 5, &g, 1.0, 1, &kind);
     display->SetHitTestable(3, h, true);
