@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/EngineUtil.h"
+#include "engine/FontRenderer.h"
 #include "engine/PictureDecoder.h"
 #include "engine/PpsReader.h"
 #include "platform/MessageBox.h"
@@ -54,7 +55,16 @@ ResourceManager::ResourceManager() : m_root(GetExeDir()) {
     m_ids.reserve(m_idCapacity);
 }
 
+CFontRenderer& ResourceManager::GetFontRenderer() {
+    if (!m_pFont) {
+        m_pFont = std::make_unique<CFontRenderer>();
+        m_pFont->Init();
+    }
+    return *m_pFont;
+}
+
 ResourceManager::~ResourceManager() {
+    if (m_pFont) m_pFont->Release();
     for (auto& [key, entry] : m_entries) Unload(entry);
     for (auto& [key, pic] : m_pictures) FreePicture(*pic);
     for (const MEMRES& m : m_memRes) FreeBlock(m);

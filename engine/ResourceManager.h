@@ -35,6 +35,7 @@
 #include "engine/ResPalette.h"
 #include "engine/ResPicture.h"
 
+class CFontRenderer;
 class CScriptEngine;
 
 inline constexpr std::uint32_t RESF_PRELOADED = 0x10;
@@ -117,6 +118,10 @@ public:
     std::unique_ptr<std::uint8_t[]> ReadData(std::string_view path, std::uint32_t flags, std::uint32_t offset,
                                              std::uint32_t& size);
 
+    // The shared font renderer, made and initialised on first use (so a
+    // manager that draws no text never opens a font).
+    CFontRenderer& GetFontRenderer();
+
     // Palettes.
     const RESPALETTE* FindPalette(std::string_view name) const;
     std::size_t GetPaletteCount() const { return m_palettes.size(); }
@@ -175,6 +180,7 @@ private:
     // Picture records by primary key; see the note above.
     std::map<std::uint32_t, std::unique_ptr<RESPICTURE>> m_pictures;
     std::map<std::uint32_t, KindLoader> m_kindLoaders;
+    std::unique_ptr<CFontRenderer> m_pFont;
     std::function<void()> m_fatalHook, m_releaseHook, m_quitRequest;
     std::function<void(int)> m_exit;
 };
