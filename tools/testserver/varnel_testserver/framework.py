@@ -16,15 +16,12 @@ Standard input takes commands, one a line:
   close                      close the last client's connection
 """
 
-import argparse
-import os
 import struct
 import sys
 import threading
 import time
 
-from . import server, transport
-from .main import parse_key
+from .main import build_parser, run
 
 VERSION_CHECK = 201001
 ENTER_GAME = 200110
@@ -130,15 +127,7 @@ def register(srv, opts, out=None):
 
 
 def main(argv=None):
-    p = argparse.ArgumentParser(prog="testserver-framework", description=__doc__.splitlines()[0])
-    p.add_argument("--port", type=int, default=0)
-    p.add_argument("--key", type=parse_key)
-    p.add_argument("--lifetime", type=float, default=60.0)
-    p.add_argument("--compress", action="store_true")
-    p.add_argument("--clear", action="store_true")
-    p.add_argument("--no-crc", action="store_true")
-    p.add_argument("--greet", action="store_true")
-    p.add_argument("--verbose", action="store_true")
+    p = build_parser("testserver-framework", __doc__.splitlines()[0])
     p.add_argument("--version", default="14.0")
     p.add_argument("--late-ms", type=int, default=0)
     p.add_argument("--close-on-version", action="store_true")
@@ -149,24 +138,13 @@ def main(argv=None):
     p.add_argument("--leave", default="none")
     p.add_argument("--practice", action="store_true")
     opts = p.parse_args(argv)
-    key = opts.key or (parse_key(os.environ["VARNEL_TEST_KEY"]) if os.environ.get("VARNEL_TEST_KEY") else None)
-    if key is None:
-        p.error("no key: pass --key or set VARNEL_TEST_KEY")
     if opts.practice:
         opts.lifetime = max(opts.lifetime, 3600.0)
-    deadline = time.monotonic() + max(opts.lifetime, 0.1)
-    threading.Timer(opts.lifetime + 2.0, lambda: os._exit(3)).start()
-    log = (lambda text: print(text, file=sys.stderr, flush=True)) if opts.verbose else None
-    srv = server.Server(key, opts, log=log)
-    transport.register(srv)
-    commands = register(srv, opts)
-    threading.Thread(target=commands, daemon=True).start()
-    print("PORT %d" % srv.port, flush=True)
-    try:
-        srv.serve_forever(deadline)
-    except KeyboardInterrupt:
-        pass
-    os._exit(0)
+
+    def setup(srv):
+        threading.Thread(target=register(srv, opts), daemon=True).start()
+
+    run(p, opts, setup)
 
 
 if __name__ == "__main__":
