@@ -43,7 +43,7 @@ protected:
         display.reset();
         resources.reset();
         unsetenv("VARNEL_PROGRAM_DIR");
-        unsetenv("VARNEL_STATE_DIR");
+        setenv("VARNEL_STATE_DIR", enginetest::LogDir().c_str(), 1);
     }
 
     struct Thing {

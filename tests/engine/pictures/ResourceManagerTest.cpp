@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         rm.reset();
         unsetenv("VARNEL_PROGRAM_DIR");
-        unsetenv("VARNEL_STATE_DIR");
+        setenv("VARNEL_STATE_DIR", enginetest::LogDir().c_str(), 1);
     }
     std::string Abs(const std::string& name) const { return (s_dir->path() / name).string(); }
 

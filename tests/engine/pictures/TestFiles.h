@@ -33,6 +33,13 @@ private:
     std::filesystem::path m_path;
 };
 
+// The folder the engine's daily log goes to while the tests run, so no
+// test writes beside the executable.
+inline const std::filesystem::path& LogDir() {
+    static TempDir dir;
+    return dir.path();
+}
+
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
