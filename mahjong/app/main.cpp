@@ -3,15 +3,18 @@
 // server (directly or through the lobby's proxy), checks its version and, on
 // a failure, shows why for three seconds, tells the lobby and ends.
 #include <QApplication>
+#include <QScreen>
 
 #include <array>
 #include <string>
 
+#include "client/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameConnection.h"
 #include "client/GameNotifyHandler.h"
 #include "net/ProxySocket.h"
 #include "platform/ui/QtMessageBox.h"
+#include "res/EmbeddedSounds.h"
 
 namespace {
 
@@ -46,6 +49,12 @@ private:
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     platform::ui::InstallQtMessageBoxHandler();
+    res::InstallEmbeddedSounds();
+    SetScreenDpiSource([] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) return ScreenDpi{};
+        return ScreenDpi{static_cast<int>(screen->logicalDotsPerInchX()), static_cast<int>(screen->logicalDotsPerInchY())};
+    });
     CTarqStartApp app;
     std::string line = argc > 1 ? argv[1] : "";
     bool ok = app.InitInstance(line);
