@@ -148,6 +148,38 @@ TEST(Blitters, QuarterAndHalfTurnsInTenBitFixedPoint) {
     EXPECT_EQ(BlueAt(h, 1, 4), 0);   // u 3
 }
 
+TEST(Blitters, SmoothHalfTurnMixesFourNeighbours) {
+    // 4 x 4, R = 3, hw = hh = 2. At 180 degrees C = -65535 and S = 0, so the
+    // destination (2, 2) samples U = V = 0x2FFFF: pixel (2, 2) with fx = fy =
+    // 255. Weights: w11 = 255 * 255 / 256 = 254, w10 = w01 = 1, w00 = 0.
+    std::vector<std::uint8_t> src(4 * 4 * 4, 0);
+    auto put = [&](int u, int v, std::uint8_t b) {
+        std::uint8_t* q = &src[(std::size_t(v) * 4 + u) * 4];
+        q[0] = b;
+        q[3] = 255;
+    };
+    for (int v = 0; v < 4; ++v)
+        for (int u = 0; u < 4; ++u) put(u, v, 1);
+    put(2, 2, 77);
+    put(3, 2, 10);
+    put(2, 3, 20);
+    put(3, 3, 200);
+    std::vector<std::uint8_t> frame(6 * 6 * 4, 0);
+    BLITARGS a;
+    a.frame = PIXELBUF{frame.data(), 6, 6};
+    a.clip = RECT{0, 0, 6, 6};
+    a.src.pixels = src.data();
+    a.src.pitch = 4;
+    a.src.rows = 4;
+    a.src.width = 4;
+    a.src.height = 4;
+    a.angle = 180;
+    BlitSmoothRotated(a);
+    const std::uint8_t* d = &frame[(2 * 6 + 2) * 4];
+    EXPECT_EQ(d[0], (10 + 20 + 200 * 254) >> 8);
+    EXPECT_EQ(d[3], 254) << "alpha 255 times trunc(1.0 * 255), shifted right 8";
+}
+
 struct Picture {
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(768, 0);
