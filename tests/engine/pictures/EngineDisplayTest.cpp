@@ -81,6 +81,8 @@ protected:
         display->UpdateEntity(t.plane, t.handle, 2, t.geom.layer, 1.0, t.geom);
     }
 
+    void RandomRun(int background, unsigned seed);
+
     static TempDir* s_dir;
     static bool s_made;
     std::unique_ptr<ResourceManager> resources;
@@ -313,10 +315,21 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
 }
 
 TEST_F(DisplayTest, PartialRedrawsEqualFullRedrawsThroughARandomRun) {
+    // Over the black background, a cached background picture and one drawn
+    // afresh under every dirty rectangle.
+    for (int background = 0; background < 3; ++background) {
+        SCOPED_TRACE(background);
+        display = std::make_unique<CEngineDisplay>(resources.get());
+        RandomRun(background, 4242 + background);
+    }
+}
+
+void DisplayTest::RandomRun(int background, unsigned seed) {
     constexpr int W = 200, H = 150;
     CDisplaySurface partial(W, H), full(W, H);
     display->InitDepth(partial, W, H);
-    std::mt19937 rng(4242);
+    if (background > 0) ASSERT_EQ(display->SetBackground(keys[3], 1, 1, 11, 7, background == 1 ? 1 : 0), 999999);
+    std::mt19937 rng(seed);
     std::vector<std::unique_ptr<Thing>> things;
     std::uniform_int_distribution<int> px(-20, W + 20), py(-20, H + 20), layer(0, 6), pic(0, 4);
     std::uniform_int_distribution<int> side(4, 30);
