@@ -7,7 +7,7 @@
 
 #include "client/DpiScale.h"
 #include "client/PlatformDir.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

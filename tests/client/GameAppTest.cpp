@@ -9,7 +9,7 @@
 #include "client/GameApp.h"
 #include "platform/MessageBox.h"
 #include "tests/client/QtTestApp.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"
 #include "tests/client/QtTestApp.h"
-#include "tests/e2e/Peer.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
 
@@ -49,7 +49,7 @@ std::string Hex(std::span<const std::uint8_t> b) {
 
 struct ConnectionFixture : ::testing::Test {
     TempDir dir;
-    Peer server;
+    ChildProcess server;
     int port = 0;
     App app;
     DropOwner owner;

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/LobbyChannel.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using platform::LobbyChannel;
 using platform::LobbyPacket;

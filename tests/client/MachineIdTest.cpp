@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "platform/Profile.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(MachineId, StoredIdIsTrimmedAndBounded) {
     Buffer none{};
     auto file = dir.Write("qsfm.ini", "[SYSTEM]\r\nUniqueID=\"  abc  \"\r\nExePath=x\r\n");
     EXPECT_EQ(MakeMachineId(0, none, file), "abc");
-    EXPECT_EQ(TempDir::Read(file), "[SYSTEM]\r\nUniqueID=\"  abc  \"\r\nExePath=x\r\n");  // not rewritten
+    EXPECT_EQ(ReadFileText(file), "[SYSTEM]\r\nUniqueID=\"  abc  \"\r\nExePath=x\r\n");  // not rewritten
 
     dir.Write("qsfm.ini", "[SYSTEM]\r\nUniqueID=" + std::string(40, 'z') + "\r\n");
     EXPECT_EQ(MakeMachineId(0, none, file), std::string(31, 'z'));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/AudioPlaySound.h"
-#include "../platform/AudioTestSupport.h"
+#include "tests/platform/AudioTestSupport.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::span<const std::uint8_t> TwoTones(int id, std::string_view) {
 
 TEST(ResSound, PlaysResourcesWithoutInterruptingAndIgnoresUnknownIds) {
     TempDir dir;
-    const auto out = dir.path / "out.raw";
+    const auto out = dir.path() / "out.raw";
     const int rc = RunWithDriver("disk", out, [] {
         platform::SetSoundResourceFinder(TwoTones);
         PlayResSound(12345);

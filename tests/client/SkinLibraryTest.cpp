@@ -5,7 +5,7 @@
 
 #include "platform/ui/SkinLibrary.h"
 #include "tests/client/QtTestApp.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform::ui;
 

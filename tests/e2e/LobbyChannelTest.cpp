@@ -12,8 +12,8 @@
 #include "client/GameCommThread.h"
 #include "client/GameMessages.h"
 #include "tests/client/QtTestApp.h"
-#include "tests/e2e/Peer.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
 using namespace platform::ui;
@@ -43,7 +43,7 @@ struct App : CGameApp {
 
 struct LobbyFixture : ::testing::Test {
     TempDir dir;
-    Peer lobby;
+    ChildProcess lobby;
     std::string lobbyKey = RandomHex(16);
     std::uint32_t window = 200000 + static_cast<std::uint32_t>(std::random_device{}() % 100000);
     std::unique_ptr<App> app;

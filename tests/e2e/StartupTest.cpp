@@ -11,8 +11,8 @@
 #include <regex>
 
 #include "platform/Gbk.h"
-#include "tests/e2e/Peer.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Keys {
 
 // The test game server's framework side, on a free loopback port.
 struct Server {
-    Peer peer;
+    ChildProcess peer;
     int port = 0;
     bool Start(const Keys& k, std::vector<std::string> extra) {
         std::vector<std::string> argv = {kPython, "-m", "varnel_testserver.framework", "--key", k.server,
@@ -55,7 +55,7 @@ struct Server {
 
 struct Lobby {
     TempDir dir;
-    Peer peer;
+    ChildProcess peer;
     std::string errFile;
     std::uint32_t window = 0;
     bool Start(const Keys& k, int port, const std::string& extraJson = "") {
@@ -259,7 +259,7 @@ TEST(Startup, ThroughARealSocks5ProxyAndPastAnUnreachableOne) {
         Server server;
         ASSERT_TRUE(server.Start(k, {"--version", "14.0"}));
         int socksPort = FreePort();
-        Peer socks;
+        ChildProcess socks;
         ASSERT_TRUE(socks.Start({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(socksPort), "-u",
                                  "player", "-P", "s3cret"}));
         std::this_thread::sleep_for(300ms);

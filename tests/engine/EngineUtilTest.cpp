@@ -9,7 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
-#include "../platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
         platform::SetClock(&clock_);
     }
     void TearDown() override { platform::SetClock(nullptr); }
-    std::string LogText() const { return TempDir::Read(dir_ / "Game20240307.log"); }
+    std::string LogText() const { return ReadFileText(dir_ / "Game20240307.log"); }
 
     TempDir dir_;
     ScopedEnv state_{"VARNEL_STATE_DIR", dir_.path().string()};

@@ -17,8 +17,8 @@ using namespace audiotest;
 
 TEST(SoundDeviceTest, ShortMusicRestartsThroughThePoll) {
     TempDir dir;
-    WriteFile(dir.path / "default.wav", ToneWav(440, 150));
-    const auto out = dir.path / "out.raw";
+    WriteFile(dir.path() / "default.wav", ToneWav(440, 150));
+    const auto out = dir.path() / "out.raw";
     const int rc = RunWithDriver("disk", out, [&] {
         int plays = 0, stopped = 0;
         SoundPlatform p = DefaultSoundPlatform();
@@ -29,7 +29,7 @@ TEST(SoundDeviceTest, ShortMusicRestartsThroughThePoll) {
             return result;
         };
         CSoundManager sound(nullptr, p);
-        sound.SetSoundDir(dir.path.string() + "/");
+        sound.SetSoundDir(dir.path().string() + "/");
         sound.OpenMusic("default.wav");
         if (!sound.IsMusicOpen()) return 1;
         if (sound.PlayMusic() != 1) return 2;
@@ -49,19 +49,19 @@ TEST(SoundDeviceTest, ShortMusicRestartsThroughThePoll) {
 
 TEST(SoundDeviceTest, SamplesAndSystemSoundsOnTheDummyDriver) {
     TempDir dir;
-    WriteFile(dir.path / "Click.wav", ToneWav(900, 60));
+    WriteFile(dir.path() / "Click.wav", ToneWav(900, 60));
     const int rc = RunWithDriver("dummy", {}, [&] {
         res::InstallEmbeddedSounds();
         CResourceSound resources;
         CSoundManager sound(&resources);
         if (!sound.Init()) return 1;
-        sound.SetSoundDir(dir.path.string() + "/");
+        sound.SetSoundDir(dir.path().string() + "/");
         sound.PlayRelative("click.WAV");  // found whatever the case on disk
         sound.PlaySystemSound(29010, "sound");
         sound.PlaySystemSound(29108, "sound");
         if (resources.GetSampleCount() != 3) return 2;
         sound.PlayRelative("missing.wav");
-        sound.PlayFile(dir.path.string() + "/not-a-sound.ogg");
+        sound.PlayFile(dir.path().string() + "/not-a-sound.ogg");
         if (resources.GetSampleCount() != 3) return 3;
         // A music that cannot be opened is a failure, not a playing music.
         sound.OpenMusic("missing.mp3");
@@ -73,9 +73,9 @@ TEST(SoundDeviceTest, SamplesAndSystemSoundsOnTheDummyDriver) {
 
 TEST(SoundDeviceTest, TheEnginesSoundSideFallsBackToTheResourceManagersEntries) {
     TempDir dir;
-    WriteFile(dir.path / "Beep.wav", ToneWav(700, 60));
+    WriteFile(dir.path() / "Beep.wav", ToneWav(700, 60));
     const int rc = RunWithDriver("dummy", {}, [&] {
-        setenv("VARNEL_PROGRAM_DIR", dir.path.c_str(), 1);
+        setenv("VARNEL_PROGRAM_DIR", dir.path().c_str(), 1);
         ResourceManager& manager = GetResourceManager();
         manager.AddResource("Beep.wav", "beep", ".sound", false, false);
         CSoundManager sound;

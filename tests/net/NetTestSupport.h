@@ -13,7 +13,7 @@
 
 #include "net/ZokSocket.h"
 #include "net/ZokUtil.h"
-#include "tests/net/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 struct NetEvent {
     ZOKCONNINFO info;

@@ -19,7 +19,7 @@
 
 #include "net/ZokSocket.h"
 #include "tests/net/NetTestSupport.h"
-#include "tests/net/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

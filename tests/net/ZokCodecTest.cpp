@@ -7,7 +7,7 @@
 #include "net/ZokLog.h"
 #include "net/ZokWire.h"
 #include "platform/Clock.h"
-#include "tests/net/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -308,7 +308,7 @@ TEST(ZokPieces, DecodeRefusesBadBodyLengthAndTruncatedInput) {
 
 TEST(ZokPieces, JoinFailuresAreLogged) {
     TempDir dir;
-    ScopedStateDir state(dir.path());
+    ScopedEnv state("VARNEL_STATE_DIR", dir.path().string());
     platform::ManualClock clock;
     clock.SetNow({2013, 1, 24, 8, 5, 9, 0});
     platform::SetClock(&clock);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "tests/net/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
     std::filesystem::path File() const { return dir_.path() / "Game20130124.log"; }
 
     TempDir dir_;
-    ScopedStateDir state_{dir_.path()};
+    ScopedEnv state_{"VARNEL_STATE_DIR", dir_.path().string()};
     platform::ManualClock clock_;
 };
 

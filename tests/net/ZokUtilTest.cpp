@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/net/TempDir.h"
+#include "tests/support/TempDir.h"
 
 TEST(ZokUtil, SplitPathSelectsParts) {
     struct Case {

@@ -17,7 +17,7 @@ using platform::kSampleOverridePos;
 
 TEST(AudioDiskTest, SampleOf440HzReachesTheOutput) {
     TempDir dir;
-    const auto out = dir.path / "out.raw";
+    const auto out = dir.path() / "out.raw";
     const int rc = RunWithDriver("disk", out, [] {
         auto lib = platform::MakeSdlSampleLibrary();
         if (!lib->Init(-1, 44100, 0)) return 1;
@@ -38,7 +38,7 @@ TEST(AudioDiskTest, SampleOf440HzReachesTheOutput) {
 
 TEST(AudioDiskTest, FourQuickPlaysOfOneSampleSoundAtMostThreeVoices) {
     TempDir dir;
-    const auto out = dir.path / "out.raw";
+    const auto out = dir.path() / "out.raw";
     const int rc = RunWithDriver("disk", out, [] {
         auto lib = platform::MakeSdlSampleLibrary();
         if (!lib->Init(-1, 44100, 0)) return 1;
@@ -66,7 +66,7 @@ TEST(AudioDiskTest, FourQuickPlaysOfOneSampleSoundAtMostThreeVoices) {
 
 TEST(AudioDiskTest, NoStopFlagDropsASecondSoundWhileOnePlays) {
     TempDir dir;
-    const auto out = dir.path / "out.raw";
+    const auto out = dir.path() / "out.raw";
     const int rc = RunWithDriver("disk", out, [] {
         const auto first = ToneWav(440, 400), second = ToneWav(1000, 400);
         const auto flags = platform::kSndAsync | platform::kSndNoStop | platform::kSndMemory;
@@ -83,7 +83,7 @@ TEST(AudioDiskTest, NoStopFlagDropsASecondSoundWhileOnePlays) {
 
 TEST(AudioDiskTest, SynchronousPlayWaitsAndANewSoundReplacesTheOld) {
     TempDir dir;
-    const auto out = dir.path / "out.raw";
+    const auto out = dir.path() / "out.raw";
     const int rc = RunWithDriver("disk", out, [] {
         const Uint32 start = SDL_GetTicks();
         if (!platform::sndPlaySoundMemory(ToneWav(440, 200), platform::kSndSync)) return 1;
@@ -99,9 +99,9 @@ TEST(AudioDiskTest, SynchronousPlayWaitsAndANewSoundReplacesTheOld) {
 
 TEST(AudioDiskTest, MusicPlaysOnceAndCanBeRewoundAndPlayedAgain) {
     TempDir dir;
-    const auto music = dir.path / "Tune.wav";
+    const auto music = dir.path() / "Tune.wav";
     WriteFile(music, ToneWav(440, 200));
-    const int rc = RunWithDriver("disk", dir.path / "out.raw", [&] {
+    const int rc = RunWithDriver("disk", dir.path() / "out.raw", [&] {
         std::string reply;
         const std::string name = music.string();
         if (platform::mciSendString("open " + name, reply) != 0) return 1;
@@ -130,10 +130,10 @@ TEST(AudioDiskTest, MusicPlaysOnceAndCanBeRewoundAndPlayedAgain) {
 
 TEST(AudioDiskTest, OggFromSoxPlaysAsSampleAndAsMusic) {
     TempDir dir;
-    const auto ogg = dir.path / "tone.ogg";
+    const auto ogg = dir.path() / "tone.ogg";
     const std::string make = "sox -q -n -r 44100 -c 1 '" + ogg.string() + "' synth 0.3 sine 440 vol 0.3 2>/dev/null";
     if (std::system(make.c_str()) != 0 || !std::filesystem::exists(ogg)) GTEST_SKIP() << "sox cannot write OGG here";
-    const auto out = dir.path / "out.raw";
+    const auto out = dir.path() / "out.raw";
     const int rc = RunWithDriver("disk", out, [&] {
         auto lib = platform::MakeSdlSampleLibrary();
         if (!lib->Init(-1, 44100, 0)) return 1;
@@ -155,7 +155,7 @@ TEST(AudioDiskTest, OggFromSoxPlaysAsSampleAndAsMusic) {
 
 TEST(AudioDeviceTest, DummyDriverAndNoDeviceBothGoOn) {
     TempDir dir;
-    const auto file = dir.path / "click.wav";
+    const auto file = dir.path() / "click.wav";
     WriteFile(file, ToneWav(800, 50));
     const int dummy = RunWithDriver("dummy", {}, [&] {
         auto lib = platform::MakeSdlSampleLibrary();
@@ -190,15 +190,15 @@ TEST(AudioDeviceTest, DummyDriverAndNoDeviceBothGoOn) {
 TEST(AudioDeviceTest, BadSoundFilesLoadAsNothing) {
     TempDir dir;
     const auto wav = ToneWav(500, 100);
-    WriteFile(dir.path / "cut.wav", std::vector<std::uint8_t>(wav.begin(), wav.begin() + 30));
-    WriteFile(dir.path / "half.wav", std::vector<std::uint8_t>(wav.begin(), wav.begin() + wav.size() / 2));
+    WriteFile(dir.path() / "cut.wav", std::vector<std::uint8_t>(wav.begin(), wav.begin() + 30));
+    WriteFile(dir.path() / "half.wav", std::vector<std::uint8_t>(wav.begin(), wav.begin() + wav.size() / 2));
     const std::string text = "this is no sound at all\n";
-    WriteFile(dir.path / "text.wav", std::vector<std::uint8_t>(text.begin(), text.end()));
-    WriteFile(dir.path / "text.mp3", std::vector<std::uint8_t>(text.begin(), text.end()));
+    WriteFile(dir.path() / "text.wav", std::vector<std::uint8_t>(text.begin(), text.end()));
+    WriteFile(dir.path() / "text.mp3", std::vector<std::uint8_t>(text.begin(), text.end()));
     const int rc = RunWithDriver("dummy", {}, [&] {
         auto lib = platform::MakeSdlSampleLibrary();
         if (!lib->Init(-1, 44100, 0)) return 1;
-        const auto p = [&](const char* name) { return (dir.path / name).string(); };
+        const auto p = [&](const char* name) { return (dir.path() / name).string(); };
         if (lib->SampleLoadFile(p("missing.wav"), 0, 0, 3, 0) != 0) return 2;
         if (lib->SampleLoadFile(p("cut.wav"), 0, 0, 3, 0) != 0) return 3;
         if (lib->SampleLoadFile(p("text.wav"), 0, 0, 3, 0) != 0) return 4;

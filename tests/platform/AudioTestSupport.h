@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace audiotest {
 
 inline std::vector<std::uint8_t> MakeWav(const std::vector<std::int16_t>& samples, int rate, int channels) {
@@ -59,19 +61,6 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh folder, removed with its files at the end of the test.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char name[] = "/tmp/varnel-audio-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 // Runs `body` in a child with SDL_AUDIODRIVER = driver (and the disk
 // driver's output file); the child's exit code, or 200 + the signal. The

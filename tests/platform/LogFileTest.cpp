@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ TEST(LogFile, AppendsIntoTheStateFolderAndMakesIt) {
     EXPECT_EQ(file, dir / "not/yet/Game20130124.log");
     ASSERT_TRUE(platform::AppendToFile(file, "one\r\n"));
     ASSERT_TRUE(platform::AppendToFile(file, "two\r\n"));
-    EXPECT_EQ(TempDir::Read(file), "one\r\ntwo\r\n");
+    EXPECT_EQ(ReadFileText(file), "one\r\ntwo\r\n");
     dir.Write("plain", "x");
     EXPECT_FALSE(platform::AppendToFile(dir / "plain/x.log", "lost")) << "a file where the folder should be";
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 using platform::GetPrivateProfileInt;
 using platform::GetPrivateProfileString;
@@ -86,7 +86,7 @@ TEST(Profile, WriteChangesOnlyTheOneLine) {
     ASSERT_TRUE(WritePrivateProfileString("gameset", "volume", "9", file));
     std::string expected(kIni);
     expected.replace(expected.find("  Volume  =   7  "), 17, "Volume=9");
-    EXPECT_EQ(TempDir::Read(file), expected);
+    EXPECT_EQ(ReadFileText(file), expected);
     EXPECT_EQ(GetPrivateProfileInt("GameSet", "Volume", 0, file), 9);
 }
 
@@ -96,11 +96,11 @@ TEST(Profile, WriteAddsKeysAndSectionsAndRemovesKeys) {
     ASSERT_TRUE(WritePrivateProfileString("A", "z", "3", file));
     ASSERT_TRUE(WritePrivateProfileString("C", "w", "4", file));
     ASSERT_TRUE(WritePrivateProfileString("B", "y", std::nullopt, file));
-    EXPECT_EQ(TempDir::Read(file), "[A]\nx=1\nz=3\n\n[B]\n[C]\nw=4\n") << "new lines keep the file's LF ends";
+    EXPECT_EQ(ReadFileText(file), "[A]\nx=1\nz=3\n\n[B]\n[C]\nw=4\n") << "new lines keep the file's LF ends";
 
     auto fresh = dir / "sub" / "new.ini";
     ASSERT_TRUE(WritePrivateProfileString("SYSTEM", "UniqueID", "abc", fresh));
-    EXPECT_EQ(TempDir::Read(fresh), "[SYSTEM]\r\nUniqueID=abc\r\n");
+    EXPECT_EQ(ReadFileText(fresh), "[SYSTEM]\r\nUniqueID=abc\r\n");
 }
 
 TEST(Profile, WriteRefusesWhatWouldBreakTheFile) {
@@ -110,7 +110,7 @@ TEST(Profile, WriteRefusesWhatWouldBreakTheFile) {
     EXPECT_FALSE(WritePrivateProfileString("A", "k=v", "1", file));
     EXPECT_FALSE(WritePrivateProfileString("A]", "x", "1", file));
     EXPECT_FALSE(WritePrivateProfileString("", "x", "1", file));
-    EXPECT_EQ(TempDir::Read(file), "[A]\r\nx=1\r\n");
+    EXPECT_EQ(ReadFileText(file), "[A]\r\nx=1\r\n");
 }
 
 TEST(Profile, WriteFailsWhereTheFileCannotBe) {

@@ -1,5 +1,5 @@
-// A helper program started by a test (the lobby stand-in, the test game
-// server, a proxy): its standard input and output are pipes, its standard
+// A program started by a test (the lobby stand-in, the test game server,
+// a proxy): its standard input and output are pipes, its standard
 // error goes to a file; it is stopped (TERM, then KILL) when the object goes.
 #pragma once
 
@@ -10,20 +10,18 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-class Peer {
+class ChildProcess {
 public:
-    Peer() = default;
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-    ~Peer() { Stop(); }
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess() { Stop(); }
 
     bool Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env = {},
                const std::string& errFile = "/dev/null", const std::string& cwd = {}) {
@@ -122,10 +120,3 @@ private:
     int out_ = -1;
     std::string buffer_;
 };
-
-inline std::string ReadFileText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
