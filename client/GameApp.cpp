@@ -27,6 +27,7 @@
 #include "net/ZokCodecFlags.h"
 #include "net/ZokCrypt.h"
 #include "net/ZokLog.h"
+#include "platform/ByteFields.h"
 #include "platform/KeyFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -369,11 +370,7 @@ bool CGameApp::CopyTableRecord(std::span<const std::uint8_t> payload) {
 
 void CGameApp::SetTablePlayers(std::span<const std::uint8_t> rec) {
     if (rec.size() < 64) return;
-    auto get = [&](std::size_t off) {
-        return static_cast<int>(static_cast<std::uint32_t>(rec[off]) | static_cast<std::uint32_t>(rec[off + 1]) << 8 |
-                                static_cast<std::uint32_t>(rec[off + 2]) << 16 |
-                                static_cast<std::uint32_t>(rec[off + 3]) << 24);
-    };
+    auto get = [&](std::size_t off) { return platform::ReadI32(rec, off); };
     int n = std::clamp(get(8), 0, static_cast<int>(kSeatCount));
     // Only whole entries that arrived are taken.
     n = std::min<int>(n, static_cast<int>((rec.size() - 64) / PLAYERENTRY::kSize));
@@ -572,7 +569,7 @@ std::string CGameApp::GetSignature() {
         do {
             std::array<std::uint8_t, 4> b{};
             if (!platform::SecureRandomBytes(b)) return {};
-            r->nToken = b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+            r->nToken = platform::LoadU32(b.data());
         } while (r->nToken == 0 || std::any_of(m_signRequests.begin(), m_signRequests.end(),
                                                 [&](const auto& x) { return x->nToken == r->nToken; }));
         m_signRequests.push_back(std::move(req));

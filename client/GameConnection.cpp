@@ -10,6 +10,7 @@
 #include "client/WaitCursor.h"
 #include "net/ZokCodecFlags.h"
 #include "net/ZokLog.h"
+#include "platform/ByteFields.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -17,22 +18,9 @@
 
 namespace {
 
-void PutInt(std::vector<std::uint8_t>& b, std::size_t off, int v) {
-    if (off + 4 > b.size()) return;
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b[off + i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-void PutText(std::vector<std::uint8_t>& b, std::size_t off, std::size_t size, std::string_view text) {
-    std::string cut = platform::GbkCut(text, size - 1);
-    std::copy(cut.begin(), cut.end(), b.begin() + static_cast<std::ptrdiff_t>(off));
-}
-
-int GetInt(std::span<const std::uint8_t> b, std::size_t off) {
-    if (off + 4 > b.size()) return 0;
-    return static_cast<int>(static_cast<std::uint32_t>(b[off]) | static_cast<std::uint32_t>(b[off + 1]) << 8 |
-                            static_cast<std::uint32_t>(b[off + 2]) << 16 | static_cast<std::uint32_t>(b[off + 3]) << 24);
-}
+using platform::ReadI32;
+using platform::WriteI32;
+using platform::WriteText;
 
 }  // namespace
 
@@ -165,10 +153,10 @@ bool CGameConnection::Request(std::string& text, std::uint32_t code, std::span<c
 
 std::vector<std::uint8_t> CGameConnection::MakeHead32() const {
     std::vector<std::uint8_t> b(32, 0);
-    PutInt(b, 0, m_pApp->GetUserID());
-    PutInt(b, 4, m_pApp->GetRoomID());
-    PutInt(b, 8, m_pApp->GetTableNo());
-    PutInt(b, 12, m_pApp->GetChairNo());
+    WriteI32(b, 0, m_pApp->GetUserID());
+    WriteI32(b, 4, m_pApp->GetRoomID());
+    WriteI32(b, 8, m_pApp->GetTableNo());
+    WriteI32(b, 12, m_pApp->GetChairNo());
     return b;
 }
 
@@ -181,7 +169,7 @@ bool CGameConnection::CheckVersion(std::string& text, int& requiredMajor, int& r
         text = "服务器繁忙，请稍候再试。";
         return false;
     }
-    const int M = GetInt(reply, 0), m = GetInt(reply, 4);
+    const int M = ReadI32(reply, 0), m = ReadI32(reply, 4);
     const int ownMajor = m_pApp->GetMajorVersion(), ownMinor = m_pApp->GetMinorVersion();
     if (M == ownMajor && m == ownMinor) return true;
     if (M > ownMajor) {
@@ -264,7 +252,7 @@ bool CGameConnection::QueryGameRunning() {
     std::vector<std::uint8_t> reply;
     auto head = MakeHead32();
     if (!Request(text, 201130, head, code, &reply, true)) return false;
-    if (reply.size() >= 4) m_pApp->SetOptionBits(GetInt(reply, 0));
+    if (reply.size() >= 4) m_pApp->SetOptionBits(ReadI32(reply, 0));
     return code == 210030;
 }
 
@@ -287,15 +275,15 @@ bool CGameConnection::SendReady(std::string& text) {
 
 std::vector<std::uint8_t> CGameConnection::MakeLeaveBody(int userId, int chair) const {
     std::vector<std::uint8_t> b(96, 0);
-    PutInt(b, 0, userId);
-    PutInt(b, 4, m_pApp->GetRoomID());
-    PutInt(b, 8, m_pApp->GetTableNo());
-    PutInt(b, 12, chair);
-    PutInt(b, 16, userId != m_pApp->GetUserID() ? 1 : 0);
-    PutInt(b, 20, m_pApp->GetTableNo());
-    PutInt(b, 24, m_pApp->GetChairNo());
-    PutInt(b, 28, m_pApp->GetUserID());
-    PutText(b, 32, 32, GetUniqueID());
+    WriteI32(b, 0, userId);
+    WriteI32(b, 4, m_pApp->GetRoomID());
+    WriteI32(b, 8, m_pApp->GetTableNo());
+    WriteI32(b, 12, chair);
+    WriteI32(b, 16, userId != m_pApp->GetUserID() ? 1 : 0);
+    WriteI32(b, 20, m_pApp->GetTableNo());
+    WriteI32(b, 24, m_pApp->GetChairNo());
+    WriteI32(b, 28, m_pApp->GetUserID());
+    WriteText(b, 32, 32, GetUniqueID());
     return b;
 }
 
@@ -317,7 +305,7 @@ bool CGameConnection::RequestLeave(std::string& text, int userId, int chair) {
     }
     if (code == 210085) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", GetInt(reply, 0));
+        std::snprintf(buf, sizeof buf, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", ReadI32(reply, 0));
         text = buf;
         return true;
     }
@@ -326,13 +314,13 @@ bool CGameConnection::RequestLeave(std::string& text, int userId, int chair) {
 
 std::vector<std::uint8_t> CGameConnection::MakeChatBody(const std::string& text) const {
     std::vector<std::uint8_t> b(128, 0);
-    PutInt(b, 0, m_pApp->GetUserID());
-    PutInt(b, 4, m_pApp->GetRoomID());
-    PutInt(b, 8, m_pApp->GetTableNo());
-    PutInt(b, 12, m_pApp->GetChairNo());
-    PutText(b, 16, 32, GetUniqueID());
+    WriteI32(b, 0, m_pApp->GetUserID());
+    WriteI32(b, 4, m_pApp->GetRoomID());
+    WriteI32(b, 8, m_pApp->GetTableNo());
+    WriteI32(b, 12, m_pApp->GetChairNo());
+    WriteText(b, 16, 32, GetUniqueID());
     // At most 61 bytes, cut on a character boundary.
-    PutText(b, 48, 62, text);
+    WriteText(b, 48, 62, text);
     return b;
 }
 
@@ -350,7 +338,7 @@ bool CGameConnection::SendChat2(const std::string& text) { return SendChatCode(2
 bool CGameConnection::CallPlayer(int userId) {
     auto body = MakeHead32();
     body.resize(40, 0);
-    PutInt(body, 32, userId);
+    WriteI32(body, 32, userId);
     int chair = -1;
     for (int c = 0; c < static_cast<int>(kSeatCount); ++c) {
         if (m_pApp->GetSeatUserID(c) == userId && userId != 0) {
@@ -358,7 +346,7 @@ bool CGameConnection::CallPlayer(int userId) {
             break;
         }
     }
-    PutInt(body, 36, chair);
+    WriteI32(body, 36, chair);
     std::string t;
     int code = 0;
     return Request(t, 201200, body, code, nullptr, false);
@@ -367,7 +355,7 @@ bool CGameConnection::CallPlayer(int userId) {
 bool CGameConnection::Request201180(int value) {
     auto body = MakeHead32();
     body.resize(36, 0);
-    PutInt(body, 32, value);
+    WriteI32(body, 32, value);
     std::string t;
     int code = 0;
     return Request(t, 201180, body, code, nullptr, false);
@@ -382,9 +370,9 @@ bool CGameConnection::ReportStats() {
     m_nTimedCount = 0;
     m_nLongestMs = 0;
     std::vector<std::uint8_t> body(16, 0);
-    PutInt(body, 0, m_pApp->GetUserID());
-    PutInt(body, 4, mean);
-    PutInt(body, 8, static_cast<int>(longest));
+    WriteI32(body, 0, m_pApp->GetUserID());
+    WriteI32(body, 4, mean);
+    WriteI32(body, 8, static_cast<int>(longest));
     std::string t;
     int code = 0;
     return Request(t, 201020, body, code, nullptr, false);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/RecordField.h"
+#include "platform/ByteFields.h"
 
 namespace {
 
@@ -37,11 +37,11 @@ std::span<std::uint8_t> CGameInfo::GetTableState() { return {}; }
 std::span<std::uint8_t> CGameInfo::GetRoundRecord() { return {}; }
 
 int CGameInfo::SettingsInt(std::size_t offset, int fallback) {
-    return client::ReadRecordInt(GetSettings(), offset, fallback);
+    return platform::ReadI32(GetSettings(), offset, fallback);
 }
 
 int CGameInfo::RoundInt(std::size_t offset, int fallback) {
-    return client::ReadRecordInt(GetRoundRecord(), offset, fallback);
+    return platform::ReadI32(GetRoundRecord(), offset, fallback);
 }
 
 int CGameInfo::GetSetting112() { return SettingsInt(112); }
@@ -62,7 +62,7 @@ int CGameInfo::GetRoundFlag26() { return Bit(RoundInt(0), 26); }
 int CGameInfo::GetWinnerChair() { return RoundInt(680, kNone); }
 
 int CGameInfo::GetTableFlags() { return SettingsInt(56); }
-void CGameInfo::SetTableFlags(int value) { (void)client::WriteRecordInt(GetSettings(), 56, value); }
+void CGameInfo::SetTableFlags(int value) { (void)platform::WriteI32(GetSettings(), 56, value); }
 int CGameInfo::GetDealerChair() { return SettingsInt(44, kNone); }
 int CGameInfo::GetSetting48() { return SettingsInt(48); }
 int CGameInfo::GetTurnChair() { return SettingsInt(52, kNone); }

@@ -10,24 +10,14 @@
 #include "client/GameMessages.h"
 #include "client/GamePanes.h"
 #include "net/ZokLog.h"
+#include "platform/ByteFields.h"
 
 namespace {
 
 using Span = std::span<const std::uint8_t>;
 
-int Int(Span b, std::size_t off) {
-    if (off + 4 > b.size()) return 0;
-    return static_cast<int>(static_cast<std::uint32_t>(b[off]) | static_cast<std::uint32_t>(b[off + 1]) << 8 |
-                            static_cast<std::uint32_t>(b[off + 2]) << 16 | static_cast<std::uint32_t>(b[off + 3]) << 24);
-}
-
-// A text from `off` up to its zero or the end of the body (or of `size` bytes).
-std::string Text(Span b, std::size_t off, std::size_t size = SIZE_MAX) {
-    if (off >= b.size()) return {};
-    size = std::min(size, b.size() - off);
-    const char* p = reinterpret_cast<const char*>(b.data() + off);
-    return std::string(p, ::strnlen(p, size));
-}
+using platform::ReadI32;
+using platform::ReadText;
 
 bool Need(Span b, std::size_t n, std::uint32_t code) {
     if (b.size() >= n) return true;
@@ -67,15 +57,15 @@ int CGameNotifyHandler::OnNotify(std::uint32_t code, Span body) {
 void CGameNotifyHandler::OnScoreUpdate(Span body) {
     if (!Need(body, 4, 211030)) return;
     const std::size_t room = (body.size() - 4) / 52;
-    const std::size_t n = static_cast<std::size_t>(std::clamp<long long>(Int(body, 0), 0, static_cast<long long>(room)));
+    const std::size_t n = static_cast<std::size_t>(std::clamp<long long>(ReadI32(body, 0), 0, static_cast<long long>(room)));
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t e = 4 + i * 52;
-        PLAYERINFO* p = App()->FindPlayer(Int(body, e + 16));
+        PLAYERINFO* p = App()->FindPlayer(ReadI32(body, e + 16));
         if (!p) continue;
-        p->SetInt(104, Int(body, e + 24));
-        p->SetInt(80, Int(body, e + 28));
-        p->SetInt(84, Int(body, e + 32));
-        p->SetText(88, 16, Text(body, e + 36, 16));
+        p->SetInt(104, ReadI32(body, e + 24));
+        p->SetInt(80, ReadI32(body, e + 28));
+        p->SetInt(84, ReadI32(body, e + 32));
+        p->SetText(88, 16, ReadText(body, e + 36, 16));
     }
     if (IGameFrame* f = Frame(); f && f->GetPlayerView()) f->GetPlayerView()->UpdateFromScoreList(body);
 }
@@ -99,7 +89,7 @@ void CGameNotifyHandler::OnSystemMessage(Span body) {
 
 void CGameNotifyHandler::OnPlayerCalled(Span body) {
     if (IGameFrame* f = Frame(); f && f->GetChatView()) f->GetChatView()->AddCallLine(body);
-    if (body.size() >= 20 && Int(body, 16) == App()->GetUserID()) App()->PlaySound(29012, 1);
+    if (body.size() >= 20 && ReadI32(body, 16) == App()->GetUserID()) App()->PlaySound(29012, 1);
 }
 
 void CGameNotifyHandler::OnLobbyPost(Span body) {
@@ -107,12 +97,12 @@ void CGameNotifyHandler::OnLobbyPost(Span body) {
     CGameApp* app = App();
     if (!app->IsHallWindow()) return;
     app->Lobby().Post(app->GetHallWnd(), WM_HALL_NOTICE, Frame() ? Frame()->GetWindow() : app->GetMainWindow(),
-                      static_cast<std::uint32_t>(Int(body, 0)));
+                      static_cast<std::uint32_t>(ReadI32(body, 0)));
 }
 
 void CGameNotifyHandler::OnLookerLeft(Span body) {
     if (!Need(body, 4, 211020)) return;
-    PLAYERINFO* p = App()->FindPlayer(Int(body, 0));
+    PLAYERINFO* p = App()->FindPlayer(ReadI32(body, 0));
     if (!p || p->UserId() == 0) return;
     IGameFrame* f = Frame();
     if (f && f->GetChatView()) f->GetChatView()->AddLookOnEndLine(*p);
@@ -129,21 +119,21 @@ void CGameNotifyHandler::ShowTableEnd(const std::string& text, int seconds, int 
 void CGameNotifyHandler::OnSilverShort(Span body) {
     if (!Need(body, 4, 211110)) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s的银子不够了，这一桌游戏结束。", App()->GetPlayerName(Int(body, 0)).c_str());
+    std::snprintf(buf, sizeof buf, "%s的银子不够了，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnScoreShort(Span body) {
     if (!Need(body, 4, 211130)) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s的积分不够了，这一桌游戏结束。", App()->GetPlayerName(Int(body, 0)).c_str());
+    std::snprintf(buf, sizeof buf, "%s的积分不够了，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnScoreOverLimit(Span body) {
     if (!Need(body, 4, 211132)) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s的积分超出限制，这一桌游戏结束。", App()->GetPlayerName(Int(body, 0)).c_str());
+    std::snprintf(buf, sizeof buf, "%s的积分超出限制，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
     ShowTableEnd(buf, 30);
 }
 
@@ -151,28 +141,28 @@ void CGameNotifyHandler::OnTotalRoundsOverLimit(Span body) {
     if (!Need(body, 16, 211134)) return;
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s的总局数超出限制(%d局)，这一桌游戏结束。",
-                  App()->GetPlayerName(Int(body, 0)).c_str(), Int(body, 12));
+                  App()->GetPlayerName(ReadI32(body, 0)).c_str(), ReadI32(body, 12));
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnTableRoundsOverLimit(Span body) {
     if (!Need(body, 12, 211136)) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "这一桌的局数超出限制(%d局)，游戏结束。", Int(body, 8));
+    std::snprintf(buf, sizeof buf, "这一桌的局数超出限制(%d局)，游戏结束。", ReadI32(body, 8));
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnOutOfHours(Span body) {
     if (!Need(body, 12, 211137)) return;
     // The body holds room for 8 periods; only periods whose times arrived count.
-    int n = std::clamp(Int(body, 8), 0, 8);
+    int n = std::clamp(ReadI32(body, 8), 0, 8);
     while (n > 0 && body.size() < 60 + 4 * static_cast<std::size_t>(n)) --n;
     std::string text = "已超出限定时间，不能继续游戏。";
     if (n > 0) {
         text += "下列时间段开放：\r\n\r\n";
         for (int i = 0; i < n; ++i) {
-            const int from = Int(body, 28 + 4 * static_cast<std::size_t>(i));
-            const int to = Int(body, 60 + 4 * static_cast<std::size_t>(i));
+            const int from = ReadI32(body, 28 + 4 * static_cast<std::size_t>(i));
+            const int to = ReadI32(body, 60 + 4 * static_cast<std::size_t>(i));
             char line[96];
             std::snprintf(line, sizeof line, "%d点%02d分 ~ %d点%02d分\r\n", from / 100, from % 100, to / 100, to % 100);
             text += line;
@@ -183,7 +173,7 @@ void CGameNotifyHandler::OnOutOfHours(Span body) {
 
 void CGameNotifyHandler::OnServerText(Span body) {
     if (!Need(body, 8, 211138)) return;
-    ShowTableEnd(Text(body, 8), 60);
+    ShowTableEnd(ReadText(body, 8), 60);
 }
 
 void CGameNotifyHandler::OnGameOverLink(Span body) {
@@ -192,7 +182,7 @@ void CGameNotifyHandler::OnGameOverLink(Span body) {
         (void)c;
         app->CloseConnection();
     }
-    std::string text = Text(body, 32);
+    std::string text = ReadText(body, 32);
     std::string message, url;
     if (auto bar = text.find('|'); bar != std::string::npos) {
         message = text.substr(0, bar);
@@ -230,7 +220,7 @@ void CGameNotifyHandler::OnLookOnEnded(Span body) {
     if (!Need(body, 32, 211010)) return;
     CGameApp* app = App();
     if (app->IsGameRunning()) return;
-    const int user = Int(body, 0), chair = Int(body, 4), table = Int(body, 28);
+    const int user = ReadI32(body, 0), chair = ReadI32(body, 4), table = ReadI32(body, 28);
     PLAYERINFO* p = app->FindPlayer(user);
     if (!p || user == 0 || p->TableNo() != table || p->Chair() != chair) return;
     if (IGameFrame* f = Frame()) {
@@ -257,6 +247,6 @@ void CGameNotifyHandler::OnRandomSeat(Span body) {
         if (f->GetTableView()) f->GetTableView()->RefreshSeats();
     }
     const std::size_t fit = (body.size() - 64) / PLAYERENTRY::kSize;
-    const std::size_t n = std::min<std::size_t>(fit, static_cast<std::size_t>(std::clamp(Int(body, 8), 0, 8)));
+    const std::size_t n = std::min<std::size_t>(fit, static_cast<std::size_t>(std::clamp(ReadI32(body, 8), 0, 8)));
     OnRandomSeatTail(body.subspan(64 + PLAYERENTRY::kSize * n));
 }

@@ -12,38 +12,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Gbk.h"
+#include "platform/ByteFields.h"
 
 template <std::size_t N>
 class ByteRecord {
 public:
     static constexpr std::size_t kSize = N;
 
-    int GetInt(std::size_t off) const {
-        if (off + 4 > N) return 0;
-        return static_cast<int>(static_cast<std::uint32_t>(m_b[off]) | static_cast<std::uint32_t>(m_b[off + 1]) << 8 |
-                                static_cast<std::uint32_t>(m_b[off + 2]) << 16 |
-                                static_cast<std::uint32_t>(m_b[off + 3]) << 24);
-    }
-    void SetInt(std::size_t off, int v) {
-        if (off + 4 > N) return;
-        auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) m_b[off + i] = static_cast<std::uint8_t>(u >> (8 * i));
-    }
+    int GetInt(std::size_t off) const { return platform::ReadI32(m_b, off); }
+    void SetInt(std::size_t off, int v) { (void)platform::WriteI32(m_b, off, v); }
     // The text of a field of `size` bytes, up to its first zero.
-    std::string GetText(std::size_t off, std::size_t size) const {
-        if (off >= N) return {};
-        size = std::min(size, N - off);
-        const char* p = reinterpret_cast<const char*>(m_b.data() + off);
-        return std::string(p, ::strnlen(p, size));
-    }
+    std::string GetText(std::size_t off, std::size_t size) const { return platform::ReadText(m_b, off, size); }
     // Writes the text cut on a character boundary to size − 1 bytes, the rest zero.
     void SetText(std::size_t off, std::size_t size, std::string_view text) {
-        if (off >= N || size == 0) return;
-        size = std::min(size, N - off);
-        std::string cut = platform::GbkCut(text, size - 1);
-        std::fill_n(m_b.begin() + off, size, 0);
-        std::copy(cut.begin(), cut.end(), m_b.begin() + off);
+        if (off >= N) return;
+        (void)platform::WriteText(m_b, off, std::min(size, N - off), text);
     }
     // Copies min(N, bytes) bytes from the front; the rest stays as it was.
     void Assign(std::span<const std::uint8_t> bytes) {

@@ -1,5 +1,5 @@
-// Little-endian words in and out of byte runs, with bounds: every record
-// that crosses the wire is read and written through these two.
+// Sequential reading and writing of the little-endian words of the wire's
+// frames and stages, with bounds, on the platform's field functions.
 #pragma once
 
 #include <cstddef>
@@ -7,18 +7,10 @@
 #include <span>
 
 #include "net/ZokBuffer.h"
+#include "platform/ByteFields.h"
 
-inline void ZokPutU32(std::uint8_t* at, std::uint32_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-    at[2] = static_cast<std::uint8_t>(v >> 16);
-    at[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-inline std::uint32_t ZokGetU32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
+inline void ZokPutU32(std::uint8_t* at, std::uint32_t v) { platform::StoreU32(at, v); }
+inline std::uint32_t ZokGetU32(const std::uint8_t* at) { return platform::LoadU32(at); }
 
 // Reads words from a run of bytes; a read past the end fails and leaves
 // the reader failed.

@@ -16,34 +16,21 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ByteFields.h"
+
 namespace platform {
-namespace {
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void Put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-std::uint64_t Get(std::span<const std::uint8_t> b, std::size_t at, int n) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
-    return v;
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> EncodeLobbyPacket(const LobbyPacket& p) {
     std::vector<std::uint8_t> out;
     out.reserve(kLobbyHeaderSize + p.payload.size());
-    Put32(out, p.kind);
-    Put32(out, p.sequence);
-    Put32(out, p.target);
-    Put32(out, p.message);
-    Put64(out, p.wParam);
-    Put64(out, p.lParam);
-    Put32(out, p.dwData);
-    Put32(out, static_cast<std::uint32_t>(p.payload.size()));
+    AppendU32(out, p.kind);
+    AppendU32(out, p.sequence);
+    AppendU32(out, p.target);
+    AppendU32(out, p.message);
+    AppendU64(out, p.wParam);
+    AppendU64(out, p.lParam);
+    AppendU32(out, p.dwData);
+    AppendU32(out, static_cast<std::uint32_t>(p.payload.size()));
     out.insert(out.end(), p.payload.begin(), p.payload.end());
     return out;
 }
@@ -51,14 +38,14 @@ std::vector<std::uint8_t> EncodeLobbyPacket(const LobbyPacket& p) {
 bool DecodeLobbyPacket(std::span<const std::uint8_t> b, LobbyPacket& out) {
     if (b.size() < kLobbyHeaderSize) return false;
     LobbyPacket p;
-    p.kind = static_cast<std::uint32_t>(Get(b, 0, 4));
-    p.sequence = static_cast<std::uint32_t>(Get(b, 4, 4));
-    p.target = static_cast<std::uint32_t>(Get(b, 8, 4));
-    p.message = static_cast<std::uint32_t>(Get(b, 12, 4));
-    p.wParam = Get(b, 16, 8);
-    p.lParam = Get(b, 24, 8);
-    p.dwData = static_cast<std::uint32_t>(Get(b, 32, 4));
-    std::uint64_t len = Get(b, 36, 4);
+    p.kind = LoadU32(b.data());
+    p.sequence = LoadU32(b.data() + 4);
+    p.target = LoadU32(b.data() + 8);
+    p.message = LoadU32(b.data() + 12);
+    p.wParam = LoadU64(b.data() + 16);
+    p.lParam = LoadU64(b.data() + 24);
+    p.dwData = LoadU32(b.data() + 32);
+    std::uint64_t len = LoadU32(b.data() + 36);
     if (p.kind < kLobbySend || p.kind > kLobbyReply) return false;
     if (len > kLobbyMaxPayload || len != b.size() - kLobbyHeaderSize) return false;
     p.payload.assign(b.begin() + kLobbyHeaderSize, b.end());
@@ -144,7 +131,7 @@ public:
                 std::lock_guard lock(mutex);
                 auto it = pending.find(p.sequence);
                 if (it != pending.end() && p.payload.size() == 8) {
-                    it->second = Get(p.payload, 0, 8);
+                    it->second = LoadU64(p.payload.data());
                     cv.notify_all();
                 }
                 continue;

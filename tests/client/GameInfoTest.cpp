@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/RecordField.h"
+#include "platform/ByteFields.h"
 #include "tests/client/FakeSeatHost.h"
 
 namespace {
@@ -22,7 +22,7 @@ public:
 };
 
 void Put(std::vector<std::uint8_t>& record, std::size_t offset, int value) {
-    ASSERT_TRUE(client::WriteRecordInt(record, offset, value));
+    ASSERT_TRUE(platform::WriteI32(record, offset, value));
 }
 
 struct GameInfoFixture : ::testing::Test {
@@ -115,7 +115,7 @@ TEST_F(GameInfoFixture, FlagBitsAndJokerTile) {
     EXPECT_EQ(info.HasJokerTile(), 1);
 
     info.SetTableFlags(0x101);
-    EXPECT_EQ(client::ReadRecordInt(info.table, 56), 0x101);
+    EXPECT_EQ(platform::ReadI32(info.table, 56), 0x101);
     EXPECT_EQ(info.HasTurnDrawn(), 1);
     EXPECT_EQ(info.IsHandRunning(), 1);
     info.SetTableFlags(0x0FE);

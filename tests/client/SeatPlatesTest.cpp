@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/GameInfo.h"
-#include "client/RecordField.h"
+#include "platform/ByteFields.h"
 #include "platform/Random.h"
 #include "tests/client/FakeSeatHost.h"
 
@@ -125,7 +125,7 @@ TEST_F(SeatPlatesFixture, NewHandMarksDealerAndRedrawsEveryPlate) {
     DealerInfo info(host);
     host.gameInfo = &info;
     host.chairNo = 2;
-    ASSERT_TRUE(client::WriteRecordInt(info.table, 44, 0));  // dealer chair 0: side 1
+    ASSERT_TRUE(platform::WriteI32(info.table, 44, 0));  // dealer chair 0: side 1
     plates.SetReadyFlags(0);
     plates.ResetPlates();
     for (int side = 0; side < 4; ++side) {
@@ -142,7 +142,7 @@ TEST_F(SeatPlatesFixture, NewHandMarksDealerAndRedrawsEveryPlate) {
     EXPECT_EQ(host.drawnPlates, (std::vector<int>{0, 2, 3}));
 
     // A dealer chair without a side marks nobody.
-    ASSERT_TRUE(client::WriteRecordInt(info.table, 44, 7));
+    ASSERT_TRUE(platform::WriteI32(info.table, 44, 7));
     plates.ResetPlates();
     for (int side = 0; side < 4; ++side) EXPECT_EQ(plates.GetPlate(side)->bDealer, 0);
 }

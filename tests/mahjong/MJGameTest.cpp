@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/GameInfo.h"
-#include "client/RecordField.h"
+#include "platform/ByteFields.h"
 #include "tests/client/FakeSeatHost.h"
 #include "tests/mahjong/TileIds.h"
 
@@ -17,8 +17,8 @@ public:
     std::vector<std::uint8_t> table = std::vector<std::uint8_t>(196, 0);
     std::span<std::uint8_t> GetSettings() override { return table; }
     void SetJokers(int j1, int j2) {
-        ASSERT_TRUE(client::WriteRecordInt(table, 136, j1));
-        ASSERT_TRUE(client::WriteRecordInt(table, 140, j2));
+        ASSERT_TRUE(platform::WriteI32(table, 136, j1));
+        ASSERT_TRUE(platform::WriteI32(table, 140, j2));
     }
 };
 
