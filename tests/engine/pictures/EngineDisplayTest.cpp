@@ -187,6 +187,16 @@ TEST_F(DisplayTest, ScrollingClampsAndLeavesTheFixedPlanes) {
     // fixed plane stays where it was.
     EXPECT_EQ(scene->geom.sx, 0);
     EXPECT_EQ(fixed->geom.sx, 500);
+    // After a scroll the presented picture is the whole new view: nothing of
+    // where the scrolled entity used to be stays behind.
+    display->Render(0, target);
+    display->ScrollTo(1200, 500, false);
+    display->Render(30, target);
+    CDisplaySurface whole(800, 600);
+    display->SetFullRedraw(true);
+    display->Render(60, whole);
+    display->SetFullRedraw(false);
+    EXPECT_EQ(0, std::memcmp(target.Pixels(), whole.Pixels(), 800 * 600 * 4));
     display->ScrollBy(-10000, 0);
     display->GetViewRecord(v);
     EXPECT_EQ(v.scrollX, 400);
