@@ -10,6 +10,7 @@
 #include "engine/FontRenderer.h"
 #include "engine/PictureDecoder.h"
 #include "engine/PpsReader.h"
+#include "engine/ResourceSound.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 
@@ -62,6 +63,12 @@ CFontRenderer& ResourceManager::GetFontRenderer() {
     }
     return *m_pFont;
 }
+
+CResourceSound& ResourceManager::GetSound() { return GetResourceSound(); }
+
+std::uintptr_t ResourceManager::LoadBass() { return GetResourceSound().LoadBass(); }
+
+std::uint32_t ResourceManager::GetSoundFlags() const { return GetResourceSound().GetSoundFlags(); }
 
 ResourceManager::~ResourceManager() {
     if (m_pFont) m_pFont->Release();

@@ -36,6 +36,7 @@
 #include "engine/ResPicture.h"
 
 class CFontRenderer;
+class CResourceSound;
 class CScriptEngine;
 
 inline constexpr std::uint32_t RESF_PRELOADED = 0x10;
@@ -121,6 +122,12 @@ public:
     // The shared font renderer, made and initialised on first use (so a
     // manager that draws no text never opens a font).
     CFontRenderer& GetFontRenderer();
+
+    // The sound library's module and its samples by name: the process-wide
+    // sound side, which this manager's entries feed and its Release unloads.
+    CResourceSound& GetSound();
+    std::uintptr_t LoadBass();
+    std::uint32_t GetSoundFlags() const;
 
     // Palettes.
     const RESPALETTE* FindPalette(std::string_view name) const;

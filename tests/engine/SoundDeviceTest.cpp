@@ -82,12 +82,13 @@ TEST(SoundDeviceTest, TheEnginesSoundSideFallsBackToTheResourceManagersEntries) 
         if (!sound.Init()) return 1;
         sound.SetSoundDir("sound/");
         sound.PlayRelative("beep");  // no extension: the entry "beep.sound"
-        if (GetResourceSound().GetSampleCount() != 1) return 2;
-        if (!GetResourceSound().FindSample("sound/beep")) return 3;
+        if (manager.GetSound().GetSampleCount() != 1) return 2;
+        if (!manager.GetSound().FindSample("sound/beep")) return 3;
+        if (!(manager.GetSoundFlags() & kSoundLibraryLoaded)) return 6;
         manager.AddRef();
         manager.Release();  // unloads the library with everything else
-        if (GetResourceSound().GetSoundFlags() & kSoundLibraryLoaded) return 4;
-        return GetResourceSound().GetSampleCount() == 0 ? 0 : 5;
+        if (manager.GetSoundFlags() & kSoundLibraryLoaded) return 4;
+        return manager.GetSound().GetSampleCount() == 0 ? 0 : 5;
     });
     EXPECT_EQ(rc, 0);
 }

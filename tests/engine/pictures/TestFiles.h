@@ -1,5 +1,5 @@
-// Helpers for the engine tests: a temporary folder that is removed again,
-// running the picture-making tools, and reading files back.
+// Helpers for the engine's picture tests: the log folder, running the
+// picture-making tools, and reading files back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,26 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace enginetest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varnel-engine-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) m_path = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
+using ::TempDir;
 
 // The folder the engine's daily log goes to while the tests run, so no
 // test writes beside the executable.
