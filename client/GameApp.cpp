@@ -391,44 +391,37 @@ void CGameApp::SetTablePlayers(std::span<const std::uint8_t> rec) {
     }
 }
 
+namespace {
+
+// The fields a table entry shares with a player record: the player
+// record's offset, then the entry's.
+struct SharedField {
+    std::size_t player;
+    std::size_t entry;
+};
+constexpr SharedField kSharedInts[] = {
+    {0, 0},    {4, 4},    {8, 8},    {140, 12}, {144, 16}, {68, 20},  {72, 24},  {116, 28},  {76, 32},
+    {80, 84},  {84, 88},  {104, 92}, {112, 96}, {120, 100}, {124, 104}, {128, 108}, {132, 112}, {136, 116},
+};
+struct SharedText {
+    std::size_t player;
+    std::size_t entry;
+    std::size_t size;
+};
+constexpr SharedText kSharedTexts[] = {{20, 36, 32}, {52, 68, 16}};
+
+}  // namespace
+
 void CGameApp::PlayerFromEntry(PLAYERINFO& p, const PLAYERENTRY& e) {
-    p.SetInt(0, e.GetInt(0));
-    p.SetInt(4, e.GetInt(4));
-    p.SetInt(8, e.GetInt(8));
-    p.SetInt(140, e.GetInt(12));
-    p.SetInt(144, e.GetInt(16));
-    p.SetInt(68, e.GetInt(20));
-    p.SetInt(72, e.GetInt(24));
-    p.SetInt(116, e.GetInt(28));
-    p.SetInt(76, e.GetInt(32));
-    p.SetText(20, 32, e.GetText(36, 32));
-    p.SetText(52, 16, e.GetText(68, 16));
-    p.SetInt(80, e.GetInt(84));
-    p.SetInt(84, e.GetInt(88));
-    p.SetInt(104, e.GetInt(92));
-    p.SetInt(112, e.GetInt(96));
-    for (int i = 0; i < 5; ++i) p.SetInt(120 + 4 * static_cast<std::size_t>(i), e.GetInt(100 + 4 * static_cast<std::size_t>(i)));
+    for (const auto& f : kSharedInts) p.SetInt(f.player, e.GetInt(f.entry));
+    for (const auto& t : kSharedTexts) p.SetText(t.player, t.size, e.GetText(t.entry, t.size));
     p.SetText(88, 16, GetLevelTitle(e.GetInt(88)));
     p.SetInt(108, e.GetInt(116) / 60);
 }
 
 void CGameApp::EntryFromPlayer(PLAYERENTRY& e, const PLAYERINFO& p) {
-    e.SetInt(0, p.GetInt(0));
-    e.SetInt(4, p.GetInt(4));
-    e.SetInt(8, p.GetInt(8));
-    e.SetInt(12, p.GetInt(140));
-    e.SetInt(16, p.GetInt(144));
-    e.SetInt(20, p.GetInt(68));
-    e.SetInt(24, p.GetInt(72));
-    e.SetInt(28, p.GetInt(116));
-    e.SetInt(32, p.GetInt(76));
-    e.SetText(36, 32, p.GetText(20, 32));
-    e.SetText(68, 16, p.GetText(52, 16));
-    e.SetInt(84, p.GetInt(80));
-    e.SetInt(88, p.GetInt(84));
-    e.SetInt(92, p.GetInt(104));
-    e.SetInt(96, p.GetInt(112));
-    for (int i = 0; i < 5; ++i) e.SetInt(100 + 4 * static_cast<std::size_t>(i), p.GetInt(120 + 4 * static_cast<std::size_t>(i)));
+    for (const auto& f : kSharedInts) e.SetInt(f.entry, p.GetInt(f.player));
+    for (const auto& t : kSharedTexts) e.SetText(t.entry, t.size, p.GetText(t.player, t.size));
 }
 
 // ---- paths and addresses ----

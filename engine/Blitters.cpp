@@ -395,16 +395,9 @@ void BlitRgbKeyed(const BLITARGS& a) {
 
 void BlitRgbCopy(const BLITARGS& a) {
     if (!(a.alpha > 0)) return;
-    int w, h;
-    if (!SourceArea(a.src, w, h) || !a.frame.pPixels) return;
-    const RECT cl = ClipOf(a);
-    int x0 = std::max(a.left, cl.left), y0 = std::max(a.top, cl.top);
-    int x1 = std::min(a.left + w, cl.right), y1 = std::min(a.top + h, cl.bottom);
-    if (x0 >= x1 || y0 >= y1) return;
-    for (int y = y0; y < y1; ++y)
-        std::memcpy(a.frame.pPixels + (std::size_t(y) * a.frame.nWidth + x0) * 4,
-                    a.src.pixels + (std::size_t(a.src.y + y - a.top) * a.src.pitch + a.src.x + (x0 - a.left)) * 4,
-                    std::size_t(x1 - x0) * 4);
+    UnrotatedRows<4>(a, [](std::uint8_t* f, const std::uint8_t* sp, int n) {
+        std::memcpy(f, sp, std::size_t(n) * 4);
+    });
 }
 
 void BlitRgbRotated(const BLITARGS& a) {

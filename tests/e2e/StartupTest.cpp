@@ -12,6 +12,7 @@
 
 #include "platform/Gbk.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -192,22 +193,11 @@ TEST(Startup, EachVersionAnswerShowsItsTextAndTellsTheLobby) {
 
 TEST(Startup, ARefusedConnectionAndASilentServerEndTheStart) {
     {
-        // A port that is bound but never listened on refuses connections,
-        // and stays ours, so no other test's server can take it meanwhile.
+        // A port of ours that nobody listens on.
         Keys k;
-        int reserved = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(reserved, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ASSERT_EQ(::bind(reserved, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        ASSERT_EQ(::getsockname(reserved, reinterpret_cast<sockaddr*>(&a), &len), 0);
-        const int port = ntohs(a.sin_port);
-        struct Closer {
-            int fd;
-            ~Closer() { ::close(fd); }
-        } closer{reserved};
+        LoopbackPort refusing(LoopbackPort::kBoundOnly);
+        ASSERT_TRUE(refusing.ok());
+        const int port = refusing.port();
         Lobby lobby;
         ASSERT_TRUE(lobby.Start(k, port));
         auto status = lobby.peer.WaitFor("\"status\"", 30s);

@@ -19,6 +19,7 @@
 
 #include "net/ZokSocket.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -189,14 +190,9 @@ TEST_F(ProxySocketTest, TinyproxyConnectWithBasicAuthentication) {
 // A scripted SOCKS4A proxy: checks the request names the host, grants it
 // and sends the first bytes of the game stream in the same write.
 TEST(ProxySocketScripted, Socks4aPassesTheNameAndLeavesTheStreamIntact) {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    LoopbackPort port;
+    ASSERT_TRUE(port.ok());
+    const int listener = port.fd();
     std::string request;
     std::thread peer([&] {
         pollfd p{listener, POLLIN, 0};
@@ -217,7 +213,7 @@ TEST(ProxySocketScripted, Socks4aPassesTheNameAndLeavesTheStreamIntact) {
         ::close(c);
     });
     CSyncProxySocket proxy;
-    EXPECT_EQ(proxy.ConnectWithTimeout("game.invalid", 27015, PROXY_SOCKS4A, "127.0.0.1", ntohs(a.sin_port), nullptr,
+    EXPECT_EQ(proxy.ConnectWithTimeout("game.invalid", 27015, PROXY_SOCKS4A, "127.0.0.1", port.port(), nullptr,
                                        nullptr, 5),
               1);
     int fd = proxy.Detach();
@@ -228,24 +224,17 @@ TEST(ProxySocketScripted, Socks4aPassesTheNameAndLeavesTheStreamIntact) {
     EXPECT_EQ(std::string(tail, 4), "GAME");
     ::close(fd);
     peer.join();
-    ::close(listener);
     EXPECT_EQ(request, std::string("\x04\x01\x69\x87\0\0\0\x01\0game.invalid\0", 22));
 }
 
 TEST(ProxySocketScripted, SilentProxyFailsAtItsFixedDeadline) {
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);  // accepted by the kernel, never answered
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    LoopbackPort port;  // accepted by the kernel, never answered
+    ASSERT_TRUE(port.ok());
     CSyncProxySocket proxy;
     int pumped = 0;
     auto start = Clock::now();
-    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", ntohs(a.sin_port), nullptr, nullptr,
-                                       1, [&] { return ++pumped > 0; }),
+    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", port.port(), nullptr, nullptr, 1,
+                                       [&] { return ++pumped > 0; }),
               0);
     auto took = Clock::now() - start;
     EXPECT_GE(took, 950ms);
@@ -254,9 +243,8 @@ TEST(ProxySocketScripted, SilentProxyFailsAtItsFixedDeadline) {
     EXPECT_EQ(proxy.GetSocket(), -1);
     // A pump that asks to quit ends the wait at once.
     start = Clock::now();
-    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", ntohs(a.sin_port), nullptr, nullptr,
-                                       5, [] { return false; }),
+    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", port.port(), nullptr, nullptr, 5,
+                                       [] { return false; }),
               0);
     EXPECT_LT(Clock::now() - start, 500ms);
-    ::close(listener);
 }

@@ -15,6 +15,7 @@
 
 #include "net/ZokWire.h"
 #include "tests/net/NetTestSupport.h"
+#include "tests/support/LoopbackPort.h"
 
 namespace {
 
@@ -252,58 +253,42 @@ TEST_F(ZokSocketTest, FaultsOfThePeerAreReportedAndNeverCrash) {
 }
 
 TEST(ZokSocketConnect, RefusedFailsFastAndSilentFailsAtTheTimeOut) {
-    // A port nobody listens on.
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(probe);
+    // A port that is ours but not listened on.
+    LoopbackPort refusing(LoopbackPort::kBoundOnly);
+    ASSERT_TRUE(refusing.ok());
     CZokSocket s;
     auto start = Clock::now();
-    EXPECT_EQ(s.Connect("127.0.0.1", ntohs(a.sin_port), 5, nullptr), 0);
+    EXPECT_EQ(s.Connect("127.0.0.1", refusing.port(), 5, nullptr), 0);
     EXPECT_LT(Clock::now() - start, 1s);
     EXPECT_EQ(s.Connect("no-such-host.invalid", 1, 1, nullptr), 0);
 
     // A listener whose backlog is full never completes another handshake.
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    a.sin_port = 0;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    LoopbackPort full(0);
+    ASSERT_TRUE(full.ok());
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::connect(f, full.sockaddr_ptr(), sizeof(sockaddr_in));
         fillers.push_back(f);
     }
     std::this_thread::sleep_for(100ms);
     start = Clock::now();
-    EXPECT_EQ(s.Connect("127.0.0.1", ntohs(a.sin_port), 1, nullptr), 0);
+    EXPECT_EQ(s.Connect("127.0.0.1", full.port(), 1, nullptr), 0);
     auto took = Clock::now() - start;
     EXPECT_GE(took, 900ms);
     EXPECT_LT(took, 3s);
     for (int f : fillers) ::close(f);
-    ::close(listener);
 }
 
 TEST(ZokSocketSend, FullSendBufferGivesUpAfterAStep) {
     // A peer that accepts and never reads.
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    LoopbackPort peer;
+    ASSERT_TRUE(peer.ok());
     int client = ::socket(AF_INET, SOCK_STREAM, 0);
     int small = 4096;
     ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    int server = ::accept(listener, nullptr, nullptr);
+    ASSERT_EQ(::connect(client, peer.sockaddr_ptr(), sizeof(sockaddr_in)), 0);
+    int server = ::accept(peer.fd(), nullptr, nullptr);
     ::setsockopt(server, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     auto key = MakeTestKey();
     CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
@@ -317,7 +302,6 @@ TEST(ZokSocketSend, FullSendBufferGivesUpAfterAStep) {
     EXPECT_LT(took, 5s);
     s.Stop();
     ::close(server);
-    ::close(listener);
 }
 
 TEST_F(ZokSocketTest, StopWhileTheWorkerReadsIsSafe) {
