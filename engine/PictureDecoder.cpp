@@ -120,16 +120,17 @@ int DecodePicture(const std::uint8_t* bytes, std::size_t count, std::string_view
             }
         }
     } else {
-        // The colour that keys a picture without alpha: the format's own for
-        // PNG and GIF (none when it names none), magenta for the others.
-        bool keyed = formatKey ? img.hasTransColor : true;
+        // The colour that keys a picture without alpha: for PNG and GIF the
+        // transparent colour the file names, black when it names none (an
+        // RGB PNG without tRNS thus keys its black pixels); magenta for the
+        // other formats.
         std::uint8_t kr = 0xFF, kg = 0, kb = 0xFF;
         if (formatKey) {
-            kr = img.transColor[0];
-            kg = img.transColor[1];
-            kb = img.transColor[2];
+            kr = img.hasTransColor ? img.transColor[0] : 0;
+            kg = img.hasTransColor ? img.transColor[1] : 0;
+            kb = img.hasTransColor ? img.transColor[2] : 0;
         }
-        out.nKey = keyed ? (std::uint32_t(kr) | (std::uint32_t(kg) << 8) | (std::uint32_t(kb) << 16)) : kNoColor;
+        out.nKey = std::uint32_t(kr) | (std::uint32_t(kg) << 8) | (std::uint32_t(kb) << 16);
         for (std::size_t k = 0; k < frames; ++k) {
             const DecodedFrame& f = img.frames[k];
             std::uint8_t* dst = out.pPixels + k * pixels * 4;
@@ -140,7 +141,7 @@ int DecodePicture(const std::uint8_t* bytes, std::size_t count, std::string_view
                 dst[4 * i + 2] = s[2];
                 if (alpha) {
                     dst[4 * i + 3] = f.alpha.empty() ? 255 : f.alpha[i];
-                } else if (keyed && s[2] == kr && s[1] == kg && s[0] == kb) {
+                } else if (s[2] == kr && s[1] == kg && s[0] == kb) {
                     dst[4 * i + 3] = 0;
                     ++counted;
                 } else {
