@@ -203,4 +203,27 @@ TEST_F(ResourceManagerDeathTest, MissingPreloadStopsTicksShowsTheBoxAndFails) {
         ::testing::ExitedWithCode(1), "BOX\\[.*raw.txt.*\\]");
 }
 
+TEST_F(ResourceManagerDeathTest, AllThreeKeyOrdersTakenIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::SetMessageBoxHandler([](std::string_view text, std::string_view, platform::MessageBoxType,
+                                              platform::MessageBoxIcon) {
+                // Narrow literals are GBK here, as the box's text is.
+                std::string want = std::string("资源:") + "资源名哈希冲突:c.pps resID=10 key1=20 key2=30" +
+                                   "未能正确的载入,请重新下载游戏!";
+                std::fprintf(stderr, "BOX %s\n", text == want ? "exact" : "other");
+                return platform::MessageBoxResult::Ok;
+            });
+            // Primary keys 10, 20 and 30 held by other names, so that the
+            // name (10, 20, 30) finds every order taken and none its own.
+            rm->AddResourceByKeys(10, 20, 1, Abs("raw.txt"), 0, RES_UNKOWN, 0, 0, 0);
+            rm->AddResourceByKeys(20, 30, 2, Abs("raw.txt"), 0, RES_UNKOWN, 0, 0, 0);
+            rm->AddResourceByKeys(30, 10, 3, Abs("raw.txt"), 0, RES_UNKOWN, 0, 0, 0);
+            std::fprintf(stderr, "three held\n");
+            rm->AddResourceByKeys(10, 20, 30, "c.pps", 0, RES_UNKOWN, 0, 0, 0);
+        },
+        ::testing::ExitedWithCode(1), "three held\nBOX exact");
+}
+
 }  // namespace
