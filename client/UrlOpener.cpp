@@ -44,7 +44,9 @@ std::string UrlHost(std::string_view url) {
     std::size_t n = SchemeLength(url);
     if (n == 0) return {};
     std::string_view rest = url.substr(n);
-    std::size_t end = rest.find_first_of("/?#");
+    // Browsers end the host at a backslash as at a slash, so must we: else
+    // "http://other\@platform/" would pass for the platform's host.
+    std::size_t end = rest.find_first_of("/?#\\");
     std::string_view authority = rest.substr(0, end);
     if (auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
     if (!authority.empty() && authority[0] == '[') {

@@ -210,6 +210,14 @@ TEST(GameApp, SignedQueriesGoOnlyToThePlatformsHosts) {
     EXPECT_EQ(app.AppendSignedQuery(root + "a.htm", 0), root + "a.htm");
     EXPECT_EQ(app.AppendSignedQuery("http://elsewhere.example/a.htm", 1), "http://elsewhere.example/a.htm");
     EXPECT_EQ(app.AppendSignedQuery("file:///etc/passwd", 1), "file:///etc/passwd");
+    // Hosts that only look like the platform's: a browser goes to the other one.
+    std::string host = root.substr(root.find("//") + 2);
+    host.pop_back();
+    for (std::string url : {"http://elsewhere.example\\@" + host + "/a.htm",
+                            "http://elsewhere.example#@" + host + "/a.htm", "http://" + host + "@elsewhere.example/",
+                            "http://" + host + ".elsewhere.example/"}) {
+        EXPECT_EQ(app.AppendSignedQuery(url, 1), url);
+    }
 }
 
 TEST(GameApp, HallStatusGoesNowhereWithoutALobby) {
