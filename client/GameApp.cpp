@@ -520,14 +520,18 @@ void CGameApp::NotifyHall(std::uint64_t value) {
 
 void CGameApp::RouteLobbyPacket(platform::LobbyPacket p) {
     // On the channel's reader thread. Messages go to the window they name;
-    // a send is answered once its window has handled it.
-    Payload payload;
-    if (p.message == WM_COPYDATA) {
-        auto cd = std::make_shared<CopyDataPayload>();
-        cd->dwData = p.dwData;
-        cd->data = std::move(p.payload);
-        payload = std::move(cd);
+    // a send is answered once its window has handled it. The lobby sends
+    // nothing but WM_COPYDATA: the client's own messages carry records that
+    // only the client makes, so they are never taken from outside.
+    if (p.message != WM_COPYDATA) {
+        ZokLog("lobby message 0x%X refused", p.message);
+        if (p.kind == platform::kLobbySend) m_lobby.Reply(p.sequence, 0);
+        return;
     }
+    auto cd = std::make_shared<CopyDataPayload>();
+    cd->dwData = p.dwData;
+    cd->data = std::move(p.payload);
+    Payload payload = std::move(cd);
     if (p.kind == platform::kLobbyPost) {
         PostMessage(p.target, p.message, p.wParam, p.lParam, std::move(payload));
         return;

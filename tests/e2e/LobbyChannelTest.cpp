@@ -49,6 +49,7 @@ struct LobbyFixture : ::testing::Test {
     std::unique_ptr<App> app;
     WindowId main = 0;
     std::vector<std::uint32_t> codes;  // WM_COPYDATA codes the main window got
+    std::vector<std::uint32_t> others;  // any other message it got
     bool accepted = false;
 
     void SetUp() override {
@@ -93,6 +94,8 @@ struct LobbyFixture : ::testing::Test {
                 codes.push_back(cd->dwData);
                 std::vector<std::uint8_t> plain;
                 if (cd->dwData == 1 && app->DecipherLobbyData(cd->data, plain)) accepted = app->CopyTableRecord(plain);
+            } else {
+                others.push_back(m.message);
             }
             return std::int64_t{0};
         });
@@ -165,12 +168,18 @@ TEST_F(LobbyFixture, StatusRecordsAndLobbyCommandsAndTheLobbyGoingAway) {
     EXPECT_NE(status->find("\"status\": [" + std::to_string(main) + ", 1001, 5, 2, 0, 0, 1, 7, 0"), std::string::npos)
         << *status;
 
+    // The client's own messages (a network event without its records, a
+    // close) are not taken from the lobby.
+    lobby.Write("{\"cmd\": \"post\", \"message\": " + std::to_string(WM_ZOK_NETMSG) + "}");
+    lobby.Write("{\"cmd\": \"post\", \"message\": " + std::to_string(WM_CLOSE) + "}");
     // The lobby's sends wait for the client's answer, given once its window took them.
     lobby.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 3003}}");
     lobby.Write("{\"cmd\": \"send\", \"code\": 13, \"hex\": \"0102\"}");
     lobby.Write("{\"cmd\": \"send\", \"code\": 6, \"user\": 1002, \"chair\": 0}");
     PumpUntil([&] { return codes.size() >= 4; });
+    PumpUntil([] { return false; });
     EXPECT_EQ(codes, (std::vector<std::uint32_t>{1, 4, 13, 6}));
+    EXPECT_TRUE(others.empty()) << others.size();
     for (int i = 0; i < 3; ++i) {
         auto sent = lobby.WaitFor("\"sent\"", 5s);
         ASSERT_TRUE(sent);
