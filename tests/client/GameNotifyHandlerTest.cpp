@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameMsgDlgEx.h"
 #include "client/GameNotifyHandler.h"
@@ -196,6 +197,17 @@ TEST_F(NotifyFixture, TableEndingBoxesWithTheirCountDowns) {
         EXPECT_EQ(platform::GbkToUtf8(boxes[0].first), platform::GbkToUtf8(c.text)) << c.code;
         EXPECT_EQ(boxes[0].second, c.seconds) << c.code;
     }
+    // Each opening period makes the box taller by a line; none leaves it as it is.
+    for (int n : {0, 2}) {
+        handler.OnNotify(211137, BodyBuilder(92).Int(8, n).Int(28, 800).Int(32, 1400).Int(60, 1200).Int(64, 2230).b);
+        int extra = -1;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = dynamic_cast<CGameMsgDlgEx*>(w); d && d->isVisible()) extra = d->ExtraHeight();
+        }
+        EXPECT_EQ(extra, n * ScaleDpiY(12)) << n;
+        TakeBoxes();
+    }
+
     // The own client watches chair 1 and its player leaves: the look-on ends.
     App looker;
     ASSERT_TRUE(looker.ParseCommandLine("7|h|3|4242|0|2001|5|1|1"));
