@@ -75,6 +75,10 @@ void CFontRenderer::SetSize(int size) { SelectFont(size, m_style.nWeight, m_styl
 void CFontRenderer::SetStyle(const RICHTEXTSTYLE& style) {
     RICHTEXTSTYLE copy = style;
     copy.szFace[sizeof copy.szFace - 1] = '\0';
+    // The spacing fields get the bounds of tag values, so that no sum with
+    // the pen or the box overflows.
+    for (int* field : {&copy.nPitch, &copy.nRowSpace, &copy.nLeftMargin, &copy.nRightMargin})
+        *field = std::clamp(*field, -kTagValueLimit, kTagValueLimit);
     const RICHTEXTSTYLE before = m_style;
     m_style = copy;
     // Keep the current font's fields until SelectFont compares them.
@@ -106,6 +110,8 @@ void CFontRenderer::MeasureText(int x, int y, std::string_view text, int& width,
 void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, int y,
                            std::string_view text) {
     text = text.substr(0, text.find('\0'));
+    x = Bounded(x);
+    y = Bounded(y);
     m_nWidest = 0;
     m_nFinalBottom = y;
     if (m_style.nSize >= kMaxSize) return;

@@ -2,6 +2,7 @@
 // source that fills whole cells, so every pixel is known without a font.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -373,6 +374,40 @@ TEST_F(FontRendererTest, RandomMarkupNeverLeavesTheBuffersOrLoops) {
         int w = 0, h = 0;
         font->MeasureText(0, 0, std::string_view(exact.get(), text.size()), w, h);
     }
+}
+
+TEST_F(FontRendererTest, ExtremeStyleValuesAndPositionsNeverOverflow) {
+    // Margins, pitch and row spacing set directly (not through markup) and
+    // pen positions at the ends of the int range: the sanitizer fails the
+    // test on any overflowing sum.
+    const int extremes[] = {INT_MIN, -1000000000, -1, 0, 1000000000, INT_MAX};
+    for (int a : extremes) {
+        for (int b : extremes) {
+            RICHTEXTSTYLE s;
+            font->GetStyle(s);
+            s.nLeftMargin = a;
+            s.nRightMargin = b;
+            s.nPitch = a;
+            s.nRowSpace = b;
+            s.bWrap = 1;
+            font->SetStyle(s);
+            Canvas c(30, 30);
+            Draw(c, "ab<break>cd中<leftmargin=5>ef", a, b);
+            Draw(c, "ab<break>cd中ef");
+            int w = 0, h = 0;
+            font->MeasureText(a, b, "ab<break>cd中ef", w, h);
+        }
+    }
+    // Set directly, the fields keep their sign and reach the same bounds as
+    // tag values.
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    s.nLeftMargin = INT_MIN;
+    s.nRightMargin = 7;
+    font->SetStyle(s);
+    font->GetStyle(s);
+    EXPECT_LT(s.nLeftMargin, -1000000);
+    EXPECT_EQ(s.nRightMargin, 7);
 }
 
 // Caption fitting ------------------------------------------------------------
