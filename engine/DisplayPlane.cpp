@@ -349,7 +349,9 @@ bool CDisplayPlane::PixelHit(const PLANEENTRY& e, int px, int py, ResourceManage
         if ((at + 1) * bpp > pic->nPixelBytes) return false;
         const std::uint8_t* p = pic->pPixels + at * bpp;
         if (!IsIndexed(*pic)) return p[3] != 0;
+        // The key index, and an index past an own palette, draw nothing.
         if (p[0] == pic->nKey) return false;
+        if (!(pic->nFlags & PIC_GLOBALPAL) && p[0] >= pic->nPaletteCount) return false;
         return !(pic->nFlags & PIC_ALPHA) || p[1] != 0;
     }
     if (e.pKind->nKind == ENTITY_CANVAS) {

@@ -155,6 +155,11 @@ TEST_F(DisplayTest, DrawingOrderAndHitTests) {
     ASSERT_GE(solidX, 1);
     EXPECT_EQ(display->HitTest(100 - 7 + clearX, 60), 30u);
     EXPECT_EQ(display->HitTest(100 - 7 + solidX, 60), 31u);
+    // An index past the palette draws nothing, so it is not hit either.
+    std::uint16_t count = pal->nPaletteCount;
+    pal->nPaletteCount = pal->pPixels[5 * 13 + solidX];
+    EXPECT_EQ(display->HitTest(100 - 7 + solidX, 60), 30u);
+    pal->nPaletteCount = count;
 
     // A modal entry of layer 50 on plane 4 hides layers 49 and below there.
     auto modal = Make(4, 40, 3, 20, 100, 50, true);
