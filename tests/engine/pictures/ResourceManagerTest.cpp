@@ -120,7 +120,7 @@ TEST_F(ResourceManagerTest, GlobalPalettesAndRawResources) {
     EXPECT_EQ(pic->pPalette, table->GetEntries()) << "shared with the table";
     EXPECT_TRUE(pic->nFlags & PIC_GLOBALPAL);
 
-    // A palette shorter than the picture needs, and one that is absent.
+    // A palette shorter than the picture needs, and a picture with its own.
     for (const char* name : {"needs100.pps", "c3C.pps"}) {
         std::uint32_t size = 0;
         auto bytes = rm->ReadData(Abs(name), 0, 0, size);
@@ -132,6 +132,16 @@ TEST_F(ResourceManagerTest, GlobalPalettesAndRawResources) {
     }
     rm->Release();
     EXPECT_EQ(rm->GetPaletteCount(), 0u);
+    {
+        // With the palette table emptied, the picture's palette is absent.
+        std::uint32_t size = 0;
+        auto bytes = rm->ReadData(Abs("global.pps"), 0, 0, size);
+        ASSERT_NE(bytes, nullptr);
+        RESPICTURE p;
+        EXPECT_EQ(rm->LoadPpsPicture(std::move(bytes), size, p), 0);
+        EXPECT_EQ(p.pPixels, nullptr);
+        EXPECT_EQ(p.pPalette, nullptr);
+    }
 
     // An unreadable raw resource is an empty entry, not a fatal error.
     std::uint32_t raw = rm->AddResource("missing.txt", nullptr, ".text", false, true);
