@@ -1,6 +1,7 @@
 #include "engine/FontRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/EngineUtil.h"
@@ -422,74 +423,77 @@ CharCounts CountChars(std::string_view text) {
 
 }  // namespace
 
-CaptionPos FitCaptionFont(int W, int H, std::string& caption, RICHTEXTSTYLE& style, int marginH,
-                          int marginV, int fixedSize) {
+CaptionPos FitCaptionFont(int boxWidth, int boxHeight, std::string& caption, RICHTEXTSTYLE& style,
+                          int marginH, int marginV, int fixedSize) {
+    // Wide arithmetic throughout, so that no box, margin or size overflows;
+    // what is stored is brought back into the int range.
+    using Wide = long long;
+    const auto Narrow = [](Wide v) { return static_cast<int>(std::clamp<Wide>(v, INT_MIN, INT_MAX)); };
+    const Wide W = boxWidth, H = boxHeight, F = fixedSize;
     bool shortened = false;
     while (true) {
-        int n = static_cast<int>(caption.size());
+        Wide n = static_cast<Wide>(caption.size());
         if (n == 0) return {0, 0};
-        int s = marginH ? (2 * W - 4 * marginH) / n : 2 * W / (n + 2);
-        const int limit = marginV ? H - 2 * marginV : static_cast<int>(H / 1.5);
+        Wide s = marginH ? (2 * W - 4 * Wide{marginH}) / n : 2 * W / (n + 2);
+        const Wide limit = marginV ? H - 2 * Wide{marginV} : static_cast<Wide>(static_cast<double>(H) / 1.5);
         s = std::min(s, limit);
-        const int mh = marginH ? marginH : s / 2;
-        const int mv = marginV ? marginV : s / 4;
-        (void)mv;
-        if (fixedSize) s = fixedSize;
-        style.nSize = s & ~1;
-        const int minimum = std::max(std::min(W, H) / 5, 12);
+        const Wide mh = marginH ? marginH : s / 2;
+        if (F) s = F;
+        style.nSize = Narrow(s) & ~1;
+        const Wide minimum = std::max<Wide>(std::min(W, H) / 5, 12);
 
-        if (fixedSize) {
-            while (W - 2 * mh - style.nSize * n / 2 < 0) {
+        if (F) {
+            while (W - 2 * mh - Wide{style.nSize} * n / 2 < 0) {
                 if (n < 3) {
                     caption.clear();
                     return {0, 0};
                 }
                 ShortenCaption(caption);
                 shortened = true;
-                n = static_cast<int>(caption.size());
+                n = static_cast<Wide>(caption.size());
             }
         }
 
         const CharCounts counts = CountChars(caption);
-        const int gaps = counts.singles + 2 * counts.doubles;
-        int size = style.nSize;
-        const int w = n * size / 2;
-        const int q = std::max((W - w) / (gaps + 2), mh);
-        int pitch = 0;
+        const Wide gaps = counts.singles + 2 * Wide{counts.doubles};
+        Wide size = style.nSize;
+        const Wide w = n * size / 2;
+        const Wide q = std::max((W - w) / (gaps + 2), mh);
+        Wide pitch = 0;
         if (gaps > 0 && (n > 2 || (n == 2 && counts.singles > 0))) pitch = (W - 2 * q - w) / gaps;
-        style.nPitch = pitch;
+        style.nPitch = Narrow(pitch);
         style.nRowSpace = 0;
-        int x = (W - gaps * pitch - w) / 2;
-        int y = (H - size) / 2;
-        style.nLeftMargin = x;
+        Wide x = (W - gaps * pitch - w) / 2;
+        Wide y = (H - size) / 2;
+        style.nLeftMargin = Narrow(x);
 
-        if (counts.allWide && n % 4 == 0 && !shortened && !fixedSize) {
-            const int s2 = marginH ? (4 * W - 8 * marginH) / n : 2 * W / (n / 2 + 2);
-            const int limit2 = marginV ? (H - 2 * marginV) / 2 : H / 3;
-            const int c2 = std::min(s2, limit2);
-            const int e = c2 / 2;
-            const int mh2 = marginH ? marginH : e;
-            const int mv2 = marginV ? marginV : e;
+        if (counts.allWide && n % 4 == 0 && !shortened && !F) {
+            const Wide s2 = marginH ? (4 * W - 8 * Wide{marginH}) / n : 2 * W / (n / 2 + 2);
+            const Wide limit2 = marginV ? (H - 2 * Wide{marginV}) / 2 : H / 3;
+            const Wide c2 = std::min(s2, limit2);
+            const Wide e = c2 / 2;
+            const Wide mh2 = marginH ? marginH : e;
+            const Wide mv2 = marginV ? marginV : e;
             if (c2 >= size) {
                 size = 2 * e;
-                style.nSize = size;
-                const int g2 = gaps / 2 - 1;
-                const int r = size * n / 4;
-                const int q2 = std::max((W - r) / (g2 + 2), mh2);
+                style.nSize = Narrow(size);
+                const Wide g2 = gaps / 2 - 1;
+                const Wide r = size * n / 4;
+                const Wide q2 = std::max((W - r) / (g2 + 2), mh2);
                 y = std::max((H - 4 * e) / 3, mv2);
                 pitch = n > 4 && g2 > 0 ? (W - 2 * q2 - r) / g2 : 0;
-                style.nPitch = pitch;
-                style.nRowSpace = H - 4 * e - 2 * y;
+                style.nPitch = Narrow(pitch);
+                style.nRowSpace = Narrow(H - 4 * e - 2 * y);
                 x = (W - g2 * pitch - r) / 2;
-                style.nLeftMargin = x;
+                style.nLeftMargin = Narrow(x);
             }
         }
 
-        if (style.nSize < minimum && n > 4 && !fixedSize) {
+        if (style.nSize < minimum && n > 4 && !F) {
             ShortenCaption(caption);
             shortened = true;
             continue;
         }
-        return {x, y};
+        return {Narrow(x), Narrow(y)};
     }
 }

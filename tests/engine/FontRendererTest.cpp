@@ -453,4 +453,20 @@ TEST(FitCaptionFontTest, Table) {
     EXPECT_EQ(pos.y, 0);
 }
 
+TEST(FitCaptionFontTest, BoxesMarginsAndSizesAtTheEndsOfTheRangeNeverOverflow) {
+    // The sanitizer fails the test on any overflowing product or sum; the
+    // shortening still ends.
+    const int extremes[] = {INT_MIN, -1, 0, 100, INT_MAX};
+    for (int w : extremes)
+        for (int h : extremes)
+            for (int margin : extremes)
+                for (int fixed : extremes)
+                    for (const char* text : {"ab", "ABCDEFGHIJ", "一二三四"}) {
+                        std::string caption = text;
+                        RICHTEXTSTYLE style;
+                        FitCaptionFont(w, h, caption, style, margin, margin, fixed);
+                        EXPECT_LE(caption.size(), std::strlen(text));
+                    }
+}
+
 }  // namespace
