@@ -11,6 +11,9 @@
 namespace {
 
 constexpr std::size_t kTagReach = 256;  // bytes after '<' searched for '>'
+// Script tags kept; texts drawn again and again would otherwise grow the
+// list without end, so the oldest give way.
+constexpr std::size_t kMaxScriptTags = 256;
 
 // Numbers from markup and the pen are kept in these bounds, so that no sum
 // of them overflows.
@@ -290,7 +293,10 @@ bool CFontRenderer::ParseTag(std::string_view tagText) {
     const std::string_view first = t.substr(i, colon == std::string_view::npos ? std::string_view::npos : colon - i);
     if (first == "script") {
         // Collected once per layout, not again by the drawing pass.
-        if (m_nPass == 0) m_scriptTags.push_back(tag);
+        if (m_nPass == 0) {
+            if (m_scriptTags.size() >= kMaxScriptTags) m_scriptTags.erase(m_scriptTags.begin());
+            m_scriptTags.push_back(tag);
+        }
         return true;
     }
     if (first == "//") return true;

@@ -69,6 +69,7 @@ public:
     void MeasureText(int x, int y, std::string_view text, int& width, int& height);
 
     void ClearScriptTags() { m_scriptTags.clear(); }
+    // The script tags met in texts, oldest first; the latest 256 are kept.
     const std::vector<std::string>& GetScriptTags() const { return m_scriptTags; }
 
 private:

@@ -117,6 +117,12 @@ TEST_F(FontRendererTest, ScriptTagsAreCollectedOnceAndChangeNothing) {
     EXPECT_EQ(c.inkedColumns(5), 10);
     font->ClearScriptTags();
     EXPECT_TRUE(font->GetScriptTags().empty());
+
+    // A text drawn again and again keeps only the latest tags.
+    for (int i = 0; i < 300; ++i) Draw(c, "<script:n" + std::to_string(i) + ">");
+    ASSERT_EQ(font->GetScriptTags().size(), 256u);
+    EXPECT_EQ(font->GetScriptTags().front(), "script:n44");
+    EXPECT_EQ(font->GetScriptTags().back(), "script:n299");
 }
 
 TEST_F(FontRendererTest, FontTagsSwitchItalicAndUnderlineOff) {
