@@ -265,8 +265,9 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
             if (!block) return;
             RESPICTURE* pic = m_pResources->GetPicture(block->nPictureKey);
             if (!pic) m_pResources->Fatal("图片资源" + std::to_string(block->nPictureKey));
+            // The block's back colour, which the entity's back-colour call changes.
             DrawPicture(m_frame, geom, *pic, block->x, block->y, block->width, block->height, alpha,
-                        e.pKind->nExtra);
+                        block->nBackColor);
             return;
         }
         case ENTITY_FOLLOW: {

@@ -22,7 +22,7 @@ struct KINDDATA {
     std::uint32_t nWidth = 0;
     std::uint32_t nHeight = 0;
     void* pBlock = nullptr;          // the kind's data block
-    std::uint32_t nExtra = 0;        // kind 1: the back colour
+    std::uint32_t nExtra = 0;        // kind 1: the back colour at setup (the display reads the block's)
 };
 
 // Kind 1: a picture with frames; the shown area of the current frame.
@@ -32,7 +32,7 @@ struct FRAMEPICDATA {
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::uint32_t nBackColor = 0xff00ff;
+    std::uint32_t nBackColor = 0xff00ff;  // COLORREF the picture is drawn onto; 0xff00ff none
     std::uint16_t nFrame = 0;
     RESPICTURE* pPicture = nullptr;
 };

@@ -115,6 +115,25 @@ TEST_F(DisplayTest, NothingChangedPresentsNothingAndAMoveCopiesItsTwoRectangles)
     // The old place shows the background again (black, opaque).
     const std::uint8_t* p = target.Pixels() + (30 * 160 + 30) * 4;
     EXPECT_EQ(p[0] | p[1] | p[2], 0);
+
+    // A back colour set on the block after setup is what the picture is
+    // drawn onto: blue, at a half-transparent pixel of the alpha picture.
+    RESPICTURE* pic = resources->GetPicture(keys[0]);
+    int col = -1;
+    for (int x = 0; x < 13 && col < 0; ++x) {
+        int alpha = pic->pPixels[(5 * 13 + x) * 4 + 3];
+        if (alpha > 0 && alpha < 255) col = x;
+    }
+    ASSERT_GE(col, 0);
+    a->block.nBackColor = 0x00FF0000;
+    Move(*a, 100, 80);
+    ASSERT_EQ(display->Render(90, target), 0);
+    const std::uint8_t* s = pic->pPixels + (5 * 13 + col) * 4;
+    const std::uint8_t* f = target.Pixels() + (80 * 160 + 93 + col) * 4;
+    int alpha = s[3];
+    EXPECT_EQ(f[0], (s[0] * alpha + 255 * (255 - alpha)) >> 8);
+    EXPECT_EQ(f[1], (s[1] * alpha) >> 8);
+    EXPECT_EQ(f[2], (s[2] * alpha) >> 8);
 }
 
 TEST_F(DisplayTest, DrawingOrderAndHitTests) {
