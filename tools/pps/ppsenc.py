@@ -12,7 +12,9 @@ alpha.
 Used by the tests and by the asset generator:
     ppsenc.py in.png out.pps [--coding N] [--indexed] [--alpha] [--key K]
               [--zlib-plane1] [--palette-name NAME] [--trailer T]
-An animated input (GIF) gives one frame per image with its delay.
+An animated input (GIF) gives one frame per image with its delay. A colour
+picture with --key and without --alpha keys the pixels of that COLORREF
+through an alpha plane of 0 and 255.
 """
 import argparse
 import struct
@@ -161,6 +163,14 @@ def frames_from_image(path, indexed, alpha):
     return im.size, frames, delays, palette
 
 
+def key_plane(bgr, key):
+    """A colour picture keyed by a COLORREF (0x00BBGGRR) carries its key as
+    an alpha plane of 0 under the key colour and 255 elsewhere, without the
+    alpha flag: a colour frame without an alpha plane reads as opaque."""
+    unit = bytes([(key >> 16) & 0xFF, (key >> 8) & 0xFF, key & 0xFF])
+    return bytes(0 if bgr[i:i + 3] == unit else 255 for i in range(0, len(bgr), 3))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     ap.add_argument('input')
@@ -174,9 +184,14 @@ def main():
     ap.add_argument('--trailer', type=lambda s: int(s, 0))
     args = ap.parse_args()
     (w, h), frames, delays, palette = frames_from_image(args.input, args.indexed, args.alpha)
+    alpha_flag = None
+    if args.key is not None and not args.indexed and not args.alpha:
+        frames = [(bgr, key_plane(bgr, args.key)) for bgr, _ in frames]
+        alpha_flag = False
     data = encode_pps(frames, w, h, args.coding, args.indexed,
                       palette if args.indexed and not args.palette_name else None, args.palette_name,
-                      args.key, delays if len(frames) > 1 else None, args.trailer, args.zlib_plane1)
+                      args.key, delays if len(frames) > 1 else None, args.trailer, args.zlib_plane1,
+                      alpha_flag=alpha_flag)
     with open(args.output, 'wb') as f:
         f.write(data)
     return 0

@@ -145,6 +145,18 @@ TEST_F(PpsFiles, EveryCodingAndLayoutReadsBackExactly) {
     EXPECT_EQ(cases, 28);
 }
 
+TEST_F(PpsFiles, KeyedColourPictureFromTheCommandLine) {
+    ASSERT_TRUE(s_made);
+    Bytes raw = ReadBytes(s_dir->path() / "keyed.raw");
+    PicGuard g;
+    std::string palName;
+    ASSERT_EQ(ReadPpsPicture(ReadBytes(s_dir->path() / "keyed.pps"), g.pic, palName), PpsResult::Ok);
+    EXPECT_EQ(g.pic.nFlags, PIC_KEY) << "keyed, without an alpha channel";
+    EXPECT_EQ(g.pic.nKey, 0xff00ffu);
+    ASSERT_EQ(g.pic.nPixelBytes, raw.size());
+    EXPECT_EQ(0, std::memcmp(g.pic.pPixels, raw.data(), raw.size())) << "alpha 0 exactly under magenta";
+}
+
 TEST_F(PpsFiles, GlobalPaletteNameAndKey) {
     ASSERT_TRUE(s_made);
     PicGuard g;

@@ -9,6 +9,7 @@ manifest.txt lines: case coding flags frames width height
 import os
 import random
 import struct
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools', 'pps'))
@@ -92,6 +93,17 @@ with open(os.path.join(out, 'big.quadraw'), 'wb') as f:
     f.write(colours[:768])
 with open(os.path.join(out, 'short.quad'), 'wb') as f:
     f.write(ppsenc.encode_quad('short', colours[:120]))
+
+# A magenta-keyed colour picture through the encoder's command line, and
+# what it must read back as: B, G, R with alpha 0 under magenta.
+from PIL import Image  # noqa: E402
+im = Image.new('RGB', (7, 3))
+im.putdata([(255, 0, 255) if (x + y) % 3 == 0 else (x * 30, y * 80, 200) for y in range(3) for x in range(7)])
+im.save(os.path.join(out, 'keyed.png'))
+subprocess.run([sys.executable, os.path.join(os.path.dirname(ppsenc.__file__), 'ppsenc.py'),
+                os.path.join(out, 'keyed.png'), os.path.join(out, 'keyed.pps'), '--key', '0xff00ff'], check=True)
+with open(os.path.join(out, 'keyed.raw'), 'wb') as f:
+    f.write(b''.join(bytes([b, g, r, 0 if (r, g, b) == (255, 0, 255) else 255]) for r, g, b in im.getdata()))
 
 with open(os.path.join(out, 'manifest.txt'), 'w') as f:
     f.write('\n'.join(manifest) + '\n')
