@@ -612,7 +612,7 @@ bool CGameApp::StartCommThread() {
 void CGameApp::StopCommThread() {
     if (!m_commThread) return;
     m_commThread->Stop(1000);
-    m_commThread.reset();
+    m_stoppedCommThreads.push_back(std::move(m_commThread));
 }
 
 void CGameApp::ShowCommStatus(const char* text, bool show) {

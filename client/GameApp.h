@@ -250,6 +250,9 @@ private:
     std::array<std::uint8_t, 16> m_serverKey{};
     platform::LobbyChannel m_lobby;
     std::unique_ptr<CGameCommThread> m_commThread;
+    // Stopped threads stay until the application ends: a connection still
+    // open names its thread as the owner of its events.
+    std::vector<std::unique_ptr<CGameCommThread>> m_stoppedCommThreads;
     platform::ui::WindowId m_mainWindow = 0;
     platform::ui::WindowId m_chatWindow = 0;
 };

@@ -26,23 +26,29 @@ CGameCommThread::~CGameCommThread() {
 bool CGameCommThread::Start() {
     if (m_thread.IsRunning()) return false;
     if (!m_dialog && QCoreApplication::instance()) m_dialog = std::make_unique<CCommStatusDlg>();
-    return m_thread.Start(
-        [this] {
-            m_statusWnd = CreateWindowId([this](Message& m) { return OnStatusWindow(m); });
-        },
-        [this](Message& m) { return OnThreadMessage(m); },
-        [this] {
-            DestroyWindowId(m_statusWnd.exchange(0));
-            ShowStatus(nullptr, 0);
-        });
+    if (!m_thread.Start(
+            [this] {
+                m_statusWnd = CreateWindowId([this](Message& m) { return OnStatusWindow(m); });
+            },
+            [this](Message& m) { return OnThreadMessage(m); },
+            [this] {
+                DestroyWindowId(m_statusWnd.exchange(0));
+                ShowStatus(nullptr, 0);
+            })) {
+        return false;
+    }
+    m_threadId = m_thread.Id();
+    return true;
 }
 
 void CGameCommThread::Stop(std::uint32_t) {
+    // From now on socket events are freed where they arise.
+    const platform::ui::ThreadId id = m_threadId.exchange(0);
     if (!m_thread.IsRunning()) {
         m_thread.Quit();
         return;
     }
-    PostThreadMessage(m_thread.Id(), WM_COMM_QUIT);
+    PostThreadMessage(id, WM_COMM_QUIT);
     // The thread ends at the quit message; it is joined, never terminated
     // (a handler running long only delays the join).
     m_thread.Quit();
@@ -54,7 +60,7 @@ void CGameCommThread::PostNetMessage(std::unique_ptr<ZOKCONNINFO> info, std::uni
     auto payload = std::make_shared<NetEventPayload>();
     payload->info = std::move(info);
     payload->message = std::move(message);
-    PostThreadMessage(m_thread.Id(), WM_ZOK_NETMSG, 0, 0, std::move(payload));
+    PostThreadMessage(m_threadId.load(), WM_ZOK_NETMSG, 0, 0, std::move(payload));
 }
 
 std::int64_t CGameCommThread::OnThreadMessage(Message& m) {

@@ -30,7 +30,8 @@ public:
     void Stop(std::uint32_t waitMs = 1000);
     bool IsRunning() const;
 
-    platform::ui::ThreadId ThreadId() const { return m_thread.Id(); }
+    // 0 once the thread has stopped.
+    platform::ui::ThreadId ThreadId() const { return m_threadId.load(); }
     // The hidden window that stands for the status dialog: the lobby's code
     // 14 is addressed to it.
     platform::ui::WindowId StatusWindow() const { return m_statusWnd.load(); }
@@ -50,6 +51,7 @@ private:
     void ShowStatus(const std::string* text, int seconds);
 
     platform::ui::MessageThread m_thread;
+    std::atomic<platform::ui::ThreadId> m_threadId{0};  // read by the socket's worker
     std::atomic<platform::ui::WindowId> m_statusWnd{0};
     std::atomic<platform::ui::WindowId> m_target{0};
     std::function<void(const std::vector<std::uint8_t>&)> m_onSignAnswer;

@@ -3,12 +3,16 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "client/CommStatusDlg.h"
 #include "client/GameApp.h"
 #include "client/GameCommThread.h"
 #include "client/GameMessages.h"
 #include "platform/ui/QtText.h"
 #include "tests/client/QtTestApp.h"
+#include "tests/support/LoopbackPort.h"
 
 using namespace platform::ui;
 
@@ -93,4 +97,24 @@ TEST(GameCommThread, TheStatusWindowMovesWhileTheUserInterfaceWaits) {
     EXPECT_TRUE(t->StatusDialog()->isVisible());
     BlockingWait([&] { return !t->StatusDialog()->isVisible(); }, 2000);
     EXPECT_FALSE(t->StatusDialog()->isVisible());
+}
+
+TEST(GameCommThread, ASocketStillOpenAfterTheThreadStopsPostsIntoNothing) {
+    // At a normal exit the thread stops while the connection is still open
+    // (it ends with the process); a close from the server meanwhile must not
+    // reach a thread object that is gone.
+    TestApp();
+    LoopbackPort listener;
+    ASSERT_TRUE(listener.ok());
+    App app;
+    CZokSocket socket;  // ends before the application, as the connection does
+    ASSERT_TRUE(app.StartCommThread());
+    ASSERT_EQ(socket.Connect("127.0.0.1", listener.port(), 5, app.GetCommThread()), 1);
+    int peer = ::accept(listener.fd(), nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    app.StopCommThread();
+    EXPECT_EQ(app.GetCommThread(), nullptr);
+    ::close(peer);
+    QThread::msleep(300);  // the worker reads the close and reports it
+    socket.Stop();
 }

@@ -177,7 +177,9 @@ TEST(GameMsgDlgEx, EveryEndClosesTheMainWindowAndOnlyOkOpensTheLink) {
         EXPECT_TRUE(dlg.isNull()) << "the box deletes itself";
         EXPECT_EQ(main.closes, 1) << static_cast<int>(c.end);
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << static_cast<int>(c.end);
-        if (c.opens && !opened.empty()) EXPECT_EQ(opened[0], url);
+        if (c.opens && !opened.empty()) {
+            EXPECT_EQ(opened[0], url);
+        }
     }
     // A link that is not an http or https address is never opened.
     opened.clear();
