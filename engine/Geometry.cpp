@@ -4,7 +4,7 @@
 
 int HalfDiagonal(int width, int height) {
     if (width <= 0 || height <= 0) return 0;
-    double hw = (width + 1) / 2, hh = (height + 1) / 2;
+    double hw = double((std::int64_t(width) + 1) / 2), hh = double((std::int64_t(height) + 1) / 2);
     return int(std::sqrt(hw * hw + hh * hh) + 0.5);
 }
 

@@ -352,6 +352,18 @@ TEST(Blitters, NothingOutsideTheClipEverChanges) {
     EXPECT_GT(drawn, 1000) << "the run must actually draw";
 }
 
+TEST(Blitters, HalfDiagonalUsesIntegerHalves) {
+    struct {
+        int w, h, r;
+    } cases[] = {
+        {0, 5, 0}, {5, -1, 0},  // nothing to turn
+        {3, 3, 3},              // halves 2 and 2: sqrt(8) + 0.5
+        {13, 9, 9},             // halves 7 and 5: sqrt(74) + 0.5
+        {2147483647, 1, 1073741824},  // the largest width, without overflow
+    };
+    for (const auto& c : cases) EXPECT_EQ(HalfDiagonal(c.w, c.h), c.r) << c.w << " x " << c.h;
+}
+
 TEST(Blitters, PixelListWritesOnlyInsideTheClip) {
     std::vector<std::uint8_t> f(8 * 8 * 4, 0);
     PIXELBUF t{f.data(), 8, 8};
