@@ -259,6 +259,10 @@ TEST(Startup, ThroughARealSocks5ProxyAndPastAnUnreachableOne) {
         auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
         ASSERT_TRUE(exit);
         EXPECT_EQ(ExitCode(*exit), 0);
+        // The lobby's settings hold the proxy's password: only the user reads them.
+        struct stat st {};
+        ASSERT_EQ(::stat((lobby.dir / "home/platform/ZavuRize.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     {
         Keys k;
