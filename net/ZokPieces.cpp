@@ -25,6 +25,9 @@ int ZokSplitPieces(CZokBuffer& source, CZokBuffer& destination, int maxPiece) {
 
 int ZokJoinPieces(std::span<const std::uint8_t> source, CZokBuffer& destination, int maxPiece) {
     destination.Reset();
+    // The joined bytes are fewer than the source's: one allocation, not
+    // one per piece.
+    destination.Reserve(source.size() < ZOK_MAX_MESSAGE ? source.size() : ZOK_MAX_MESSAGE);
     CZokWireReader r(source);
     int pieces = 0;
     while (r.Remaining() > 4) {

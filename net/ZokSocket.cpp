@@ -1,5 +1,6 @@
 #include "net/ZokSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -439,6 +440,10 @@ bool CZokSocket::AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADE
             buffer.Reset();
             WriteConnInfo(buffer, link, h);
         }
+        // Grow by doubling: a buffer that grew by each piece alone would
+        // copy a large message once per piece.
+        std::size_t need = buffer.GetSize() + 4 + length;
+        if (need > buffer.GetCapacity()) buffer.Reserve(std::max(need, std::min(2 * buffer.GetCapacity(), kMaxAssembled)));
         CZokWireWriter w(buffer);
         w.U32(static_cast<std::uint32_t>(length));
         buffer.Append(piece, length);

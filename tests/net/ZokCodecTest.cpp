@@ -267,6 +267,17 @@ TEST(ZokPieces, SplitAtTheMaximumAndJoinChecksEveryLength) {
     EXPECT_EQ(join({10}, 9), 0);            // past the bytes that remain
     EXPECT_EQ(join({0xFFFFFFFFu}, 10), 0);  // negative
     EXPECT_EQ(join({2}, 2 + 3), 1);         // 3 trailing bytes end the join
+
+    // Pieces that join to more than 16 MiB are refused, however sound each.
+    CZokBuffer many, joined;
+    std::vector<std::uint8_t> piece(4004, 0x77);
+    ZokPutU32(piece.data(), 4000);
+    const std::size_t cap = 16u << 20;
+    many.Reserve(cap + 2 * piece.size());
+    for (std::size_t total = 0; total <= cap; total += 4000) many.Append(piece.data(), piece.size());
+    EXPECT_EQ(ZokJoinPieces(many.Bytes(), joined, 4000), 0);
+    many.Discard(2 * piece.size());
+    EXPECT_GT(ZokJoinPieces(many.Bytes(), joined, 4000), 0);  // just under the cap
 }
 
 TEST(ZokPieces, DecodeRefusesBadBodyLengthAndTruncatedInput) {

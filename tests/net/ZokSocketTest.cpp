@@ -91,16 +91,18 @@ TEST_F(ZokSocketTest, GreetingAndRequestFramesAreExact) {
 }
 
 TEST_F(ZokSocketTest, SingleAndMultiPieceMessagesBothWays) {
-    for (std::size_t size : {0u, 1u, 3919u, 3920u, 20000u, 200000u}) {
+    for (std::size_t size : {0u, 1u, 3919u, 3920u, 20000u, 200000u, 12u << 20}) {
         auto body = Pattern(static_cast<std::uint32_t>(size), size);
         ZOKMSG reply;
         int timedOut = 0;
-        ASSERT_EQ(Request(kEcho, body, reply, timedOut), 1) << size;
+        // Near the 16 MiB cap a message must still be joined in a moment
+        // (under the sanitizers the codec alone takes about a second).
+        ASSERT_EQ(Request(kEcho, body, reply, timedOut, size > (1u << 20) ? 30000 : 5000), 1) << size;
         EXPECT_EQ(reply.GetCode(), kEcho);
         EXPECT_EQ(reply.body, body) << size;
         // Without a reply wanted the server pushes the body back as a message.
         ASSERT_EQ(Send(kEcho, body), 1);
-        auto e = owner_.Next();
+        auto e = owner_.Next(30s);
         ASSERT_TRUE(e) << size;
         EXPECT_EQ(e->message.GetCode(), kEchoPushed);
         EXPECT_EQ(e->message.body, body);
