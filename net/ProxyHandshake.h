@@ -55,6 +55,11 @@ public:
 
     State GetState() const { return m_state; }
     int GetError() const { return m_nError; }
+    // Whether the SOCKS5 proxy owes the answer to the user name and
+    // password (a read failure then means the credentials were refused).
+    bool AwaitingAuthReply() const {
+        return m_state == State::Sending && m_settings.nProxyType == PROXY_SOCKS5 && m_nStep == 2;
+    }
 
 private:
     State Fail(int error);

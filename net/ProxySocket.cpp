@@ -157,9 +157,7 @@ void CProxySocket::OnReceive(int error) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (n <= 0) {
             // Closed or failed while the proxy owed an answer.
-            bool auth = m_settings.nProxyType == PROXY_SOCKS5 && m_handshake->Wanted() == 2 &&
-                        m_settings.bUseAuth;
-            return ProxyFail(auth ? PROXYERROR_AUTHFAILED : PROXYERROR_REQUESTFAILED);
+            return ProxyFail(m_handshake->AwaitingAuthReply() ? PROXYERROR_AUTHFAILED : PROXYERROR_REQUESTFAILED);
         }
         std::size_t used = 0;
         auto state = m_handshake->Feed({buffer, static_cast<std::size_t>(n)}, used);

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -80,6 +82,55 @@ private:
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 
+// A scripted proxy on loopback for one client: each step reads that many
+// bytes of the client's (within 5 s), waits, then writes its answer. After
+// the last step, or once the client has gone, it closes. Every wait is
+// bounded and the destructor cuts the script short.
+class ScriptedProxy {
+public:
+    struct Step {
+        std::size_t read;
+        std::chrono::milliseconds delay;
+        std::string write;
+    };
+    explicit ScriptedProxy(std::vector<Step> steps) : thread_([this, steps] { Serve(steps); }) {}
+    ~ScriptedProxy() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool ok() const { return port_.ok(); }
+    int port() const { return port_.port(); }
+
+private:
+    void Serve(const std::vector<Step>& steps) {
+        pollfd p{port_.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) return;
+        int c = ::accept(port_.fd(), nullptr, nullptr);
+        if (c < 0) return;
+        for (const Step& step : steps) {
+            std::size_t got = 0;
+            auto deadline = Clock::now() + 5s;
+            while (got < step.read && !stop_ && Clock::now() < deadline) {
+                pollfd q{c, POLLIN, 0};
+                if (::poll(&q, 1, 100) != 1) continue;
+                char buf[256];
+                ssize_t n = ::recv(c, buf, std::min(sizeof buf, step.read - got), 0);
+                if (n <= 0) break;
+                got += static_cast<std::size_t>(n);
+            }
+            for (auto until = Clock::now() + step.delay; !stop_ && Clock::now() < until;)
+                std::this_thread::sleep_for(5ms);
+            if (stop_ || got < step.read) break;
+            if (!step.write.empty() && ::send(c, step.write.data(), step.write.size(), MSG_NOSIGNAL) < 0) break;
+        }
+        ::close(c);
+    }
+
+    LoopbackPort port_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 class ProxySocketTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_GT(server_.port(), 0) << "the test server did not start"; }
@@ -87,14 +138,20 @@ protected:
     // Connects through the proxy, hands the descriptor over and makes a
     // waited request to the game server behind it.
     void ConnectAndRequest(int type, int proxyPort, const char* user, const char* password, const char* host = "127.0.0.1") {
-        CSyncProxySocket proxy;
-        int pumped = 0;
-        ASSERT_EQ(proxy.ConnectWithTimeout(host, server_.port(), type, "127.0.0.1", proxyPort, user, password, 5,
-                                           [&] { return ++pumped > 0; }),
-                  1)
-            << "proxy error " << proxy.GetLastProxyError();
-        EXPECT_GT(pumped, 0);
-        int fd = proxy.Detach();
+        int fd = -1;
+        {
+            // The proxy object is gone before the socket takes over: once
+            // detached, the descriptor is the socket's alone.
+            CSyncProxySocket proxy;
+            int pumped = 0;
+            ASSERT_EQ(proxy.ConnectWithTimeout(host, server_.port(), type, "127.0.0.1", proxyPort, user, password, 5,
+                                               [&] { return ++pumped > 0; }),
+                      1)
+                << "proxy error " << proxy.GetLastProxyError();
+            EXPECT_GT(pumped, 0);
+            fd = proxy.Detach();
+            EXPECT_EQ(proxy.GetSocket(), -1);
+        }
         ASSERT_GE(fd, 0);
         CZokSocket socket(key_.data(), 128, ZOK_CIPHER_AES, 0);
         QueueOwner owner;
@@ -106,6 +163,7 @@ protected:
         ASSERT_EQ(socket.SendRequest(info, MakeMessage(100, {9, 8, 7}), &reply, &timedOut, 5000), 1);
         EXPECT_EQ(reply.body, (std::vector<std::uint8_t>{9, 8, 7}));
         socket.Stop();
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1);  // closed by the socket, once
     }
 
     std::vector<std::uint8_t> key_ = MakeTestKey();
@@ -247,4 +305,50 @@ TEST(ProxySocketScripted, SilentProxyFailsAtItsFixedDeadline) {
                                        [] { return false; }),
               0);
     EXPECT_LT(Clock::now() - start, 500ms);
+}
+
+TEST(ProxySocketScripted, TricklingProxyStillFailsAtTheFixedDeadline) {
+    // An HTTP proxy that sends its answer one byte every 100 ms and never
+    // ends it: each byte is new input, and none of it may move the deadline.
+    const std::string request = "CONNECT 127.0.0.1:1 HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n";
+    std::vector<ScriptedProxy::Step> steps = {{request.size(), 0ms, "H"}};
+    const std::string rest = "TTP/1.1 200 Connection established\r\nX-Padding: " + std::string(100, 'x');
+    for (char c : rest) steps.push_back({0, 100ms, std::string(1, c)});
+    ScriptedProxy trickle(steps);
+    ASSERT_TRUE(trickle.ok());
+    CSyncProxySocket proxy;
+    auto start = Clock::now();
+    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_HTTP, "127.0.0.1", trickle.port(), nullptr, nullptr, 1,
+                                       [] { return true; }),
+              0);
+    auto took = Clock::now() - start;
+    EXPECT_GE(took, 950ms);
+    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(proxy.GetSocket(), -1);
+}
+
+TEST(ProxySocketScripted, Socks5ProxyHangingUpGivesTheErrorOfItsStep) {
+    const std::string offer("\x05\x02\x02\x00", 4);
+    const std::string login = std::string("\x01\x06player\x06s3cret", 15);
+    struct Case {
+        const char* name;
+        std::vector<ScriptedProxy::Step> steps;
+        int error;
+    } cases[] = {
+        {"gone before choosing a method", {{offer.size(), 0ms, ""}}, PROXYERROR_REQUESTFAILED},
+        {"gone before answering the login", {{offer.size(), 0ms, std::string("\x05\x02", 2)}, {login.size(), 0ms, ""}},
+         PROXYERROR_AUTHFAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedProxy script(c.steps);
+        ASSERT_TRUE(script.ok());
+        CSyncProxySocket proxy;
+        auto start = Clock::now();
+        EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", script.port(), "player",
+                                           "s3cret", 5),
+                  0);
+        EXPECT_EQ(proxy.GetLastProxyError(), c.error);
+        EXPECT_LT(Clock::now() - start, 2s);
+    }
 }
