@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QToolButton>
 #include <QWidget>
+
+#include <vector>
 
 #include "platform/ui/SkinLibrary.h"
 #include "tests/client/QtTestApp.h"
@@ -43,8 +47,24 @@ TEST(SkinLibrary, NamedBitmapsFollowTheCurrentSkin) {
 
     QWidget frame;
     frame.resize(300, 200);
-    SkinFrame(&frame, 0, 128);
+    std::vector<QRect> menus;
+    WindowId frameWnd = CreateWindowId([&](Message& m) {
+        if (m.message == WM_SKINMENU) menus.push_back(*PayloadAs<QRect>(m));
+        return std::int64_t{0};
+    });
+    SkinFrame(&frame, frameWnd, 128);
     EXPECT_EQ(frame.palette().color(QPalette::Window), QColor(10, 20, 30));
+    // The skin button sits at the frame's top right and asks for the menu
+    // with its own rectangle, measured from the frame's top left.
+    auto* button = frame.findChild<QToolButton*>("skinButton");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    for (int i = 0; i < 50 && menus.empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], button->geometry());
+    EXPECT_EQ(menus[0].right(), 300 - 4 - 1);
+    EXPECT_LT(menus[0].bottom(), 40);
+    DestroyWindowId(frameWnd);
 
     std::uint32_t gen = SkinGeneration();
     SkinChange(two, 1);
