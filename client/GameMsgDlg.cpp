@@ -47,7 +47,11 @@ void CGameMsgDlg::SetButtonTexts(const std::string& ok, const std::string& cance
 
 void CGameMsgDlg::SetText(const std::string& text) { m_strText = text; }
 
-void CGameMsgDlg::DisableCancel() { m_cancel->setEnabled(false); }
+void CGameMsgDlg::DisableCancel() {
+    m_cancel->setEnabled(false);
+    // The title bar's close box goes with Cancel.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
+}
 
 void CGameMsgDlg::InitDialog() {
     if (m_bInitDone) return;

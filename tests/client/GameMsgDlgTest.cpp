@@ -62,6 +62,7 @@ TEST(GameMsgDlg, CountDownPressesCancelWhenEnabledElseOk) {
             auto* dlg = dynamic_cast<CGameMsgDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dlg, nullptr);
             EXPECT_EQ(dlg->CancelButton()->isEnabled(), c.cancelEnabled) << c.type;
+            EXPECT_EQ(dlg->windowFlags().testFlag(Qt::WindowCloseButtonHint), c.cancelEnabled) << c.type;
             EXPECT_EQ(dlg->SecondsControl()->text(), QString::number(c.seconds));
             EXPECT_EQ(dlg->IconControl()->pixmap().isNull(), c.type == 7) << c.type;
         });
