@@ -354,3 +354,28 @@ TEST(ZokSocketGreeting, AServerGreetingIsAnErrorUnlessAwaited) {
     EXPECT_GE(Clock::now() - start, 290ms);
     s.Stop();
 }
+
+TEST(ZokSocketServerStages, ClearUncheckedAndCompressedFramesFromTheServerAreRead) {
+    // A server whose cipher stages say "off", whose frames carry no CRC and
+    // whose stages are all compressed: the received flags decide.
+    auto key = MakeTestKey();
+    TestServer server(key, {"--clear", "--no-crc", "--compress"});
+    ASSERT_GT(server.port(), 0);
+    QueueOwner owner;
+    CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
+    ASSERT_EQ(s.Connect("127.0.0.1", server.port(), 5, &owner), 1);
+    auto body = Pattern(5, 30000);
+    ZOKCONNINFO info;
+    info.bNeedReply = 1;
+    ZOKMSG reply;
+    int timedOut = 0;
+    ASSERT_EQ(s.SendRequest(info, MakeMessage(kEcho, body), &reply, &timedOut, 5000), 1);
+    EXPECT_EQ(reply.body, body);
+    info.bNeedReply = 0;
+    ASSERT_EQ(s.SendRequest(info, MakeMessage(kEcho, body), nullptr, nullptr, 0), 1);
+    auto e = owner.Next();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message.GetCode(), kEchoPushed);
+    EXPECT_EQ(e->message.body, body);
+    s.Stop();
+}
