@@ -96,10 +96,15 @@ public:
     explicit ScriptedProxy(std::vector<Step> steps) : thread_([this, steps] { Serve(steps); }) {}
     ~ScriptedProxy() {
         stop_ = true;
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     bool ok() const { return port_.ok(); }
     int port() const { return port_.port(); }
+    // Lets the script run to its end; the client's bytes it read.
+    const std::string& Received() {
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
 
 private:
     void Serve(const std::vector<Step>& steps) {
@@ -116,6 +121,7 @@ private:
                 char buf[256];
                 ssize_t n = ::recv(c, buf, std::min(sizeof buf, step.read - got), 0);
                 if (n <= 0) break;
+                received_.append(buf, static_cast<std::size_t>(n));
                 got += static_cast<std::size_t>(n);
             }
             for (auto until = Clock::now() + step.delay; !stop_ && Clock::now() < until;)
@@ -127,6 +133,7 @@ private:
     }
 
     LoopbackPort port_;
+    std::string received_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -350,5 +357,33 @@ TEST(ProxySocketScripted, Socks5ProxyHangingUpGivesTheErrorOfItsStep) {
                   0);
         EXPECT_EQ(proxy.GetLastProxyError(), c.error);
         EXPECT_LT(Clock::now() - start, 2s);
+    }
+}
+
+TEST(ProxySocketScripted, ANameThatResolvesHereGoesAsAnAddressExceptOverHttp) {
+    const std::string port("\x69\x87", 2);  // 27015
+    const std::string lo("\x7f\x00\x00\x01", 4);
+    const std::string http = "CONNECT localhost:27015 HTTP/1.1\r\nHost: localhost:27015\r\n\r\n";
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<ScriptedProxy::Step> steps;
+        std::string request;
+    } cases[] = {
+        {"socks4a", PROXY_SOCKS4A, {{9, 0ms, std::string("\x00\x5a\0\0\0\0\0\0", 8)}},
+         "\x04\x01" + port + lo + std::string(1, '\0')},
+        {"socks5", PROXY_SOCKS5,
+         {{3, 0ms, std::string("\x05\x00", 2)}, {10, 0ms, std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10)}},
+         std::string("\x05\x01\x00\x05\x01\x00\x01", 7) + lo + port},
+        {"http", PROXY_HTTP, {{http.size(), 0ms, "HTTP/1.1 200 Connection established\r\n\r\n"}}, http},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedProxy script(c.steps);
+        ASSERT_TRUE(script.ok());
+        CSyncProxySocket proxy;
+        EXPECT_EQ(proxy.ConnectWithTimeout("localhost", 27015, c.type, "127.0.0.1", script.port(), nullptr, nullptr, 5),
+                  1);
+        EXPECT_EQ(script.Received(), c.request);
     }
 }
