@@ -2,6 +2,7 @@
 #include "net/ZokCodecFlags.h"
 #include "net/ZokCompressor.h"
 #include "net/ZokCrc32.h"
+#include "net/ZokFrame.h"
 #include "net/ZokPacketCodec.h"
 #include "net/ZokPieces.h"
 #include "net/ZokLog.h"
@@ -340,4 +341,36 @@ TEST(ZokPieces, JoinFailuresAreLogged) {
     EXPECT_EQ(text.str(),
               "2013/01/24  08:05:09  packet length error! len = 4001\r\n"
               "2013/01/24  08:05:09  packet decompose error! len = 100\r\n");
+}
+
+TEST(ZokFrame, VerifyChecksLengthsPieceLengthAndCrc) {
+    // A frame for a piece of the given size, then one change to its bytes.
+    auto check = [](std::size_t piece, bool crc, auto&& edit) {
+        ZOKFRAMEHEADER h;
+        h.nType = ZOK_FRAME_MESSAGE;
+        h.nMsgId = 3;
+        h.nChunk = 1;
+        h.bLast = 1;
+        CZokBuffer frame;
+        ZokBuildFrame(frame, h, std::vector<std::uint8_t>(piece, 0xA5), crc);
+        edit(frame.GetData());
+        ZOKFRAMEHEADER got;
+        std::span<const std::uint8_t> bytes;
+        ZokFrameCheck rc = ZokVerifyFrame(frame.Bytes(), 4000, got, bytes);
+        if (rc == ZokFrameCheck::Ok) {
+            EXPECT_EQ(got.nMsgId, 3u);
+            EXPECT_EQ(bytes.size(), piece);
+        }
+        return rc;
+    };
+    auto same = [](std::uint8_t*) {};
+    using C = ZokFrameCheck;
+    EXPECT_EQ(check(1, true, same), C::Ok);     // length word 57
+    EXPECT_EQ(check(4000, true, same), C::Ok);  // 4056
+    EXPECT_EQ(check(4001, true, same), C::BadLength);  // 4057
+    EXPECT_EQ(check(10, true, [](std::uint8_t* f) { ZokPutU32(f, 56); }), C::BadLength);
+    EXPECT_EQ(check(10, true, [](std::uint8_t* f) { ZokPutU32(f + 56, 9); }), C::BadPieceLength);
+    EXPECT_EQ(check(10, true, [](std::uint8_t* f) { f[65] ^= 1; }), C::BadCrc);
+    EXPECT_EQ(check(10, true, [](std::uint8_t* f) { f[28] ^= 1; }), C::BadCrc);  // the header is covered too
+    EXPECT_EQ(check(10, false, [](std::uint8_t* f) { f[65] ^= 1; }), C::Ok);     // no CRC flag, no check
 }

@@ -213,6 +213,8 @@ TEST_F(ZokSocketTest, FaultsOfThePeerAreReportedAndNeverCrash) {
         {"compressed reply", 13, true, false, false, false},
         {"repeated reply chunk", 14, true, false, false, false},
         {"gap in reply chunks", 15, false, true, false, false},
+        {"message id 0", 16, true, true, false, false},
+        {"reply chunk 0", 17, true, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

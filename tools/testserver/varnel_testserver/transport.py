@@ -33,6 +33,8 @@ F_REPLY_NO_CRC = 12
 F_REPLY_COMPRESSED = 13
 F_REPLY_REPEATED_CHUNK = 14
 F_REPLY_CHUNK_GAP = 15
+F_MESSAGE_ID_ZERO = 16
+F_REPLY_CHUNK_ZERO = 17
 
 
 def u32s(body, count):
@@ -169,6 +171,20 @@ def f_reply_chunks(order):
     return send
 
 
+def f_zero(msg_id_zero):
+    """A frame whose message id (a message) or chunk (a reply) is 0, then the reply."""
+    def send(conn, req):
+        piece = wire.encode(FAULT, b"zero", conn.key)
+        conn.frame_counter += 1
+        if msg_id_zero:
+            bad = wire.frame(wire.FRAME_MESSAGE, conn.frame_counter, 0, 1, True, False, piece)
+        else:
+            bad = wire.frame(wire.FRAME_REPLY, conn.frame_counter, req.msg_id, 0, True, False, piece)
+        conn.send_raw(bad)
+        conn.reply(req, FAULT, req.body)
+    return send
+
+
 FAULTS = {
     F_BAD_CRC: f_bad_crc,
     F_LENGTH_56: f_length(56),
@@ -185,4 +201,6 @@ FAULTS = {
     F_REPLY_COMPRESSED: lambda c, r: c.reply(r, FAULT, r.body * 50, compress=True),
     F_REPLY_REPEATED_CHUNK: f_reply_chunks((1, 1, 2, 3)),
     F_REPLY_CHUNK_GAP: f_reply_chunks((1, 3)),
+    F_MESSAGE_ID_ZERO: f_zero(True),
+    F_REPLY_CHUNK_ZERO: f_zero(False),
 }
