@@ -58,7 +58,7 @@ struct ZokLink {
     const int stopFd;  // an eventfd, readable once stopping
     std::atomic<bool> stopping{false};
     std::atomic<int> busy{0};
-    std::uint32_t connId = 0;
+    std::atomic<std::uint32_t> connId{0};  // follows CZokSocket::SetId
     IZokSocketOwner* owner = nullptr;
     std::string peerKey;
     ZOKPEER peer;

@@ -54,7 +54,7 @@ void WriteConnInfo(CZokBuffer& buffer, const ZokLink& link, const ZOKFRAMEHEADER
     w.U32(static_cast<std::uint32_t>(link.fd));
     w.U32(h.nMsgId);
     w.U32(h.bNeedReply);
-    w.U32(link.connId);
+    w.U32(link.connId.load());
 }
 
 // A message under reassembly larger than any message we accept is dropped.
@@ -125,6 +125,13 @@ CZokSocket::Codec CZokSocket::GetCodec() const {
     return m_codec;
 }
 
+std::uint32_t CZokSocket::SetId(std::uint32_t id) {
+    // What the worker writes into the records it hands over follows too.
+    std::lock_guard guard(m_linkLock);
+    if (m_link) m_link->connId = id;
+    return m_nConnId.exchange(id);
+}
+
 std::shared_ptr<ZokLink> CZokSocket::CurrentLink() const {
     std::lock_guard guard(m_linkLock);
     return m_link;
@@ -189,7 +196,7 @@ int CZokSocket::Start(int fd, IZokSocketOwner* owner, bool waitGreeting, const v
         std::lock_guard guard(m_linkLock);
         m_link = link;
     }
-    m_nConnId = link->connId;
+    m_nConnId = link->connId.load();
     auto fail = [&] {
         life.unlock();
         Stop();
@@ -346,7 +353,7 @@ void CZokSocket::PostEvent(ZokLink& link, std::uint32_t code) {
     if (!link.owner) return;
     auto info = std::make_unique<ZOKCONNINFO>();
     info->hSocket = link.fd;
-    info->nConnId = link.connId;
+    info->nConnId = link.connId.load();
     auto message = std::make_unique<ZOKMSG>();
     message->SetCode(code);
     link.owner->PostNetMessage(std::move(info), std::move(message));

@@ -75,7 +75,7 @@ public:
 
     virtual int GetSocket() const;
     virtual std::uint32_t GetId() const { return m_nConnId.load(); }
-    virtual std::uint32_t SetId(std::uint32_t id) { return m_nConnId.exchange(id); }
+    virtual std::uint32_t SetId(std::uint32_t id);
     virtual bool IsConnected() const;
     // Replaces the codec settings; the key bytes are copied. Returns 1.
     virtual int SetCodec(const std::uint8_t* key, int keyBits, std::uint32_t cipherFlags, std::uint32_t compressFlags);

@@ -179,6 +179,9 @@ TEST_F(ZokSocketTest, StopDuringAWaitIsPromptAndSafeTwice) {
 }
 
 TEST_F(ZokSocketTest, ServerClosingGivesEventOne) {
+    // A connection id set meanwhile is the one the records carry.
+    std::uint32_t first = socket_.GetId();
+    EXPECT_EQ(socket_.SetId(first + 1000), first);
     EXPECT_EQ(Send(kClose, {}), 1);
     auto e = owner_.Next();
     ASSERT_TRUE(e);
