@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -196,4 +197,27 @@ TEST_F(LobbyFixture, StatusRecordsAndLobbyCommandsAndTheLobbyGoingAway) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_FALSE(app->IsHallWindow());
+}
+
+TEST_F(LobbyFixture, TheLobbyOfTheSharedSettingsServesTheTableAgainButNeverTwice) {
+    ASSERT_NO_FATAL_FAILURE(StartLobby(""));
+    // qsfm.ini names a lobby program that exists: the stand-in itself.
+    auto exe = dir / "home/platform/lobby";
+    EXPECT_NE(ReadFileText(dir / "home/system/qsfm.ini").find("ExePath=" + exe.string() + "\r\n"), std::string::npos);
+    ASSERT_EQ(::access(exe.c_str(), X_OK), 0);
+
+    // Started without arguments while the first lobby serves the window, it gives way.
+    {
+        ChildProcess second;
+        ASSERT_TRUE(second.Start({exe.string()}, {}, (dir / "second-err.txt").string()));
+        EXPECT_TRUE(second.WaitFor("\"busy\"", 10s)) << ReadFileText(dir / "second-err.txt");
+    }
+    // Once the first is gone, it serves the same table on the same window.
+    lobby.Stop();
+    ChildProcess again;
+    ASSERT_TRUE(again.Start({exe.string()}, {}, (dir / "again-err.txt").string()));
+    auto listening = again.WaitFor("\"listening\"", 10s);
+    ASSERT_TRUE(listening) << ReadFileText(dir / "again-err.txt");
+    EXPECT_NE(listening->find("lobby-" + std::to_string(window) + ".sock"), std::string::npos) << *listening;
+    again.Stop();
 }
