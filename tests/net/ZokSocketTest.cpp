@@ -218,6 +218,7 @@ TEST_F(ZokSocketTest, FaultsOfThePeerAreReportedAndNeverCrash) {
         {"gap in reply chunks", 15, false, true, false, false},
         {"message id 0", 16, true, true, false, false},
         {"reply chunk 0", 17, true, true, false, false},
+        {"reply that cannot be decoded", 18, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,7 @@ F_REPLY_REPEATED_CHUNK = 14
 F_REPLY_CHUNK_GAP = 15
 F_MESSAGE_ID_ZERO = 16
 F_REPLY_CHUNK_ZERO = 17
+F_REPLY_BAD_BODY_LENGTH = 18
 
 
 def u32s(body, count):
@@ -163,6 +164,14 @@ def f_bad_body_length(conn, req):
     conn.reply(req, FAULT, req.body)
 
 
+def f_reply_bad_body_length(conn, req):
+    """A reply that cannot be decoded: its body length is past the data."""
+    plain = struct.pack("<6Ii", 0, FAULT, 0, 0, 0, 0, 1000) + b"\x01" * 10
+    conn.frame_counter += 1
+    conn.send_raw(wire.frame(wire.FRAME_REPLY, conn.frame_counter, req.msg_id, 1, True, False,
+                             wire.encode_plain(plain, conn.key)))
+
+
 def f_reply_chunks(order):
     def send(conn, req):
         body = pattern(7, 9000)
@@ -203,4 +212,5 @@ FAULTS = {
     F_REPLY_CHUNK_GAP: f_reply_chunks((1, 3)),
     F_MESSAGE_ID_ZERO: f_zero(True),
     F_REPLY_CHUNK_ZERO: f_zero(False),
+    F_REPLY_BAD_BODY_LENGTH: f_reply_bad_body_length,
 }
