@@ -385,3 +385,22 @@ TEST(ZokSocketServerStages, ClearUncheckedAndCompressedFramesFromTheServerAreRea
     EXPECT_EQ(e->message.body, body);
     s.Stop();
 }
+
+TEST(ZokSocketReset, APeerThatResetsTheConnectionGivesEventTwo) {
+    LoopbackPort peer;
+    ASSERT_TRUE(peer.ok());
+    QueueOwner owner;
+    CZokSocket s;
+    ASSERT_EQ(s.Connect("127.0.0.1", peer.port(), 5, &owner), 1);
+    int c = ::accept(peer.fd(), nullptr, nullptr);
+    ASSERT_GE(c, 0);
+    linger reset{1, 0};  // close with a reset, not an orderly end
+    ::setsockopt(c, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(c);
+    auto e = owner.Next();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message.GetCode(), ZOK_EVENT_ERROR);
+    EXPECT_EQ(e->info.nConnId, s.GetId());
+    EXPECT_FALSE(owner.Next(200ms));
+    s.Stop();
+}
