@@ -113,6 +113,7 @@ CGameApp::~CGameApp() {
 
 bool CGameApp::InitInstance(std::string_view commandLine) {
     ZokLogInit("Game", 0xA001D);
+    if (CSkinManager* skin = GetSkinManager()) skin->LoadSkin();
     if (!ParseCommandLine(commandLine)) return false;
 
     platform::KeyFileResult keys = platform::ReadKeyFile(platform::KeyFilePath());
@@ -138,6 +139,7 @@ bool CGameApp::InitInstance(std::string_view commandLine) {
 }
 
 int CGameApp::ExitInstance() {
+    if (CSkinManager* skin = GetSkinManager()) skin->UnloadSkin();
     ZokLogTerm();
     StopCommThread();
     return 0;
@@ -603,8 +605,10 @@ bool CGameApp::StartCommThread() {
     if (m_commThread) return true;
     auto t = std::make_unique<CGameCommThread>([this](const std::vector<std::uint8_t>& d) { OnSignAnswer(d); });
     if (!t->Start()) return false;
-    // The status window takes the look of the current skin.
-    if (std::string skin = GetSkinSetting(); !skin.empty() && t->StatusDialog()) t->StatusDialog()->LoadSkin(skin);
+    // The status window takes the look of the skin the manager accepted.
+    if (CSkinManager* skin = GetSkinManager(); skin && skin->HasSkin() && t->StatusDialog()) {
+        t->StatusDialog()->LoadSkin(skin->GetSkinPath());
+    }
     m_commThread = std::move(t);
     return true;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "client/LobbyRecords.h"
+#include "client/SkinManager.h"
 #include "platform/LobbyChannel.h"
 #include "platform/ui/Messages.h"
 
@@ -53,7 +54,7 @@ public:
     // Layer hooks.
     virtual int IsGameRunning() { return 0; }
     virtual CGameNotifyHandler* GetNotifyHandler() { return nullptr; }
-    virtual CSkinManager* GetSkinManager() { return nullptr; }
+    virtual CSkinManager* GetSkinManager() { return &m_skinManager; }
     virtual CGameConnection* GetConnection() { return nullptr; }
     virtual int GetEnterFlag() { return 0; }
     // The buffer that receives the enter-game reply.
@@ -248,6 +249,7 @@ private:
 
     std::array<std::uint8_t, 16> m_lobbyKey{};
     std::array<std::uint8_t, 16> m_serverKey{};
+    CSkinManager m_skinManager;
     platform::LobbyChannel m_lobby;
     std::unique_ptr<CGameCommThread> m_commThread;
     // Stopped threads stay until the application ends: a connection still

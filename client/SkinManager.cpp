@@ -1,0 +1,259 @@
+#include "client/SkinManager.h"
+
+#include <QAction>
+#include <QImageReader>
+#include <QMenu>
+#include <QWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "client/GameApp.h"
+#include "engine/EngineUtil.h"
+#include "net/ZokLog.h"
+#include "platform/Gbk.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/SkinLibrary.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kNameBytes = 255;  // "SKIN" "Name" is read into 256 bytes
+
+std::optional<fs::path> SkinsFolder() { return platform::ResolveUnder(platform::ProgramDir(), "skins"); }
+
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// Folder part of a GBK path with its closing '/'; empty when it has none.
+std::string FolderOf(std::string_view gbkPath) {
+    std::string s = platform::ToSlashes(gbkPath);
+    std::size_t slash = s.rfind('/');  // '/' is never the second byte of a GBK character
+    return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
+}
+
+// Lower-cased with '/' separators, for comparisons as Windows makes them.
+std::string FoldPath(std::string_view gbkPath) {
+    std::string s = platform::ToSlashes(gbkPath);
+    StrLowerGBK(s);
+    return s;
+}
+
+// Folder names in the order an NTFS listing gives them: by the upper-cased
+// name, so skin numbers do not depend on the file system's own order.
+bool NtfsLess(const std::string& a, const std::string& b) {
+    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) {
+                                            return upper(static_cast<unsigned char>(x)) <
+                                                   upper(static_cast<unsigned char>(y));
+                                        });
+}
+
+std::string GameIniPath() {
+    CGameApp* app = AfxGetGameApp();
+    return app ? app->GetGameIniPath() : std::string();
+}
+
+// The plain menu used until the icon menu installs its tracker.
+int TrackWithQMenu(std::span<const SkinMenuEntry> entries, int x, int y, QWidget* owner) {
+    QMenu menu(owner);
+    for (const SkinMenuEntry& e : entries) {
+        if (e.nCommand == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(platform::ui::FromGbk(e.strText));
+        a->setData(e.nCommand);
+        a->setCheckable(e.bChecked);
+        a->setChecked(e.bChecked);
+    }
+    menu.ensurePolished();
+    menu.adjustSize();
+    QAction* chosen = menu.exec(QPoint(x - menu.sizeHint().width(), y));
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+}  // namespace
+
+CSkinManager::CSkinManager() = default;
+CSkinManager::~CSkinManager() = default;
+
+int CSkinManager::LoadSkin() {
+    const std::string setting = GameIniPath().empty()
+                                    ? std::string()
+                                    : platform::GetPrivateProfileString("SKIN", "Path", "",
+                                                                        platform::GbkToPath(GameIniPath()));
+    std::optional<fs::path> current;
+    if (!setting.empty()) {
+        auto skins = SkinsFolder();
+        std::optional<fs::path> inside;
+        const fs::path named = platform::GbkToPath(setting);
+        // Spelt as on disk first, so a setting that differs from the
+        // folders only in letter case still lies inside.
+        if (skins && named.is_absolute()) {
+            inside = platform::ResolveUnder(*skins, platform::PathToGbk(platform::ResolveCase(named.lexically_normal())));
+        }
+        if (!inside) {
+            ZokLog("skin setting outside the skins folder ignored");
+        } else if (IsFile(*inside)) {
+            current = inside;
+        }
+    }
+    if (current) {
+        m_strSkinPath = platform::PathToGbk(*current);
+    } else if (auto first = platform::ResolveUnder(platform::ProgramDir(), "skins/skin1/skin.ini");
+               first && IsFile(*first)) {
+        SaveSkinPath(platform::PathToGbk(*first));
+    }
+    EnumSkins();
+    if (m_strSkinPath.empty()) return 0;
+    return platform::ui::SkinLoad(m_strSkinPath, 1);
+}
+
+void CSkinManager::UnloadSkin() {
+    if (m_strSkinPath.empty()) return;
+    platform::ui::SkinRemove();
+    m_strSkinPath.clear();
+}
+
+void CSkinManager::EnumSkins() {
+    auto skins = SkinsFolder();
+    if (!skins) return;
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(*skins, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code dirEc;
+        if (it->is_directory(dirEc)) folders.push_back(it->path());
+    }
+    std::sort(folders.begin(), folders.end(), [](const fs::path& a, const fs::path& b) {
+        return NtfsLess(a.filename().string(), b.filename().string());
+    });
+    int number = 0;
+    for (const fs::path& folder : folders) {
+        auto ini = platform::ResolveUnder(folder, "skin.ini");
+        if (!ini || !IsFile(*ini)) continue;
+        std::string gbk = platform::PathToGbk(*ini);
+        // A folder name that GBK cannot spell could never be opened again.
+        if (platform::GbkToPath(gbk) != *ini) continue;
+        m_skins[number++] = std::move(gbk);
+    }
+}
+
+void CSkinManager::SaveSkinPath(const std::string& path) {
+    m_strSkinPath = path;
+    const std::string ini = GameIniPath();
+    if (ini.empty()) return;
+    // A failed write is not reported; the skin stays current for this run.
+    (void)platform::WritePrivateProfileString("SKIN", "Path", path, platform::GbkToPath(ini));
+}
+
+bool CSkinManager::IsCurrentSkin(std::string_view path) const {
+    return FoldPath(path) == FoldPath(m_strSkinPath);
+}
+
+int CSkinManager::FindSkinIndex() const {
+    for (const auto& [number, path] : m_skins) {
+        if (IsCurrentSkin(path)) return number;
+    }
+    return -1;
+}
+
+std::vector<SkinMenuEntry> CSkinManager::BuildSkinMenu() const {
+    std::vector<SkinMenuEntry> entries;
+    for (const auto& [number, path] : m_skins) {
+        entries.push_back({kSkinFirstCommand + number, GetSkinName(path), IsCurrentSkin(path)});
+    }
+    if (!entries.empty()) entries.push_back({});
+    entries.push_back({kSkinMoreCommand, "更多皮肤...", false});
+    return entries;
+}
+
+int CSkinManager::TrackSkinMenu(int x, int y, QWidget* owner) {
+    std::vector<SkinMenuEntry> entries = BuildSkinMenu();
+    return m_tracker ? m_tracker(entries, x, y, owner) : TrackWithQMenu(entries, x, y, owner);
+}
+
+std::string CSkinManager::GetSkinDir() const { return FolderOf(m_strSkinPath); }
+
+std::string CSkinManager::ResourcePath(std::string_view section, std::string_view key) const {
+    std::string dir = GetSkinDir();
+    std::string file = ReadText(section, key);
+    if (file.empty() || dir.empty()) return dir;
+    auto inside = platform::ResolveUnder(platform::GbkToPath(dir), file);
+    if (!inside) return dir;
+    return platform::PathToGbk(*inside);
+}
+
+std::string CSkinManager::GetJpgResource(std::string_view key) const { return ResourcePath("JPGResource", key); }
+
+std::string CSkinManager::GetSkinBitmapPath(std::string_view key) const {
+    return ResourcePath("BitmapResource", key);
+}
+
+std::string CSkinManager::GetSkinName(std::string_view skinIni) const {
+    std::string name = platform::GetPrivateProfileString("SKIN", "Name", "方案", platform::GbkToPath(skinIni));
+    name = platform::GbkCut(name, kNameBytes);
+    TrimSpaces(name);
+    return name;
+}
+
+QIcon CSkinManager::LoadSkinIcon(std::string_view skinIni) const {
+    std::string dir = FolderOf(skinIni);
+    if (dir.empty()) return {};
+    auto file = platform::ResolveUnder(platform::GbkToPath(dir), "skin.ico");
+    if (!file || !IsFile(*file)) return {};
+    QIcon icon;
+    QImageReader reader(QString::fromStdString(file->string()));
+    // Every image of the file, each at its own size; bounded by the count
+    // the reader reports.
+    const int count = std::max(1, reader.imageCount());
+    for (int i = 0; i < count; ++i) {
+        QImage img;
+        if (!reader.read(&img)) break;
+        icon.addPixmap(QPixmap::fromImage(img));
+        if (!reader.jumpToNextImage()) break;
+    }
+    return icon;
+}
+
+std::string CSkinManager::ReadText(std::string_view section, std::string_view key) const {
+    if (m_strSkinPath.empty()) return {};
+    std::string value = platform::GetPrivateProfileString(section, key, "", platform::GbkToPath(m_strSkinPath));
+    TrimSpaces(value);
+    return value;
+}
+
+int CSkinManager::ReadInt(std::string_view section, std::string_view key, int def) const {
+    if (m_strSkinPath.empty()) return def;
+    return platform::GetPrivateProfileInt(section, key, def, platform::GbkToPath(m_strSkinPath));
+}
+
+ColorRef CSkinManager::ReadColor(std::string_view section, std::string_view key, ColorRef def) const {
+    return ParseRGB(ReadText(section, key), def);
+}
+
+int CSkinManager::GetDlgBarBkLeftWidth() const { return ReadInt("BitmapResource", "DlgBarBKLeftWidth", 0); }
+int CSkinManager::GetAdvertLeft() const { return ReadInt("DLGBAR", "AdvertLeft", 3); }
+int CSkinManager::GetAdvertTop() const { return ReadInt("DLGBAR", "AdvertTop", 3); }
+int CSkinManager::GetButtonWidth() const { return ReadInt("DLGBAR", "BTNWidth", 0); }
+int CSkinManager::GetButtonHeight() const { return ReadInt("DLGBAR", "BTNHeight", 0); }
+int CSkinManager::GetSplitterWidth() const { return ReadInt("SPLITTER", "VerWidth", 8); }
+int CSkinManager::GetSplitterHeight() const { return ReadInt("SPLITTER", "HorHeight", 6); }
+
+std::array<ColorRef, 4> CSkinManager::GetFrameColors() const {
+    std::array<ColorRef, 4> c{};
+    c[1] = ReadColor("FRAMECOLOR", "LeftOut", MakeRgb(128, 128, 128));
+    c[0] = ReadColor("FRAMECOLOR", "LeftIn", MakeRgb(0, 0, 0));
+    c[2] = ReadColor("FRAMECOLOR", "RightIn", MakeRgb(212, 208, 200));
+    c[3] = ReadColor("FRAMECOLOR", "RightOut", MakeRgb(255, 255, 255));
+    return c;
+}
