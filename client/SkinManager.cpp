@@ -88,10 +88,9 @@ CSkinManager::CSkinManager() = default;
 CSkinManager::~CSkinManager() = default;
 
 int CSkinManager::LoadSkin() {
-    const std::string setting = GameIniPath().empty()
-                                    ? std::string()
-                                    : platform::GetPrivateProfileString("SKIN", "Path", "",
-                                                                        platform::GbkToPath(GameIniPath()));
+    const std::string ini = GameIniPath();
+    const std::string setting =
+        ini.empty() ? std::string() : platform::GetPrivateProfileString("SKIN", "Path", "", platform::GbkToPath(ini));
     std::optional<fs::path> current;
     if (!setting.empty()) {
         auto skins = SkinsFolder();
@@ -100,7 +99,8 @@ int CSkinManager::LoadSkin() {
         // Spelt as on disk first, so a setting that differs from the
         // folders only in letter case still lies inside.
         if (skins && named.is_absolute()) {
-            inside = platform::ResolveUnder(*skins, platform::PathToGbk(platform::ResolveCase(named.lexically_normal())));
+            const fs::path spelt = platform::ResolveCase(named.lexically_normal());
+            inside = platform::ResolveUnder(*skins, platform::PathToGbk(spelt));
         }
         if (!inside) {
             ZokLog("skin setting outside the skins folder ignored");
