@@ -400,7 +400,7 @@ std::uint32_t SCRIPTCONTEXT::Compute() {
     else if (op == "||") r.FromBool(left.GetBool() || right.GetBool());
     else if (op == "&") r.FromUInt(static_cast<std::uint32_t>(left.GetInt()) & static_cast<std::uint32_t>(right.GetInt()));
     else if (op == "|") r.FromUInt(static_cast<std::uint32_t>(left.GetInt()) | static_cast<std::uint32_t>(right.GetInt()));
-    else return Fail(ScriptFormat("无法匹配的运算操作符%s!", op));
+    else return Fail(ScriptFormat("无法匹配的运算操作符%s!", ScriptQuote(op)));
     m_args.push_back(r);
     return SCRIPT_CONTINUE;
 }

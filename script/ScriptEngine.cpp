@@ -68,13 +68,10 @@ int CScriptEngine::OnMessage(std::uint32_t code, std::uintptr_t data) {
 }
 
 std::uint32_t CScriptEngine::RunContext(SCRIPTCONTEXT* context) {
-    if (context->nStatus == SCRIPT_FAILED) return SCRIPT_FAILED;  // a failed context never runs again
     if (m_nDepth == 0) m_nStepsLeft = m_nStepBudget;
     if (m_nDepth >= kMaxCallDepth) {
         context->SetErrorText(ScriptFormat("脚本%s调用嵌套过深!", context->GetScriptName()));
-        context->nStatus = SCRIPT_FAILED;
-        ReportError(context->GetErrorText());
-        return SCRIPT_FAILED;
+        return FailContext(context);
     }
     struct DepthGuard {
         int& depth;
@@ -85,9 +82,7 @@ std::uint32_t CScriptEngine::RunContext(SCRIPTCONTEXT* context) {
     while (true) {
         if (m_nStepsLeft == 0) {
             context->SetErrorText(ScriptFormat("脚本%s运行超过步数限制!", context->GetScriptName()));
-            context->nStatus = SCRIPT_FAILED;
-            ReportError(context->GetErrorText());
-            return SCRIPT_FAILED;
+            return FailContext(context);
         }
         --m_nStepsLeft;
         std::uint32_t r = context->Step();
@@ -95,23 +90,34 @@ std::uint32_t CScriptEngine::RunContext(SCRIPTCONTEXT* context) {
         if (r == SCRIPT_CALLING) {
             std::uint32_t c = CallFunction(context);
             if (c == SCRIPT_WAITING || c == SCRIPT_STOPPED) return c;
-            if (c == SCRIPT_FAILED) {
-                context->nStatus = SCRIPT_FAILED;
-                ReportError(context->GetErrorText());
-                return SCRIPT_FAILED;
-            }
+            if (c == SCRIPT_FAILED) return FailContext(context);
             continue;
         }
-        if (r == SCRIPT_FAILED) {
-            context->nStatus = SCRIPT_FAILED;
-            ReportError(context->GetErrorText());
-            return SCRIPT_FAILED;
-        }
+        if (r == SCRIPT_FAILED) return FailContext(context);
         if (r == SCRIPT_STOPPED) return r;
         if (r == SCRIPT_FINISHED) break;
     }
     Finish(context);
     return SCRIPT_FINISHED;
+}
+
+// A failed context can never run again, so it is freed at once rather than
+// kept until the interpreter ends. A caller that waits for it (it failed
+// after a wake-up) would wait for ever: it fails too, as an interrupted
+// serial call. A caller still on the stack (the call has not returned)
+// handles the failure itself.
+std::uint32_t CScriptEngine::FailContext(SCRIPTCONTEXT* context) {
+    context->nStatus = SCRIPT_FAILED;
+    ReportError(context->GetErrorText());
+    std::uint32_t id = context->nId;
+    SCRIPTCONTEXT* caller = context->nCallerId ? FindContext(context->nCallerId) : nullptr;
+    FreeContext(id);
+    if (caller && caller->nAwaitedId == id) {
+        caller->nAwaitedId = 0;
+        ReportCallError(caller, 30);
+        FailContext(caller);
+    }
+    return SCRIPT_FAILED;
 }
 
 void CScriptEngine::Finish(SCRIPTCONTEXT* context) {

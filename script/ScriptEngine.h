@@ -9,6 +9,7 @@
 // 触发脚本 nest at most kMaxCallDepth deep, and one entry from the engine
 // (a message, RunScript) runs at most the step budget of statements before
 // the context fails, so no script can exhaust the stack or hang the thread.
+// A failed context is freed at once (see FailContext).
 #pragma once
 
 #include <cstddef>
@@ -88,6 +89,7 @@ private:
     SCRIPTCONTEXT* StartContext(const SCRIPTFUNC& script);
     void FreeContext(std::uint32_t id);
     void Finish(SCRIPTCONTEXT* context);
+    std::uint32_t FailContext(SCRIPTCONTEXT* context);
     IScriptEntity* Entity(SCRIPTCONTEXT* ctx, std::size_t n);
     std::uint32_t OperateEntity(SCRIPTCONTEXT* ctx);
     std::uint32_t ReadEntity(SCRIPTCONTEXT* ctx);

@@ -153,6 +153,19 @@ TEST_F(Run, WaitInASerialChainSuspendsEveryCaller) {
     EXPECT_EQ(engine.GetRunningCount(), 0u);
 }
 
+TEST_F(Run, CalleeFailingAfterAWakeUpFailsItsWaitingCallers) {
+    Load("脚本开始 inner(); 等待(10); 运算 +; 脚本结束;"
+         "脚本开始 t(); inner(); 记录(never); 脚本结束;");
+    EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_WAITING);
+    ASSERT_EQ(host.delays.size(), 1u);
+    EXPECT_EQ(engine.OnMessage(131, host.delays[0].second), 0);
+    EXPECT_EQ(Seen(), "");
+    ASSERT_EQ(host.errors.size(), 3u);
+    EXPECT_EQ(host.errors[0].rfind("运算传入参数不能小于2,", 0), 0u);
+    EXPECT_NE(host.errors[1].find("调用脚本<rgb=0,0,255;>t<rgb=255,255,255>失败,串行调用被打断!"), std::string::npos);
+    EXPECT_EQ(engine.GetRunningCount(), 0u);
+}
+
 // ---- failures ---------------------------------------------------------------
 
 struct FailCase {
@@ -168,8 +181,8 @@ TEST_P(Failures, StopTheScriptAndReport) {
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors.back().rfind(GetParam().error, 0), 0u) << host.errors.back();
     EXPECT_EQ(Seen(), "");
-    // The failed context stays listed but never runs again.
-    EXPECT_EQ(engine.GetRunningCount(), 1u);
+    // The failed context is freed.
+    EXPECT_EQ(engine.GetRunningCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +222,7 @@ TEST_F(Run, SelfCallIsStoppedByTheDepthLimit) {
     EXPECT_EQ(engine.RunScript("r", "0"), SCRIPT_FAILED);
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors[0], "脚本r调用嵌套过深!");
-    EXPECT_EQ(engine.GetRunningCount(), std::size_t(CScriptEngine::kMaxCallDepth + 1));
+    EXPECT_EQ(engine.GetRunningCount(), 0u);
     // 触发脚本 of itself nests the same way and ends.
     host.errors.clear();
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FINISHED);
