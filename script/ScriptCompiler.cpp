@@ -50,14 +50,24 @@ CScriptValue ScriptExtract(const CScriptValue& value, std::size_t& pos) {
 }
 
 void ScriptStripComments(CScriptValue& block) {
-    std::string text = block.GetText();
-    std::size_t at;
-    while ((at = text.find("//")) != std::string::npos) {
-        std::size_t lf = text.find('\n', at);
-        text.erase(at, lf == std::string::npos ? std::string::npos : lf + 1 - at);
+    // Deletes the first "//" through the next LF, again and again, in one
+    // pass. The byte before a deleted comment is never '/' (that would have
+    // been the first "//"), so a deletion cannot join a new "//".
+    std::string_view text = block.Text();
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t at = text.find("//", i);
+        if (at == std::string_view::npos) {
+            out.append(text.substr(i));
+            break;
+        }
+        out.append(text.substr(i, at - i));
+        std::size_t lf = text.find('\n', at + 2);
+        i = lf == std::string_view::npos ? text.size() : lf + 1;
     }
     std::uint8_t type = block.GetType();
-    block.AssignString(text);
+    block.AssignString(out);
     block.SetType(type, 0);
 }
 

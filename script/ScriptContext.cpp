@@ -440,7 +440,10 @@ std::uint32_t SCRIPTCONTEXT::Match() {
     std::size_t end = text.find(kMatchEnd, nPos);
     if (end == std::string_view::npos) return Fail("匹配错误，没有正确的结束语.");
     end += kMatchEnd.size();
-    std::size_t label = text.find("标记 " + value.Text(), nPos);
+    // Only a label that starts no later than the end of 匹配完毕 counts, so
+    // the search need not look further.
+    std::string wanted = "标记 " + value.Text();
+    std::size_t label = text.substr(0, std::min(text.size(), end + wanted.size())).find(wanted, nPos);
     if (label != std::string_view::npos && label <= end) {
         std::size_t semi = text.find(';', label);
         nPos = static_cast<std::uint32_t>(semi == std::string_view::npos ? text.size() : semi + 1);

@@ -1,5 +1,7 @@
 #include "script/ScriptEngine.h"
 
+#include <algorithm>
+
 #include "script/ScriptCompiler.h"
 #include "script/ScriptHost.h"
 #include "script/ScriptLexer.h"
@@ -39,7 +41,11 @@ SCRIPTCONTEXT* CScriptEngine::FindContext(std::uint32_t id) {
     return nullptr;
 }
 
+void CScriptEngine::Charge(std::uint32_t units) { m_nStepsLeft -= std::min(units, m_nStepsLeft); }
+
 SCRIPTCONTEXT* CScriptEngine::StartContext(const SCRIPTFUNC& script) {
+    // A new context copies the script's text: charged by its size.
+    Charge(static_cast<std::uint32_t>(script.context.Text().size() / 256));
     auto context = std::make_unique<SCRIPTCONTEXT>(script.context);
     context->nId = NextContextId();
     context->pGlobals = &m_globals;
@@ -84,8 +90,13 @@ std::uint32_t CScriptEngine::RunContext(SCRIPTCONTEXT* context) {
             context->SetErrorText(ScriptFormat("脚本%s运行超过步数限制!", context->GetScriptName()));
             return FailContext(context);
         }
-        --m_nStepsLeft;
+        // A statement costs one unit, plus one for every 256 bytes the read
+        // position moved (skipping a block, scanning for a label), so long
+        // texts cannot stretch the budget.
+        std::uint32_t before = context->nPos;
         std::uint32_t r = context->Step();
+        std::uint32_t moved = context->nPos > before ? context->nPos - before : before - context->nPos;
+        Charge(1 + moved / 256);
         if (r == SCRIPT_CONTINUE) continue;
         if (r == SCRIPT_CALLING) {
             std::uint32_t c = CallFunction(context);

@@ -7,8 +7,8 @@
 //
 // Bounds of our own, since a script is outside input: serial calls and
 // 触发脚本 nest at most kMaxCallDepth deep, and one entry from the engine
-// (a message, RunScript) runs at most the step budget of statements before
-// the context fails, so no script can exhaust the stack or hang the thread.
+// (a message, RunScript) runs at most the step budget (statements, plus the
+// text they move over) before the context fails, so no script can exhaust the stack or hang the thread.
 // A failed context is freed at once (see FailContext).
 #pragma once
 
@@ -90,6 +90,7 @@ private:
     void FreeContext(std::uint32_t id);
     void Finish(SCRIPTCONTEXT* context);
     std::uint32_t FailContext(SCRIPTCONTEXT* context);
+    void Charge(std::uint32_t units);
     IScriptEntity* Entity(SCRIPTCONTEXT* ctx, std::size_t n);
     std::uint32_t OperateEntity(SCRIPTCONTEXT* ctx);
     std::uint32_t ReadEntity(SCRIPTCONTEXT* ctx);

@@ -190,12 +190,19 @@ int ScriptCountArgs(std::string_view text) {
 }
 
 bool ScriptIsAssignment(std::string_view text) {
-    std::size_t eq = ScriptFindOutsideQuotes(text, '=', 0);
-    std::size_t semi = ScriptFindOutsideQuotes(text, ';', 0);
-    if (eq == std::string_view::npos || (semi != std::string_view::npos && semi < eq)) return false;
-    if (eq + 1 < text.size() && text[eq + 1] == '=') return false;
-    if (eq > 0 && IsOneOf(text[eq - 1], "=<>!")) return false;
-    return true;
+    // One scan that stops at the statement's end, so that checking every
+    // statement of a long script stays linear.
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (!quoted && c == ';') return false;
+        if (!quoted && c == '=') {
+            if (i + 1 < text.size() && text[i + 1] == '=') return false;
+            return !(i > 0 && IsOneOf(text[i - 1], "=<>!"));
+        }
+        if (c == '"') quoted = !quoted;
+    }
+    return false;
 }
 
 SCRIPTTOKEN ScriptNextToken(std::string_view text, std::size_t& used) {

@@ -229,6 +229,22 @@ TEST_F(Run, SelfCallIsStoppedByTheDepthLimit) {
     EXPECT_EQ(host.errors[0], "脚本t调用嵌套过深!");
 }
 
+TEST_F(Run, SkippingALongBlockOverAndOverUsesUpTheBudget) {
+    engine.SetStepBudget(100000);
+    std::string big;
+    for (int i = 0; i < 10000; ++i) big += "x = 1; ";
+    EXPECT_EQ(RunBody("当 (1) { 如果 (0) { " + big + "} }"), SCRIPT_FAILED);
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.back(), "脚本t运行超过步数限制!");
+}
+
+TEST_F(Run, LongScriptWithManyCommentsLoadsAndRuns) {
+    std::string body;
+    for (int i = 0; i < 20000; ++i) body += "x = x + 1; // count\r\n";
+    EXPECT_EQ(RunBody("x = 0;\r\n" + body + "记录(x);"), SCRIPT_FINISHED);
+    EXPECT_EQ(Seen(), "20000");
+}
+
 TEST_F(Run, JumpToAChangedLabelPastTheEndEndsTheScript) {
     EXPECT_EQ(RunBody("标记 L; 传出 99999999; 传入 L; 跳转 L; 记录(x);"), SCRIPT_FINISHED);
     EXPECT_EQ(Seen(), "");
