@@ -177,6 +177,7 @@ struct FailCase {
 class Failures : public Run, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(Failures, StopTheScriptAndReport) {
+    engine.SetStepBudget(100000);  // the endless loop needs no more to show the limit
     EXPECT_EQ(RunBody(GetParam().body), SCRIPT_FAILED);
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors.back().rfind(GetParam().error, 0), 0u) << host.errors.back();
