@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "twelve"},
         BodyCase{"MatchWithoutLabelSkipsToEnd", "v = 7; 匹配 v; 标记 1; 记录(one); 匹配完毕; 记录(end);", "end"},
         BodyCase{"QuotedTextWithCommaIsOneArgument", "传出 \"x, y\"; 函数 记录;", "x, y"},
+        BodyCase{"FunctionNamedByVariable", "变量 fn = 记录; 传出 7; 函数 @fn;", "7"},
+        BodyCase{"BreakOutsideLoopDoesNothing", "跳出; 记录(on);", "on"},
         BodyCase{"Colour", "记录(RGB(1, 2, 3), 颜色(256, 0, 0));", "197121,0"},
         BodyCase{"ScreenSize", "获取当前屏幕大小(); 传入 w, h; 记录(w, h);", "1024,768"}),
     [](const auto& info) { return std::string(info.param.name); });
