@@ -9,12 +9,6 @@ constexpr std::string_view kIndent = "       ";
 constexpr std::string_view kBegin = "脚本开始";
 constexpr std::string_view kEnd = "脚本结束";
 
-CScriptValue Text(std::string_view s) {
-    CScriptValue v;
-    v.AssignString(s);
-    return v;
-}
-
 bool IsOneOfWords(std::string_view w, std::initializer_list<const char*> words) {
     for (const char* k : words)
         if (w == k) return true;
@@ -45,8 +39,8 @@ CScriptValue ScriptExtract(const CScriptValue& value, std::size_t& pos) {
     if (semi == std::string_view::npos) return {};
     pos = semi + 1;
     // A 脚本结束 before the next 脚本开始 gives an empty block.
-    if (end < begin) return Text("");
-    return Text(text.substr(begin, semi + 1 - begin));
+    if (end < begin) return ScriptTextValue("");
+    return ScriptTextValue(text.substr(begin, semi + 1 - begin));
 }
 
 void ScriptStripComments(CScriptValue& block) {
@@ -103,16 +97,16 @@ CScriptValue ScriptCompileExpression(CScriptEngine& engine, std::string_view tex
         SCRIPTTOKEN tok = ScriptNextToken(text.substr(pos), used);
         const std::string& word = tok.token.Text();
         if (tok.token.GetType() == CScriptValue::TYPE_NONE) break;  // only blanks remain
-        if (word.empty() && tok.arity == -1) return Text("");        // a lone '=' or '!'
+        if (word.empty() && tok.arity == -1) return ScriptTextValue("");        // a lone '=' or '!'
         if (tok.broken) return fail();
         bool ok = true;
         if (tok.arity == 0 && IsPunct(word)) {
             ok = engine.PushOperator(tok.token, 0);
         } else if ((tok.arity == 2 && ScriptIsOperator(word)) || (tok.arity == 0 && ScriptIsKeyword(word))) {
-            if (word == "-" && ScriptIsUnaryMinus(text, pos + used - 1)) ok = engine.PushOperand(Text("0"), -1);
+            if (word == "-" && ScriptIsUnaryMinus(text, pos + used - 1)) ok = engine.PushOperand(ScriptTextValue("0"), -1);
             ok = ok && engine.PushOperator(tok.token, tok.arity);
         } else if (tok.arity >= 0) {
-            ok = engine.PushOperator(tok.token, tok.arity) && engine.PushOperator(Text("("), 0);
+            ok = engine.PushOperator(tok.token, tok.arity) && engine.PushOperator(ScriptTextValue("("), 0);
         } else {
             ok = engine.PushOperand(tok.token, -1);
         }
@@ -163,7 +157,7 @@ CScriptValue ScriptCompileExpression(CScriptEngine& engine, std::string_view tex
         }
         Line(out, "传出", list);
     }
-    return Text(out);
+    return ScriptTextValue(out);
 }
 
 CScriptValue ScriptCompileStatement(CScriptEngine& engine, std::string_view text, bool* failed) {
@@ -186,7 +180,7 @@ CScriptValue ScriptCompileStatement(CScriptEngine& engine, std::string_view text
         lines += target.Text();
         lines += ";\r\n";
     }
-    return Text(lines);
+    return ScriptTextValue(lines);
 }
 
 CScriptValue ScriptCompile(CScriptEngine& engine, const CScriptValue& block) {
@@ -291,5 +285,5 @@ CScriptValue ScriptCompile(CScriptEngine& engine, const CScriptValue& block) {
         }
     }
     if (failed) return {};
-    return Text(out);
+    return ScriptTextValue(out);
 }

@@ -11,12 +11,6 @@ constexpr std::string_view kScriptBegin = "脚本开始";
 constexpr std::string_view kForBegin = "%ForBeGin%";
 constexpr std::string_view kMatchEnd = "匹配完毕";
 
-CScriptValue TextValue(std::string_view s) {
-    CScriptValue v;
-    v.AssignString(s);
-    return v;
-}
-
 std::string_view TrimSpaces(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -63,10 +57,10 @@ void SCRIPTCONTEXT::SetArgs(std::string_view text) {
         std::size_t comma = ScriptFindOutsideQuotes(text, ',', start);
         if (comma == std::string_view::npos) {
             std::string_view last = TrimSpaces(text.substr(start));
-            if (!last.empty()) m_args.push_back(TextValue(last));
+            if (!last.empty()) m_args.push_back(ScriptTextValue(last));
             return;
         }
-        m_args.push_back(TextValue(TrimSpaces(text.substr(start, comma - start))));
+        m_args.push_back(ScriptTextValue(TrimSpaces(text.substr(start, comma - start))));
         start = comma + 1;
     }
 }
@@ -91,7 +85,7 @@ CScriptValue SCRIPTCONTEXT::GetVariable(const std::string& name) const {
         auto it = pGlobals->find(name);
         if (it != pGlobals->end()) return it->second;
     }
-    return TextValue(name);
+    return ScriptTextValue(name);
 }
 
 void SCRIPTCONTEXT::Reset() {
@@ -315,14 +309,14 @@ std::uint32_t SCRIPTCONTEXT::GiveResults() {
         if (a < piece.size() && piece[a] == '"') {
             std::size_t close = piece.find('"', a + 1);
             std::size_t stop = close == std::string_view::npos ? piece.size() : close;
-            item = TextValue(piece.substr(a + 1, stop - a - 1));
+            item = ScriptTextValue(piece.substr(a + 1, stop - a - 1));
         } else {
             std::size_t b = a;
             while (b < piece.size() && !IsListDelimiter(piece[b]) && !ScriptIsBlank(piece[b])) ++b;
             std::string word(piece.substr(a, b - a));
             if (!word.empty()) {
                 const CScriptValue* local = FindLocal(word);
-                item = local ? *local : TextValue(word);
+                item = local ? *local : ScriptTextValue(word);
             }
         }
         if (last) {
@@ -337,7 +331,7 @@ std::uint32_t SCRIPTCONTEXT::GiveResults() {
 
 std::uint32_t SCRIPTCONTEXT::CallStatement() {
     CScriptValue name = ReadRestSuffix();
-    if (!name.Text().empty() && name.Text()[0] == '@') name = TextValue(GetVariable(name.Text().substr(1)).Text());
+    if (!name.Text().empty() && name.Text()[0] == '@') name = ScriptTextValue(GetVariable(name.Text().substr(1)).Text());
     m_called = name;
     nStatus = SCRIPT_CALLING;
     return SCRIPT_CALLING;
@@ -529,7 +523,7 @@ std::uint32_t SCRIPTCONTEXT::BlockClose() {
         return SCRIPT_CONTINUE;
     }
     m_args.clear();
-    m_args.push_back(TextValue("TRUE"));
+    m_args.push_back(ScriptTextValue("TRUE"));
     --nBlockDepth;
     return SCRIPT_CONTINUE;
 }

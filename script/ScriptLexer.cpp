@@ -18,15 +18,15 @@ std::string_view TrimTrailingBlanks(std::string_view s) {
     return s;
 }
 
-CScriptValue Text(std::string_view s) {
-    CScriptValue v;
-    v.AssignString(s);
-    return v;
-}
-
 bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 }  // namespace
+
+CScriptValue ScriptTextValue(std::string_view text) {
+    CScriptValue v;
+    v.AssignString(text);
+    return v;
+}
 
 bool ScriptIsBlank(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
@@ -71,7 +71,7 @@ CScriptValue ScriptReadWord(std::string_view text, std::size_t& used) {
         while (end < text.size() && !IsOneOf(text[end], " ;(\r\n{") && text[end] != '\0') ++end;
         if (end - start > kScriptWordMax) return {};
     }
-    CScriptValue word = Text(text.substr(start, end - start));
+    CScriptValue word = ScriptTextValue(text.substr(start, end - start));
     if (end < text.size() && (text[end] == ' ' || text[end] == ';')) ++end;
     used = end;
     return word;
@@ -87,7 +87,7 @@ CScriptValue ScriptReadName(std::string_view text, std::size_t& used, std::strin
         return {};
     }
     if (end == start) return {};
-    return Text(text.substr(start, end - start));
+    return ScriptTextValue(text.substr(start, end - start));
 }
 
 CScriptValue ScriptReadCondition(std::string_view text, std::size_t& used, std::string& error) {
@@ -105,7 +105,7 @@ CScriptValue ScriptReadCondition(std::string_view text, std::size_t& used, std::
                 error = ScriptFormat("条件超长:%s", ScriptQuote(text));
                 return {};
             }
-            return Text(inner);
+            return ScriptTextValue(inner);
         }
     }
     return {};
@@ -121,7 +121,7 @@ CScriptValue ScriptReadPrefix(std::string_view text, std::size_t& used, std::str
         return {};
     }
     if (start >= text.size()) return {};
-    return Text(TrimTrailingBlanks(text.substr(start, end - start)));
+    return ScriptTextValue(TrimTrailingBlanks(text.substr(start, end - start)));
 }
 
 CScriptValue ScriptReadSuffix(std::string_view text, std::size_t& used, std::string& error) {
@@ -137,7 +137,7 @@ CScriptValue ScriptReadSuffix(std::string_view text, std::size_t& used, std::str
         error = ScriptFormat("后缀超长:%s", ScriptQuote(text));
         return {};
     }
-    return Text(TrimTrailingBlanks(text.substr(start, end - start)));
+    return ScriptTextValue(TrimTrailingBlanks(text.substr(start, end - start)));
 }
 
 bool ScriptIsKeyword(std::string_view w) {
@@ -214,20 +214,20 @@ SCRIPTTOKEN ScriptNextToken(std::string_view text, std::size_t& used) {
     static const char* const two[] = {"==", "&&", "||", ">=", "<=", "!="};
     for (const char* op : two) {
         if (rest.substr(0, 2) == op) {
-            t.token = Text(op);
+            t.token = ScriptTextValue(op);
             t.arity = 2;
             used = start + 2;
             return t;
         }
     }
     if (IsOneOf(rest[0], "+-*/%&|><")) {
-        t.token = Text(rest.substr(0, 1));
+        t.token = ScriptTextValue(rest.substr(0, 1));
         t.arity = 2;
         used = start + 1;
         return t;
     }
     if (IsOneOf(rest[0], ";(),")) {
-        t.token = Text(rest.substr(0, 1));
+        t.token = ScriptTextValue(rest.substr(0, 1));
         t.arity = 0;
         used = start + 1;
         return t;
@@ -240,7 +240,7 @@ SCRIPTTOKEN ScriptNextToken(std::string_view text, std::size_t& used) {
         if (!quoted && (IsOneOf(c, "+-*/%()&|=><!;, \r\n"))) break;
         if (c == '"') quoted = !quoted;
     }
-    t.token = Text(rest.substr(0, end));
+    t.token = ScriptTextValue(rest.substr(0, end));
     used = start + end;
     if (end == 0) {  // a lone '=' or '!': neither an operator nor a word
         t.arity = -1;

@@ -17,6 +17,9 @@ inline constexpr std::size_t kScriptConditionMax = 1024;  // refused from this l
 inline constexpr std::size_t kScriptPrefixMax = 256;      // refused from this length
 inline constexpr std::size_t kScriptSuffixMax = 1024;     // refused from this length
 
+// A string value (type 5) holding the text.
+CScriptValue ScriptTextValue(std::string_view text);
+
 bool ScriptIsBlank(char c);
 
 // The readers. `text` is the text from the current position; `used` is set
