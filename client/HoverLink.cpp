@@ -2,12 +2,20 @@
 
 #include <QMouseEvent>
 #include <QPalette>
+#include <QTextDocument>
 
 #include "platform/Gbk.h"
 
 namespace {
 
 QString FromGbk(std::string_view gbk) { return QString::fromStdString(platform::GbkToUtf8(gbk)); }
+
+// Qt shows a tooltip that looks like markup as rich text; a player's name
+// must show as it stands, so such a text is escaped.
+QString PlainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>";
+}
 
 }  // namespace
 
@@ -22,7 +30,7 @@ void CHoverLink::SetWindowText(std::string_view gbk) { setText(FromGbk(gbk)); }
 
 void CHoverLink::SetLinkText(std::string_view gbk) {
     m_linkText = std::string(gbk);
-    if (m_subclassed) setToolTip(m_linkText.empty() ? text() : FromGbk(m_linkText));
+    if (m_subclassed) setToolTip(PlainToolTip(m_linkText.empty() ? text() : FromGbk(m_linkText)));
 }
 
 void CHoverLink::SetColors(ColorRef normal, ColorRef visited, ColorRef hover) {
@@ -50,7 +58,7 @@ void CHoverLink::Subclass() {
     if (m_linkText.empty()) m_linkText = platform::Utf8ToGbk(text().toStdString());
     setFont(QFont(font()));
     if (!m_cursorSet) SetOverCursor(QCursor(Qt::PointingHandCursor));
-    setToolTip(FromGbk(m_linkText));
+    setToolTip(PlainToolTip(FromGbk(m_linkText)));
 }
 
 QColor CHoverLink::CurrentTextColor() const {

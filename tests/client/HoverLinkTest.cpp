@@ -52,7 +52,10 @@ TEST(HoverLink, TooltipAndCursor) {
     explicitText->SetLinkText("<b>tip</b>");
     explicitText->SetOverCursor(std::nullopt);
     parent.show();  // showing subclasses the controls not yet subclassed
-    EXPECT_EQ(explicitText->toolTip(), "<b>tip</b>");
+    // A name that looks like markup is shown as it stands, not as bold.
+    EXPECT_EQ(explicitText->toolTip(), "<p style='white-space:pre'>&lt;b&gt;tip&lt;/b&gt;</p>");
+    explicitText->SetLinkText("");
+    EXPECT_EQ(explicitText->toolTip(), "x");
     EXPECT_EQ(explicitText->textFormat(), Qt::PlainText);
     EXPECT_FALSE(explicitText->testAttribute(Qt::WA_SetCursor));
     EXPECT_EQ(explicitText->cursor().shape(), Qt::CrossCursor);  // the parent's
