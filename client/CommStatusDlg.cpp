@@ -7,15 +7,10 @@
 #include <cstdio>
 
 #include "client/ClientUtil.h"
+#include "client/WaitBar.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ui/QtText.h"
-
-namespace {
-
-QColor FromColorRef(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-}  // namespace
 
 CCommStatusDlg::CCommStatusDlg() {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -29,12 +24,9 @@ CCommStatusDlg::CCommStatusDlg() {
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);
     connect(m_hideTimer, &QTimer::timeout, this, [this] { HideStatus(); });
-    m_barTimer = new QTimer(this);
-    m_barTimer->setInterval(200);
-    connect(m_barTimer, &QTimer::timeout, this, [this] {
-        m_barPhase = (m_barPhase + 1) % 16;
-        update();
-    });
+    m_waitBar = new CWaitBar(this);
+    m_waitBar->setGeometry(12, height() - 20, width() - 24, 8);
+    m_waitBar->SetColors(MakeRgb(46, 70, 26), MakeRgb(115, 148, 66));
 }
 
 CCommStatusDlg::~CCommStatusDlg() = default;
@@ -48,17 +40,19 @@ void CCommStatusDlg::ShowStatus(const std::string& text, int seconds) {
     if (seconds > 0) m_hideTimer->start(seconds * 1000);
     show();
     raise();
-    m_barTimer->start();
+    m_waitBar->Start(200);
     update();
 }
 
 void CCommStatusDlg::HideStatus() {
     m_hideTimer->stop();
-    m_barTimer->stop();
+    m_waitBar->Stop();
     hide();
 }
 
 QString CCommStatusDlg::Text() const { return m_text->text(); }
+
+int CCommStatusDlg::BarPhase() const { return m_waitBar->Ticks(); }
 
 void CCommStatusDlg::LoadSkin(const std::string& skinIni) {
     auto ini = platform::GbkToPath(skinIni);
@@ -70,10 +64,9 @@ void CCommStatusDlg::LoadSkin(const std::string& skinIni) {
             if (pix->load(QString::fromStdString(file->string()))) m_background = std::move(pix);
         }
     }
-    m_barFg = FromColorRef(ParseRGB(platform::GetPrivateProfileString("CommColors", "WaitBarfg", "", ini),
-                                    MakeRgb(46, 70, 26)));
-    m_barBg = FromColorRef(ParseRGB(platform::GetPrivateProfileString("CommColors", "WaitBarbg", "", ini),
-                                    MakeRgb(115, 148, 66)));
+    m_waitBar->SetColors(
+        ParseRGB(platform::GetPrivateProfileString("CommColors", "WaitBarfg", "", ini), MakeRgb(46, 70, 26)),
+        ParseRGB(platform::GetPrivateProfileString("CommColors", "WaitBarbg", "", ini), MakeRgb(115, 148, 66)));
     update();
 }
 
@@ -83,13 +76,5 @@ void CCommStatusDlg::paintEvent(QPaintEvent*) {
         p.drawPixmap(rect(), *m_background);
     } else {
         p.fillRect(rect(), palette().color(QPalette::Button));
-    }
-    // The wait bar (control 1008): bands that move one step every 200 ms.
-    QRect bar(12, height() - 20, width() - 24, 8);
-    p.fillRect(bar, m_barBg);
-    const int band = bar.width() / 8;
-    for (int i = 0; i < 3; ++i) {
-        int x = bar.left() + ((m_barPhase + i * 5) % 16) * band / 2;
-        p.fillRect(QRect(x, bar.top(), band / 2, bar.height()).intersected(bar), m_barFg);
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class CWaitBar;
 class QLabel;
 class QTimer;
 
@@ -23,7 +24,9 @@ public:
     // Loads the skin's background and wait-bar colours (GBK skin.ini path).
     void LoadSkin(const std::string& skinIni);
     QString Text() const;
-    int BarPhase() const { return m_barPhase; }
+    // Wait-bar ticks since the skin colours were last set.
+    int BarPhase() const;
+    CWaitBar* WaitBar() const { return m_waitBar; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -31,9 +34,6 @@ protected:
 private:
     QLabel* m_text = nullptr;          // control 1009
     QTimer* m_hideTimer = nullptr;     // timer 100
-    QTimer* m_barTimer = nullptr;      // the wait bar's 200 ms step
-    int m_barPhase = 0;
+    CWaitBar* m_waitBar = nullptr;     // control 1008
     std::unique_ptr<QPixmap> m_background;
-    QColor m_barFg{46, 70, 26};
-    QColor m_barBg{115, 148, 66};
 };
