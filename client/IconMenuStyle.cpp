@@ -170,9 +170,13 @@ void DrawIconMenuItem(QPainter& p, const QRect& rect, const IconMenuItemState& s
 QSize IconMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opt, const QSize& size,
                                       const QWidget* widget) const {
     const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(opt);
-    if (type == CT_MenuItem && mi && m_owner.IsOwnerDrawn())
+    if (type == CT_MenuItem && mi && m_owner.IsOwnerDrawn()) {
+        // QMenu drops items of zero width; the menu is as wide as its widest
+        // item anyway, so a separator asks for one pixel.
         return MeasureIconMenuItem(mi->text, mi->menuItemType == QStyleOptionMenuItem::Separator,
-                                   GetIconMenuSystem());
+                                   GetIconMenuSystem())
+            .expandedTo(QSize(1, 0));
+    }
     return QProxyStyle::sizeFromContents(type, opt, size, widget);
 }
 

@@ -285,3 +285,26 @@ TEST_F(IconMenuTest, InstallsAsTheSkinMenuTracker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IconMenuTest, TheQMenuPaintsThroughTheStyle) {
+    const IconMenuSystem flat = FixedSystem(false);
+    SetIconMenuSystem(flat);
+    CIconMenu menu;
+    ASSERT_TRUE(menu.AppendItem("abc", MF_CHECKED, 1));
+    ASSERT_TRUE(menu.AppendItem("", 0, 0));
+    ASSERT_TRUE(menu.AppendItem("d", 0, 2));
+    QMenu* q = menu.GetQMenu();
+    q->ensurePolished();
+    q->adjustSize();
+    EXPECT_EQ(q->sizeHint().height(), 19 + 9 + 19);
+    const QImage img = q->grab().toImage();
+    ASSERT_GE(img.width(), 33);
+    EXPECT_EQ(img.pixel(1, 1), Px(flat.cr3dFace));               // picture column
+    EXPECT_EQ(img.pixel(img.width() - 2, 1), Px(flat.crMenu));   // item body
+    EXPECT_EQ(img.pixel(2, 2), Px(flat.crHighlight));            // check box frame
+    EXPECT_EQ(img.pixel(30, 19 + 4), Px(flat.crBtnShadow));      // separator line
+}
+
+}  // namespace
