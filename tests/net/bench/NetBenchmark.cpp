@@ -47,22 +47,26 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t n) {
     return true;
 }
 
-// One encoded reply frame of the benchmark's body (CRC off, so the id can
-// be patched in without recomputing it).
-std::vector<std::uint8_t> ReplyFrame() {
+// One frame of the benchmark's body, filled with `fill`, as message 1.
+std::vector<std::uint8_t> BenchFrame(std::uint8_t fill, std::uint32_t type, bool needReply, bool crc) {
     ZOKMSG m;
     m.SetCode(100);
-    m.body.assign(kBody, 0x42);
+    m.body.assign(kBody, fill);
     CZokBuffer pieces, frame;
     ZokEncodeMessage(m, pieces, kKey, 128, ZOK_CIPHER_AES, 0, ZOK_MAX_PIECE);
     ZOKFRAMEHEADER h;
-    h.nType = ZOK_FRAME_REPLY;
+    h.nType = type;
     h.nMsgId = 1;
     h.nChunk = 1;
     h.bLast = 1;
-    ZokBuildFrame(frame, h, {pieces.GetData(4), pieces.GetSize() - 4}, false);
+    h.bNeedReply = needReply ? 1 : 0;
+    ZokBuildFrame(frame, h, {pieces.GetData(4), pieces.GetSize() - 4}, crc);
     return {frame.GetData(), frame.GetData() + frame.GetSize()};
 }
+
+// The reply frame the peer sends (CRC off, so the id can be patched in
+// without recomputing it).
+std::vector<std::uint8_t> ReplyFrame() { return BenchFrame(0x42, ZOK_FRAME_REPLY, false, false); }
 
 // A peer that answers every frame it reads with the reply frame, carrying
 // the id of the frame it answers.
@@ -114,21 +118,7 @@ private:
 };
 
 // The request frame the socket sends for the benchmark's message.
-std::vector<std::uint8_t> RequestFrame() {
-    ZOKMSG m;
-    m.SetCode(100);
-    m.body.assign(kBody, 0x41);
-    CZokBuffer pieces, frame;
-    ZokEncodeMessage(m, pieces, kKey, 128, ZOK_CIPHER_AES, 0, ZOK_MAX_PIECE);
-    ZOKFRAMEHEADER h;
-    h.nType = ZOK_FRAME_MESSAGE;
-    h.nMsgId = 1;
-    h.nChunk = 1;
-    h.bLast = 1;
-    h.bNeedReply = 1;
-    ZokBuildFrame(frame, h, {pieces.GetData(4), pieces.GetSize() - 4}, true);
-    return {frame.GetData(), frame.GetData() + frame.GetSize()};
-}
+std::vector<std::uint8_t> RequestFrame() { return BenchFrame(0x41, ZOK_FRAME_MESSAGE, true, true); }
 
 void BM_BarePingPong(benchmark::State& state) {
     Peer peer(false);
