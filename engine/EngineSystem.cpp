@@ -10,7 +10,6 @@ CEngineSystem::CEngineSystem(EngineHost& host, ResourceManager& resources)
       m_resources(resources),
       m_pDisplay(std::make_unique<CEngineDisplay>(&resources)),
       m_sound(&resources.GetSound()) {
-    m_factories[ENTITY_PLAIN] = [] { return std::make_unique<CEngineEntity>(); };
     RegisterBuiltInKinds();
     // The fatal resource path stops the host's ticks first; running out of
     // memory asks the host to quit.
@@ -411,5 +410,3 @@ void CEngineSystem::CleanUp() {
     }
     m_queue.clear();
 }
-
-void CEngineSystem::RegisterBuiltInKinds() {}
