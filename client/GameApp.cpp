@@ -28,6 +28,7 @@
 #include "net/ZokCrypt.h"
 #include "net/ZokLog.h"
 #include "platform/ByteFields.h"
+#include "platform/Gbk.h"
 #include "platform/KeyFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -46,21 +47,8 @@ namespace {
 
 CGameApp* g_app = nullptr;
 
-// Leading blanks, an optional sign, digits up to the first other character;
-// 0 when there are none. Values beyond an int are clamped.
-int AtoiField(const char* s) {
-    if (!s) return 0;
-    while (*s == ' ' || *s == '\t') ++s;
-    bool neg = false;
-    if (*s == '+' || *s == '-') neg = *s++ == '-';
-    long long v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) {
-        v = v * 10 + (*s - '0');
-        if (v > 0x80000000LL) v = 0x80000000LL;
-    }
-    if (neg) v = -v;
-    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
+// A command-line field as atoi reads it; a missing field is 0.
+int AtoiField(const char* s) { return s ? platform::CrtAtoi(s) : 0; }
 
 // '\' separated GBK folder text of a path, with the closing separator.
 std::string DirText(const std::filesystem::path& p) {

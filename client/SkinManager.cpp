@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "client/GameApp.h"
-#include "engine/EngineUtil.h"
 #include "net/ZokLog.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
@@ -43,7 +42,7 @@ std::string FolderOf(std::string_view gbkPath) {
 // Lower-cased with '/' separators, for comparisons as Windows makes them.
 std::string FoldPath(std::string_view gbkPath) {
     std::string s = platform::ToSlashes(gbkPath);
-    StrLowerGBK(s);
+    platform::GbkToLower(s);
     return s;
 }
 
