@@ -8,7 +8,7 @@
 CEngineSystem::CEngineSystem(EngineHost& host, ResourceManager& resources)
     : m_host(host),
       m_resources(resources),
-      m_pDisplay(std::make_unique<CEngineDisplay>(&resources)),
+      m_pDisplay(std::make_unique<CEngineDisplay>(resources)),
       m_sound(&resources.GetSound()) {
     RegisterBuiltInKinds();
     // The fatal resource path stops the host's ticks first; running out of

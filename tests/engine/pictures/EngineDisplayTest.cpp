@@ -124,7 +124,7 @@ TEST_F(DisplayTest, TwoDisplaysOnTwoManagersDrawTheirOwnPictureOfOneName) {
         side.geom.y = 15;
         side.geom.width = 13;
         side.geom.height = 9;
-        side.display->AddEntity(1, 1, &side.geom, 1.0, 1, &side.kind);
+        side.display->AddEntity(1, 1, side.geom, 1.0, 1, &side.kind);
         ASSERT_EQ(side.display->Render(0, side.target), 0);
     }
     ASSERT_EQ(keysOfName[0], keysOfName[1]) << "one name, one key";
