@@ -28,6 +28,7 @@
 #include "net/ZokCrypt.h"
 #include "net/ZokLog.h"
 #include "platform/ByteFields.h"
+#include "platform/Gbk.h"
 #include "platform/KeyFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -46,21 +47,8 @@ namespace {
 
 CGameApp* g_app = nullptr;
 
-// Leading blanks, an optional sign, digits up to the first other character;
-// 0 when there are none. Values beyond an int are clamped.
-int AtoiField(const char* s) {
-    if (!s) return 0;
-    while (*s == ' ' || *s == '\t') ++s;
-    bool neg = false;
-    if (*s == '+' || *s == '-') neg = *s++ == '-';
-    long long v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) {
-        v = v * 10 + (*s - '0');
-        if (v > 0x80000000LL) v = 0x80000000LL;
-    }
-    if (neg) v = -v;
-    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
+// A command-line field as atoi reads it; a missing field is 0.
+int AtoiField(const char* s) { return s ? platform::CrtAtoi(s) : 0; }
 
 // '\' separated GBK folder text of a path, with the closing separator.
 std::string DirText(const std::filesystem::path& p) {
@@ -636,7 +624,7 @@ bool CGameApp::ShowCommStatusFor(const char* text, int seconds) {
 
 int CGameApp::MsgBox(const std::string& text, const std::string& ok, const std::string& cancel, int* seconds,
                      int type, int extraHeight, int extraWidth, int hideCancel, int focusOk) {
-    CGameMsgDlg dlg;
+    CGameMsgDlg dlg(this);
     dlg.SetButtonTexts(ok, cancel);
     dlg.SetText(text);
     if (seconds) dlg.SetSeconds(*seconds);
@@ -658,7 +646,7 @@ void CGameApp::MsgBoxModeless(const std::string& text, const std::string& ok, co
 void CGameApp::MsgBoxModelessUrl(const std::string& text, const std::string& ok, const std::string& cancel,
                                  const std::string& url, int signFlag, int seconds, int type, int extraHeight,
                                  int extraWidth, int hideCancel, int focusOk) {
-    auto* dlg = new CGameMsgDlgEx();  // deletes itself
+    auto* dlg = new CGameMsgDlgEx(this);  // deletes itself
     dlg->SetButtonTexts(ok, cancel);
     dlg->SetText(text);
     dlg->SetUrl(url, signFlag);

@@ -24,7 +24,6 @@ int TagValue(std::string_view text) { return std::clamp(StrToInt(text), -kTagVal
 int Bounded(long long v) { return static_cast<int>(std::clamp<long long>(v, -kCoordLimit, kCoordLimit)); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsWideLead(unsigned char c) { return c > 0x80; }
 
 }  // namespace
 
@@ -159,7 +158,7 @@ void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, i
                 continue;
             }
         }
-        const bool wide = IsWideLead(c);
+        const bool wide = platform::IsGbkLeadByte(c);
         if (wide && m_nPos + 1 >= text.size()) {
             // A lead byte without its second byte ends the text.
             text = text.substr(0, m_nPos);
@@ -383,7 +382,7 @@ bool CFontRenderer::ApplyTag(std::string_view name, std::string_view value) {
 namespace {
 
 std::size_t FirstCharLength(std::string_view text) {
-    return text.size() >= 2 && IsWideLead(static_cast<unsigned char>(text[0])) ? 2 : std::min<std::size_t>(1, text.size());
+    return text.size() >= 2 && platform::IsGbkLeadByte(static_cast<unsigned char>(text[0])) ? 2 : std::min<std::size_t>(1, text.size());
 }
 
 bool OnBoundary(std::string_view text, std::size_t cut) { return platform::GbkCutLength(text, cut) == cut; }
@@ -418,7 +417,7 @@ CharCounts CountChars(std::string_view text) {
     std::size_t i = 0;
     bool first = true;
     while (i < text.size()) {
-        const bool wide = IsWideLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+        const bool wide = platform::IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
         if (!wide) counts.allWide = false;
         if (!first) (wide ? counts.doubles : counts.singles)++;
         first = false;

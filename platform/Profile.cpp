@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Gbk.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -15,34 +17,11 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-std::string_view Trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(kBlanks);
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(kBlanks);
-    return s.substr(b, e - b + 1);
-}
+std::string_view Trim(std::string_view s) { return TrimBlanks(s, kBlanks); }
 
 std::string_view TrimRight(std::string_view s) {
     std::size_t e = s.find_last_not_of(kBlanks);
     return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
-}
-
-// ASCII letters compare without case; the second byte of a GBK character is
-// compared as it is, since it may fall in 'A'..'Z' without being a letter.
-bool NameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x & 0x80) {
-            if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
-            ++i;
-            continue;
-        }
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // One line of the file: its text without the line end, and the line end.
@@ -123,7 +102,7 @@ struct SectionSpan {
 std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto name = SectionName(lines[i].text);
-        if (!name || !NameEquals(*name, section)) continue;
+        if (!name || !GbkEqualsNoCase(*name, section)) continue;
         std::size_t j = i + 1;
         while (j < lines.size() && !SectionName(lines[j].text)) ++j;
         return SectionSpan{i, j};
@@ -134,7 +113,7 @@ std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::stri
 std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const SectionSpan& s, std::string_view key) {
     for (std::size_t i = s.header + 1; i < s.end; ++i) {
         auto kv = ParseKeyLine(lines[i].text);
-        if (kv && NameEquals(kv->key, key)) return i;
+        if (kv && GbkEqualsNoCase(kv->key, key)) return i;
     }
     return std::nullopt;
 }

@@ -99,7 +99,7 @@ std::vector<std::pair<std::string, int>> TakeBoxes() {
 struct NotifyFixture : ::testing::Test {
     App app;
     Recorder frame;
-    CGameNotifyHandler handler{&app};
+    CGameNotifyHandler handler{app};
     WindowId main = 0;
     void SetUp() override {
         TestApp();
@@ -213,7 +213,7 @@ TEST_F(NotifyFixture, TableEndingBoxesWithTheirCountDowns) {
     ASSERT_TRUE(looker.ParseCommandLine("7|h|3|4242|0|2001|5|1|1"));
     looker.SetMainWindow(main);
     looker.Seat(1) = Player(1003, 1, 5, 0, "南家");
-    CGameNotifyHandler h2(&looker);
+    CGameNotifyHandler h2(looker);
     h2.SetFrame(&frame);
     h2.OnNotify(211010, BodyBuilder(32).Int(0, 1003).Int(4, 1).Int(28, 5).b);
     auto boxes = TakeBoxes();
@@ -257,7 +257,7 @@ TEST_F(NotifyFixture, RandomSeatsAndTheGameOverLink) {
         using CGameNotifyHandler::CGameNotifyHandler;
         std::size_t tail = 999;
         void OnRandomSeatTail(std::span<const std::uint8_t> d) override { tail = d.size(); }
-    } h(&app);
+    } h(app);
     h.SetFrame(&frame);
     h.OnNotify(211028, tp.b);
     EXPECT_EQ(app.GetTableNo(), 6);
