@@ -164,8 +164,14 @@ TEST_F(NotifyFixture, SeatUpdatesAndLookOnEnds) {
     std::vector<std::string> want = {"enterLine:1003", "addPlayer:1003", "addPlate:1003"};
     EXPECT_EQ(frame.log, want);
 
-    // An onlooker of another chair leaves: lines and row, no box.
+    // A notice for another table or chair changes nothing.
     frame.log.clear();
+    handler.OnNotify(211010, BodyBuilder(32).Int(0, 2001).Int(4, 1).Int(28, 6).b);
+    handler.OnNotify(211010, BodyBuilder(32).Int(0, 2001).Int(4, 3).Int(28, 5).b);
+    EXPECT_TRUE(frame.log.empty());
+    EXPECT_NE(app.FindPlayer(2001), nullptr);
+
+    // An onlooker of another chair leaves: lines and row, no box.
     handler.OnNotify(211010, BodyBuilder(32).Int(0, 2001).Int(4, 1).Int(28, 5).b);
     want = {"leaveLine:2001", "deleteRow:2001", "removePlate:2001"};
     EXPECT_EQ(frame.log, want);
