@@ -87,3 +87,18 @@ std::vector<MarkupSegment> ParseMarkupLine(std::string_view line, const MarkupOp
     }
     return out;
 }
+
+std::string NeutraliseMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') {
+            out += "＜";
+        } else if (c == '>') {
+            out += "＞";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

@@ -55,3 +55,8 @@ std::vector<MarkupSegment> ParseMarkupLine(std::string_view line, const MarkupOp
 // The format of one tag ("<...>", both brackets included); `face` receives
 // the "z=" number or -1.
 MARKUPFORMAT ParseMarkupTag(std::string_view tag, const MarkupOptions& options, int& face);
+
+// A player's name (or other text from outside) inside chat markup: its angle
+// brackets become full-width ones, so that it cannot open or close a tag.
+// Neither byte can be the second byte of a GBK character.
+std::string NeutraliseMarkup(std::string_view text);
