@@ -4,37 +4,15 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/Gbk.h"
+
 namespace {
-
-// The number at the start of the text as the C library's atoi reads it
-// (white space, a sign, digits), clamped to the int range.
-int LeadingInt(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) break;
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    return text;
-}
 
 // The text after the first blank, trimmed; false when there is no blank.
 bool AfterBlank(std::string_view& text) {
     std::size_t blank = text.find(' ');
     if (blank == std::string_view::npos) return false;
-    text = TrimBlanks(text.substr(blank + 1));
+    text = platform::TrimBlanks(text.substr(blank + 1));
     return true;
 }
 
@@ -93,11 +71,11 @@ int SplitBar(char* text, std::span<char*> parts, char** rest) {
 
 ColorRef ParseRGB(std::string_view text, ColorRef def) {
     if (text.empty()) return def;
-    int red = LeadingInt(text);
+    int red = platform::CrtAtoi(text);
     AfterBlank(text);
-    int green = LeadingInt(text);
+    int green = platform::CrtAtoi(text);
     AfterBlank(text);
-    int blue = LeadingInt(text);
+    int blue = platform::CrtAtoi(text);
     return MakeRgb(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                    static_cast<std::uint8_t>(blue));
 }

@@ -1,5 +1,7 @@
 #include "client/FlatSplitterWnd.h"
 
+#include "client/GameFormView.h"
+
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -143,6 +145,8 @@ void CFlatSplitterWnd::RecalcLayout() {
                         m_columns[static_cast<std::size_t>(c)].currentSize,
                         m_rows[static_cast<std::size_t>(r)].currentSize);
             if (HasClientEdge(pane)) place.adjust(-1, -1, 1, 1);
+            // The game's panes overlap their neighbours by one pixel.
+            if (auto* form = dynamic_cast<CGameFormView*>(pane)) place = form->OnWindowPosChanging(place);
             if (pane->geometry() != place) pane->setGeometry(place);
         }
     }

@@ -28,6 +28,7 @@
 #include "net/ZokCrypt.h"
 #include "net/ZokLog.h"
 #include "platform/ByteFields.h"
+#include "platform/Gbk.h"
 #include "platform/KeyFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -46,21 +47,8 @@ namespace {
 
 CGameApp* g_app = nullptr;
 
-// Leading blanks, an optional sign, digits up to the first other character;
-// 0 when there are none. Values beyond an int are clamped.
-int AtoiField(const char* s) {
-    if (!s) return 0;
-    while (*s == ' ' || *s == '\t') ++s;
-    bool neg = false;
-    if (*s == '+' || *s == '-') neg = *s++ == '-';
-    long long v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) {
-        v = v * 10 + (*s - '0');
-        if (v > 0x80000000LL) v = 0x80000000LL;
-    }
-    if (neg) v = -v;
-    return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
+// A command-line field as atoi reads it; a missing field is 0.
+int AtoiField(const char* s) { return s ? platform::CrtAtoi(s) : 0; }
 
 // '\' separated GBK folder text of a path, with the closing separator.
 std::string DirText(const std::filesystem::path& p) {
@@ -95,11 +83,9 @@ CGameApp::CGameApp(std::string gameCode, int defaultPort, int majorVersion, int 
     m_lobby.SetWaiter([](const std::function<bool()>& done, std::uint32_t ms) {
         return BlockingWait(done, ms, WaitMode::ServiceSent);
     });
-    m_lobby.SetClosed([] {
+    m_lobby.SetClosed([gui = CurrentThreadId()] {
         // The lobby is gone: the client quits without sending anything.
-        if (auto* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
+        if (QCoreApplication::instance()) PostCall(gui, [] { QCoreApplication::exit(0); });
     });
 }
 
@@ -636,7 +622,7 @@ bool CGameApp::ShowCommStatusFor(const char* text, int seconds) {
 
 int CGameApp::MsgBox(const std::string& text, const std::string& ok, const std::string& cancel, int* seconds,
                      int type, int extraHeight, int extraWidth, int hideCancel, int focusOk) {
-    CGameMsgDlg dlg;
+    CGameMsgDlg dlg(this);
     dlg.SetButtonTexts(ok, cancel);
     dlg.SetText(text);
     if (seconds) dlg.SetSeconds(*seconds);
@@ -658,7 +644,7 @@ void CGameApp::MsgBoxModeless(const std::string& text, const std::string& ok, co
 void CGameApp::MsgBoxModelessUrl(const std::string& text, const std::string& ok, const std::string& cancel,
                                  const std::string& url, int signFlag, int seconds, int type, int extraHeight,
                                  int extraWidth, int hideCancel, int focusOk) {
-    auto* dlg = new CGameMsgDlgEx();  // deletes itself
+    auto* dlg = new CGameMsgDlgEx(this);  // deletes itself
     dlg->SetButtonTexts(ok, cancel);
     dlg->SetText(text);
     dlg->SetUrl(url, signFlag);
@@ -685,8 +671,8 @@ void CGameApp::OpenUrlAsync(const std::string& url, int signFlag) {
         OpenWebUrl(full);
         PostMessage(main, WM_URLOPENED, 0, 0, std::make_shared<std::string>(full));
     };
-    if (auto* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, open, Qt::QueuedConnection);
+    if (QCoreApplication::instance()) {
+        PostCall(CurrentThreadId(), open);
     } else {
         open();
     }

@@ -6,22 +6,17 @@
 #include <cstdlib>
 
 #include "client/ClientUtil.h"
-#include "engine/EngineUtil.h"
 #include "platform/Gbk.h"
 
 namespace {
 
 constexpr std::size_t kMaxFields = 1024;
 
-int FieldInt(const char* field) {
-    long v = std::strtol(field, nullptr, 10);
-    if (v < 0) return 0;
-    return v > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(v);
-}
+int FieldInt(const char* field) { return std::max(platform::CrtAtoi(field), 0); }
 
 int FieldFormat(const char* field) {
-    long v = std::strtol(field, nullptr, 10);
-    return v >= 0 && v <= 2 ? static_cast<int>(v) : 0;
+    int v = platform::CrtAtoi(field);
+    return v >= 0 && v <= 2 ? v : 0;
 }
 
 Qt::Alignment AlignmentOf(int format) {
@@ -75,11 +70,11 @@ void CReportListCtrl::SetColumns() {
 
 int CReportListCtrl::FindColumn(std::string_view caption) const {
     std::string wanted(caption);
-    StrLowerGBK(wanted);
+    platform::GbkToLower(wanted);
     const auto columns = ParseReportColumns(m_columnsText);
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         std::string have = columns[i].caption;
-        StrLowerGBK(have);
+        platform::GbkToLower(have);
         if (have == wanted) return i;
     }
     return -1;

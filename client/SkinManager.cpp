@@ -11,8 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "client/GameApp.h"
-#include "engine/EngineUtil.h"
+#include "client/AppServices.h"
 #include "net/ZokLog.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
@@ -43,7 +42,7 @@ std::string FolderOf(std::string_view gbkPath) {
 // Lower-cased with '/' separators, for comparisons as Windows makes them.
 std::string FoldPath(std::string_view gbkPath) {
     std::string s = platform::ToSlashes(gbkPath);
-    StrLowerGBK(s);
+    platform::GbkToLower(s);
     return s;
 }
 
@@ -56,11 +55,6 @@ bool NtfsLess(const std::string& a, const std::string& b) {
                                             return upper(static_cast<unsigned char>(x)) <
                                                    upper(static_cast<unsigned char>(y));
                                         });
-}
-
-std::string GameIniPath() {
-    CGameApp* app = AfxGetGameApp();
-    return app ? app->GetGameIniPath() : std::string();
 }
 
 // The plain menu used until the icon menu installs its tracker.
@@ -84,7 +78,9 @@ int TrackWithQMenu(std::span<const SkinMenuEntry> entries, int x, int y, QWidget
 
 }  // namespace
 
-CSkinManager::CSkinManager() = default;
+CSkinManager::CSkinManager(IAppServices* services) : m_pServices(services) {}
+
+std::string CSkinManager::GameIniPath() const { return m_pServices ? m_pServices->GetGameIniPath() : std::string(); }
 CSkinManager::~CSkinManager() = default;
 
 int CSkinManager::LoadSkin() {

@@ -111,26 +111,9 @@ std::unique_ptr<char[]> LoadWholeFile(std::string_view path, std::size_t& count)
     return buffer;
 }
 
-void StrLowerGBK(char* text) {
-    if (text == nullptr) return;
-    for (char* p = text; *p != '\0'; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        if (c & 0x80) {
-            if (p[1] == '\0') break;
-            ++p;
-        } else if (c >= 'A' && c <= 'Z') {
-            *p = static_cast<char>(c + 32);
-        }
-    }
-}
+void StrLowerGBK(char* text) { platform::GbkToLower(text); }
 
-void StrLowerGBK(std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c & 0x80) ++i;
-        else if (c >= 'A' && c <= 'Z') text[i] = static_cast<char>(c + 32);
-    }
-}
+void StrLowerGBK(std::string& text) { platform::GbkToLower(text); }
 
 std::string GetFileExt(std::string_view path) {
     std::string_view name = FileNameOf(path);
@@ -169,14 +152,7 @@ bool IsFileExist(std::string_view name) {
     return file && fs::is_regular_file(*file, ec);
 }
 
-int StrToInt(std::string_view text) {
-    std::string copy(text);
-    errno = 0;
-    long v = std::strtol(copy.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
+int StrToInt(std::string_view text) { return platform::CrtAtoi(text); }
 
 std::string StripQuotes(std::string_view text) {
     std::size_t first = text.find('"');

@@ -40,8 +40,8 @@ std::string GetExeRelativePath(std::string_view name);
 // cannot be opened is logged as "文件<path> 打开失败!".
 std::unique_ptr<char[]> LoadWholeFile(std::string_view path, std::size_t& count);
 
-// Lower-cases 'A'..'Z' in place, stepping over both bytes of every
-// double-byte character (a byte with its high bit set and the one after it).
+// platform::GbkToLower: 'A'..'Z' lower-cased in place, both bytes of every
+// double-byte character stepped over.
 void StrLowerGBK(char* text);
 void StrLowerGBK(std::string& text);
 
@@ -60,7 +60,7 @@ void* ReallocArray(void* old, std::size_t elementSize, std::size_t& capacity, st
 // Whether a file of that name exists in the program folder.
 bool IsFileExist(std::string_view name);
 
-// The decimal value as the C library's atoi reads it, clamped to int.
+// platform::CrtAtoi: the decimal value as the C library's atoi reads it.
 int StrToInt(std::string_view text);
 
 // The text between the first and the last double quote when it holds at

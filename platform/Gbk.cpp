@@ -1,6 +1,7 @@
 #include "platform/Gbk.h"
 
 #include <cerrno>
+#include <climits>
 #include <iconv.h>
 
 namespace platform {
@@ -48,11 +49,6 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     return out;
 }
 
-std::size_t GbkCharLength(std::string_view s) {
-    if (s.size() >= 2 && IsGbkLeadByte(static_cast<unsigned char>(s[0]))) return 2;
-    return 1;
-}
-
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
@@ -87,6 +83,68 @@ std::size_t GbkCutLength(std::string_view gbk, std::size_t maxBytes) {
 
 std::string GbkCut(std::string_view gbk, std::size_t maxBytes) {
     return std::string(gbk.substr(0, GbkCutLength(gbk, maxBytes)));
+}
+
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+    std::size_t b = text.find_first_not_of(blanks);
+    if (b == std::string_view::npos) return {};
+    return text.substr(b, text.find_last_not_of(blanks) - b + 1);
+}
+
+int CrtAtoi(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Accumulated as a negative number so that INT_MIN fits.
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 - (text[i] - '0');
+        if (value < INT_MIN) return negative ? INT_MIN : INT_MAX;
+    }
+    if (negative) return static_cast<int>(value);
+    return value < -static_cast<long long>(INT_MAX) ? INT_MAX : static_cast<int>(-value);
+}
+
+void GbkToLower(std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsGbkLeadByte(text[i])) ++i;
+        else if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] + 32);
+    }
+}
+
+void GbkToLower(char* text) {
+    if (text == nullptr) return;
+    for (char* p = text; *p != '\0'; ++p) {
+        if (IsGbkLeadByte(*p)) {
+            if (p[1] == '\0') break;
+            ++p;
+        } else if (*p >= 'A' && *p <= 'Z') {
+            *p = static_cast<char>(*p + 32);
+        }
+    }
+}
+
+std::string GbkLowered(std::string_view text) {
+    std::string out(text);
+    GbkToLower(out);
+    return out;
+}
+
+bool GbkEqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (IsGbkLeadByte(a[i])) {
+            if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1])) return false;
+            ++i;
+            continue;
+        }
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Gbk.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -15,34 +17,11 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
-std::string_view Trim(std::string_view s) {
-    std::size_t b = s.find_first_not_of(kBlanks);
-    if (b == std::string_view::npos) return {};
-    std::size_t e = s.find_last_not_of(kBlanks);
-    return s.substr(b, e - b + 1);
-}
+std::string_view Trim(std::string_view s) { return TrimBlanks(s, kBlanks); }
 
 std::string_view TrimRight(std::string_view s) {
     std::size_t e = s.find_last_not_of(kBlanks);
     return e == std::string_view::npos ? std::string_view{} : s.substr(0, e + 1);
-}
-
-// ASCII letters compare without case; the second byte of a GBK character is
-// compared as it is, since it may fall in 'A'..'Z' without being a letter.
-bool NameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x & 0x80) {
-            if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
-            ++i;
-            continue;
-        }
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // One line of the file: its text without the line end, and the line end.
@@ -51,15 +30,17 @@ struct Line {
     std::string_view end;
 };
 
+// Lines end in CR LF, LF or a lone CR, as the reader and the writer both
+// take them, so a key written to a file of CR line ends can be found again.
 std::vector<Line> SplitLines(std::string_view data) {
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < data.size()) {
-        std::size_t nl = data.find('\n', pos);
-        std::size_t stop = nl == std::string_view::npos ? data.size() : nl;
-        std::size_t textEnd = stop > pos && data[stop - 1] == '\r' ? stop - 1 : stop;
-        std::size_t next = nl == std::string_view::npos ? data.size() : nl + 1;
-        lines.push_back({data.substr(pos, textEnd - pos), data.substr(textEnd, next - textEnd)});
+        std::size_t stop = data.find_first_of("\r\n", pos);
+        if (stop == std::string_view::npos) stop = data.size();
+        std::size_t next = stop;
+        if (next < data.size()) next += data.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back({data.substr(pos, stop - pos), data.substr(stop, next - stop)});
         pos = next;
     }
     return lines;
@@ -123,7 +104,7 @@ struct SectionSpan {
 std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto name = SectionName(lines[i].text);
-        if (!name || !NameEquals(*name, section)) continue;
+        if (!name || !GbkEqualsNoCase(*name, section)) continue;
         std::size_t j = i + 1;
         while (j < lines.size() && !SectionName(lines[j].text)) ++j;
         return SectionSpan{i, j};
@@ -134,7 +115,7 @@ std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::stri
 std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const SectionSpan& s, std::string_view key) {
     for (std::size_t i = s.header + 1; i < s.end; ++i) {
         auto kv = ParseKeyLine(lines[i].text);
-        if (kv && NameEquals(kv->key, key)) return i;
+        if (kv && GbkEqualsNoCase(kv->key, key)) return i;
     }
     return std::nullopt;
 }
@@ -239,7 +220,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     if (!span) {
         if (!value) return true;  // nothing to remove
         emit(0, lines.size());
-        if (!out.empty() && out.back() != '\n') out += eol;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
         (((out += '[') += section) += ']') += eol;
         ((out += key) += '=') += *value;
         out += eol;
@@ -261,7 +242,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     std::size_t insert = span->end;
     while (insert > span->header + 1 && Trim(lines[insert - 1].text).empty()) --insert;
     emit(0, insert);
-    if (!out.empty() && out.back() != '\n') out += eol;
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
     ((out += key) += '=') += *value;
     out += eol;
     emit(insert, lines.size());

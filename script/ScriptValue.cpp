@@ -6,11 +6,9 @@
 #include <locale.h>
 #include <stdlib.h>
 
-namespace {
+#include "platform/Gbk.h"
 
-bool IsCSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+namespace {
 
 bool IsIntegerLike(std::uint8_t type) {
     return type == CScriptValue::TYPE_INT || type == CScriptValue::TYPE_BOOL ||
@@ -57,20 +55,7 @@ CScriptValue Make(std::string text, std::uint8_t type, std::uint8_t flag) {
 
 }  // namespace
 
-int ScriptAtoi(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // Accumulate as a negative number so INT_MIN fits; clamp on overflow.
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 - (text[i] - '0');
-        if (value < INT_MIN) return negative ? INT_MIN : INT_MAX;
-    }
-    if (negative) return static_cast<int>(value);
-    return value < -static_cast<long long>(INT_MAX) ? INT_MAX : static_cast<int>(-value);
-}
+int ScriptAtoi(std::string_view text) { return platform::CrtAtoi(text); }
 
 double ScriptAtof(std::string_view text) {
     // strtod needs a terminated string; the text stops at its first NUL.

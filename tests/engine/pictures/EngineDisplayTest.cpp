@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "engine/EngineDisplay.h"
 #include "engine/ResourceManager.h"
@@ -37,7 +38,7 @@ protected:
         resources->SetResourceRoot(s_dir->path().string() + "/");
         for (const char* f : {"png_rgba.png", "bmp_8.bmp", "bmp_24.bmp", "png_rgb.png", "png_greyalpha.png"})
             keys.push_back(resources->AddResource(f, nullptr, ".imge", true, true));
-        display = std::make_unique<CEngineDisplay>(resources.get());
+        display = std::make_unique<CEngineDisplay>(*resources);
     }
     void TearDown() override {
         display.reset();
@@ -71,7 +72,7 @@ protected:
         t->geom.width = 13;
         t->geom.height = 9;
         t->geom.layer = layer;
-        t->handle = display->AddEntity(plane, id, &t->geom, 1.0, 1, &t->kind);
+        t->handle = display->AddEntity(plane, id, t->geom, 1.0, 1, &t->kind);
         if (hit) display->SetHitTestable(plane, t->handle, true);
         return t;
     }
@@ -91,6 +92,50 @@ protected:
 };
 TempDir* DisplayTest::s_dir = nullptr;
 bool DisplayTest::s_made = false;
+
+// Each display draws from the manager it was made with: two managers hold
+// different pictures under one name, and their displays show each its own.
+TEST_F(DisplayTest, TwoDisplaysOnTwoManagersDrawTheirOwnPictureOfOneName) {
+    struct Side {
+        std::unique_ptr<ResourceManager> manager = std::make_unique<ResourceManager>();
+        std::unique_ptr<CEngineDisplay> display;
+        CDisplaySurface target{40, 30};
+        ENTITYGEOM geom;
+        KINDDATA kind;
+        FRAMEPICDATA block;
+    };
+    Side sides[2];
+    const char* files[2] = {"png_rgb.png", "bmp_24.bmp"};
+    std::uint32_t keysOfName[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Side& side = sides[i];
+        side.manager->SetResourceRoot(s_dir->path().string() + "/");
+        keysOfName[i] = side.manager->AddResource(files[i], "tile", ".imge", true, true);
+        side.display = std::make_unique<CEngineDisplay>(*side.manager);
+        side.display->InitDepth(side.target, 40, 30);
+        side.block.nPictureKey = keysOfName[i];
+        side.block.width = 13;
+        side.block.height = 9;
+        side.kind.nKind = BIT_SINGLE;
+        side.kind.pBlock = &side.block;
+        side.kind.nExtra = kNoColor;
+        side.geom = {};
+        side.geom.x = 20;
+        side.geom.y = 15;
+        side.geom.width = 13;
+        side.geom.height = 9;
+        side.display->AddEntity(1, 1, side.geom, 1.0, 1, &side.kind);
+        ASSERT_EQ(side.display->Render(0, side.target), 0);
+    }
+    ASSERT_EQ(keysOfName[0], keysOfName[1]) << "one name, one key";
+    const std::size_t bytes = 40 * 30 * 4;
+    EXPECT_NE(std::memcmp(sides[0].target.Pixels(), sides[1].target.Pixels(), bytes), 0);
+    // The first display still shows its own picture once the second has drawn.
+    std::vector<std::uint8_t> first(sides[0].target.Pixels(), sides[0].target.Pixels() + bytes);
+    sides[0].display->SetFullRedraw(true);
+    ASSERT_EQ(sides[0].display->Render(30, sides[0].target), 0);
+    EXPECT_EQ(std::memcmp(first.data(), sides[0].target.Pixels(), bytes), 0);
+}
 
 TEST_F(DisplayTest, NothingChangedPresentsNothingAndAMoveCopiesItsTwoRectangles) {
     CDisplaySurface target(160, 120);
@@ -209,8 +254,8 @@ TEST_F(DisplayTest, ScrollingClampsAndLeavesTheFixedPlanes) {
     display->ScrollTo(900, 500, false);
     // Scene point 500 shows at 500 - 900 + 400 = 0 on the scrolled plane; the
     // fixed plane stays where it was.
-    EXPECT_EQ(scene->geom.sx, 0);
-    EXPECT_EQ(fixed->geom.sx, 500);
+    EXPECT_EQ(display->Plane(2)->FindEntry(scene->handle)->live.sx, 0);
+    EXPECT_EQ(display->Plane(4)->FindEntry(fixed->handle)->live.sx, 500);
     // After a scroll the presented picture is the whole new view: nothing of
     // where the scrolled entity used to be stays behind.
     display->Render(0, target);
@@ -309,7 +354,7 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
     g.height = 2;
     g.layer = 1;  // above the floor of 0
     g.flags = GEOM_PIXELHIT;
-    std::uint32_t h = display->AddEntity(3, 5, &g, 1.0, 1, &kind);
+    std::uint32_t h = display->AddEntity(3, 5, g, 1.0, 1, &kind);
     display->SetHitTestable(3, h, true);
     // A follower of the canvas elsewhere, and one whose followed entry is gone.
     FOLLOWDATA follow{h, 3}, lost{999, 3};
@@ -320,8 +365,8 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
     ENTITYGEOM fg = g, lg = g;
     fg.x = 31;
     lg.x = 41;
-    display->AddEntity(3, 6, &fg, 1.0, 1, &fk);
-    display->AddEntity(3, 7, &lg, 1.0, 1, &lk);
+    display->AddEntity(3, 6, fg, 1.0, 1, &fk);
+    display->AddEntity(3, 7, lg, 1.0, 1, &lk);
     ASSERT_EQ(display->Render(10, target), 0);
     auto at = [&](int x, int y) {
         const std::uint8_t* p = target.Pixels() + (y * 64 + x) * 4;
@@ -353,7 +398,7 @@ TEST_F(DisplayTest, PartialRedrawsEqualFullRedrawsThroughARandomRun) {
     // afresh under every dirty rectangle.
     for (int background = 0; background < 3; ++background) {
         SCOPED_TRACE(background);
-        display = std::make_unique<CEngineDisplay>(resources.get());
+        display = std::make_unique<CEngineDisplay>(*resources);
         RandomRun(background, 4242 + background);
     }
 }
