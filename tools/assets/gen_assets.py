@@ -31,16 +31,16 @@ import voices  # noqa: E402
 STYLES = {
     'Classic': dict(cloth=(30, 110, 70), border=(12, 50, 30), seed=1, dial_rim=(150, 100, 40, 255),
                     hand=(200, 30, 30, 255), button=(170, 40, 30, 255), bar=(60, 40, 20, 230),
-                    bar_light=(200, 160, 80, 255)),
+                    bar_light=(200, 160, 80, 255), back='green'),
     'Ocean': dict(cloth=(34, 78, 128), border=(10, 26, 56), seed=2, dial_rim=(60, 90, 150, 255),
                   hand=(230, 120, 20, 255), button=(30, 90, 170, 255), bar=(20, 36, 70, 230),
-                  bar_light=(140, 180, 230, 255)),
+                  bar_light=(140, 180, 230, 255), back='amber'),
 }
 
 
 def style_job(root, name):
     folder = f'{root}/skins/{name}'
-    tiles.write(folder)
+    tiles.write(folder, STYLES[name]['back'])
     table.write_style(folder, STYLES[name])
     product.write_style(folder)
     music.write(f'{root}/sound/{name}/default.mp3')

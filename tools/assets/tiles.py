@@ -11,8 +11,8 @@ from common import SS, MAGENTA, canvas, downsample, keyed, fit_text, rounded, sa
 
 FACE = (250, 246, 232, 255)
 EDGE = (150, 140, 120, 255)
-BODY = (28, 120, 78, 255)        # the tile's green back
-BODY_DARK = (18, 82, 52, 255)
+# The tile's back and its shadow; a style may give its own.
+BACKS = {'green': ((28, 120, 78, 255), (18, 82, 52, 255)), 'amber': ((196, 118, 40, 255), (128, 72, 22, 255))}
 INK = (20, 20, 20, 255)
 RED = (200, 24, 24, 255)
 GREEN = (20, 130, 50, 255)
@@ -123,15 +123,16 @@ def draw_face(d, box, column):
         d.ellipse((x1 - 2.2 * r, y0, x1, y0 + 2.2 * r), fill=colour)
 
 
-def face_picture(column, w, h):
+def face_picture(column, w, h, back):
     """An upright tile face of w x h pixels (RGBA, supersampled)."""
+    body, body_dark = BACKS[back]
     im, d = canvas(w, h)
     r = max(2, min(w, h) * SS // 7)
     if column == BACK:
-        rounded(d, (0, 0, w * SS - 1, h * SS - 1), r, BODY, outline=BODY_DARK, width=SS)
+        rounded(d, (0, 0, w * SS - 1, h * SS - 1), r, body, outline=body_dark, width=SS)
         inset = max(2, w * SS // 6)
         d.rounded_rectangle((inset, inset, w * SS - 1 - inset, h * SS - 1 - inset), radius=r,
-                            outline=BODY_DARK, width=max(SS, w * SS // 24))
+                            outline=body_dark, width=max(SS, w * SS // 24))
         return im
     rounded(d, (0, 0, w * SS - 1, h * SS - 1), r, FACE, outline=EDGE, width=SS)
     pad_x, pad_y = max(SS, w * SS * 0.09), max(SS, h * SS * 0.07)
@@ -139,70 +140,75 @@ def face_picture(column, w, h):
     return im
 
 
-def tile(column, face_w, face_h, frame_w, frame_h, turn=0):
+def tile(column, face_w, face_h, frame_w, frame_h, turn=0, back='green'):
     """One tile frame: the upright face of face_w x face_h turned by `turn`
     degrees (counter-clockwise), at the top of the frame, on a body strip
     that fills the frame's bottom."""
-    big = face_picture(column, face_w, face_h)
+    big = face_picture(column, face_w, face_h, back)
+    body, body_dark = BACKS[back]
     if turn:
         big = big.rotate(turn, expand=True)
     im, d = canvas(frame_w, frame_h)
     r = max(2, min(frame_w, frame_h) * SS // 7)
-    body_colour = FACE if column == BACK else BODY
-    rounded(d, (0, frame_h * SS * 0.25, frame_w * SS - 1, frame_h * SS - 1), r, BODY_DARK)
+    body_colour = FACE if column == BACK else body
+    rounded(d, (0, frame_h * SS * 0.25, frame_w * SS - 1, frame_h * SS - 1), r, body_dark)
     rounded(d, (0, 0, frame_w * SS - 1, frame_h * SS - 1 - SS), r, body_colour)
     im.alpha_composite(big, (0, 0))
     return keyed(downsample(im, (frame_w, frame_h)))
 
 
-def sheet(face_w, face_h, frame_w, frame_h, pitch, turn=0, width=None):
+def sheet(face_w, face_h, frame_w, frame_h, pitch, turn=0, width=None, back='green'):
     out = Image.new('RGB', (width or pitch * COLUMNS, frame_h), MAGENTA)
     for c in range(COLUMNS):
-        out.paste(tile(c, face_w, face_h, frame_w, frame_h, turn), (c * pitch + (pitch - frame_w), 0))
+        out.paste(tile(c, face_w, face_h, frame_w, frame_h, turn, back), (c * pitch + (pitch - frame_w), 0))
     return out
 
 
-def standing_side(w, h, towards_right):
+def standing_side(w, h, towards_right, back):
     """A standing tile of a side player, seen edge-on: its green back on the
     outer side and the ivory edge of its face on the inner side."""
+    body, body_dark = BACKS[back]
     im, d = canvas(w, h)
     r = max(2, w * SS // 6)
-    rounded(d, (0, 0, w * SS - 1, h * SS - 1), r, BODY_DARK)
+    rounded(d, (0, 0, w * SS - 1, h * SS - 1), r, body_dark)
     face_w = w * SS * 0.3
     if towards_right:
-        rounded(d, (0, 0, w * SS - 1 - face_w * 0.4, h * SS - 1 - SS), r, BODY)
+        rounded(d, (0, 0, w * SS - 1 - face_w * 0.4, h * SS - 1 - SS), r, body)
         d.rectangle((w * SS - face_w, SS * 2, w * SS - SS * 2, h * SS - SS * 3), fill=FACE)
     else:
-        rounded(d, (face_w * 0.4, 0, w * SS - 1, h * SS - 1 - SS), r, BODY)
+        rounded(d, (face_w * 0.4, 0, w * SS - 1, h * SS - 1 - SS), r, body)
         d.rectangle((SS * 2, SS * 2, face_w, h * SS - SS * 3), fill=FACE)
     return keyed(downsample(im, (w, h)))
 
 
-def back_picture(w, h, face_h):
-    return tile(BACK, w, face_h, w, h)
+def write(folder, back='green'):
+    """Writes every tile picture of one style into `folder`; `back` names
+    the colour of the tiles' backs."""
+    def sheet_(*a, **k):
+        return sheet(*a, back=back, **k)
 
+    def tile_(*a, **k):
+        return tile(*a, back=back, **k)
 
-def write(folder):
-    """Writes every tile picture of one style into `folder`."""
-    save_bmp(f'{folder}/mj_large1024.bmp', sheet(54, 77, 54, 88, 54))
-    save_bmp(f'{folder}/mj_large800.bmp', sheet(42, 60, 42, 71, 42))
+    save_bmp(f'{folder}/mj_large1024.bmp', sheet_(54, 77, 54, 88, 54))
+    save_bmp(f'{folder}/mj_large800.bmp', sheet_(42, 60, 42, 71, 42))
     # Laid faces by display state: 1 upright for the bottom seat, 3 for the
     # top seat (turned over), 2 for the left seat (turned towards the
     # middle), 0 for the right seat.
-    save_bmp(f'{folder}/mj_middle3.bmp', sheet(26, 30, 26, 36, 26))
-    save_bmp(f'{folder}/mj_middle1.bmp', sheet(26, 30, 26, 36, 26, turn=180))
-    save_bmp(f'{folder}/mj_middle0.bmp', sheet(26, 33, 33, 32, 33, turn=270))
-    save_bmp(f'{folder}/mj_middle2.bmp', sheet(26, 33, 33, 32, 33, turn=90))
+    save_bmp(f'{folder}/mj_middle3.bmp', sheet_(26, 30, 26, 36, 26))
+    save_bmp(f'{folder}/mj_middle1.bmp', sheet_(26, 30, 26, 36, 26, turn=180))
+    save_bmp(f'{folder}/mj_middle0.bmp', sheet_(26, 33, 33, 32, 33, turn=270))
+    save_bmp(f'{folder}/mj_middle2.bmp', sheet_(26, 33, 33, 32, 33, turn=90))
     # Wall faces: 16 x 27 at a 17-pixel step; 23 x 22 read at a 22-pixel
     # step, so each frame is 21 pixels of tile between key columns.
-    save_bmp(f'{folder}/mj_small1.bmp', sheet(16, 22, 16, 27, 17, width=17 * COLUMNS))
-    save_bmp(f'{folder}/mj_small0.bmp', sheet(16, 21, 21, 22, 22, turn=270, width=22 * COLUMNS + 1))
-    save_bmp(f'{folder}/mj_smallback1.bmp', back_picture(16, 27, 22))
+    save_bmp(f'{folder}/mj_small1.bmp', sheet_(16, 22, 16, 27, 17, width=17 * COLUMNS))
+    save_bmp(f'{folder}/mj_small0.bmp', sheet_(16, 21, 21, 22, 22, turn=270, width=22 * COLUMNS + 1))
+    save_bmp(f'{folder}/mj_smallback1.bmp', tile_(BACK, 16, 22, 16, 27))
     small0 = Image.new('RGB', (23, 22), MAGENTA)
-    small0.paste(tile(BACK, 16, 21, 21, 22, turn=270), (1, 0))
+    small0.paste(tile_(BACK, 16, 21, 21, 22, turn=270), (1, 0))
     save_bmp(f'{folder}/mj_smallback0.bmp', small0)
-    save_bmp(f'{folder}/mj_back1.bmp', back_picture(26, 36, 30))
-    save_bmp(f'{folder}/mj_back0.bmp', tile(BACK, 26, 33, 33, 32, turn=270))
-    save_bmp(f'{folder}/mj_side0.bmp', standing_side(19, 49, towards_right=True))
-    save_bmp(f'{folder}/mj_side2.bmp', standing_side(19, 49, towards_right=False))
-    save_bmp(f'{folder}/mj_side1.bmp', tile(BACK, 26, 30, 26, 37))
+    save_bmp(f'{folder}/mj_back1.bmp', tile_(BACK, 26, 30, 26, 36))
+    save_bmp(f'{folder}/mj_back0.bmp', tile_(BACK, 26, 33, 33, 32, turn=270))
+    save_bmp(f'{folder}/mj_side0.bmp', standing_side(19, 49, True, back))
+    save_bmp(f'{folder}/mj_side2.bmp', standing_side(19, 49, False, back))
+    save_bmp(f'{folder}/mj_side1.bmp', tile_(BACK, 26, 30, 26, 37))
