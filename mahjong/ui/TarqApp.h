@@ -1,5 +1,5 @@
 // CTarqApp: the product's application. It embeds the components of the game
-// (connection, notification handler, game information, seat plates), reads
+// (the connection with the mahjong and leave requests, notification handler, game information, seat plates), reads
 // the product's settings at start and writes them back at a normal exit, and
 // shows the settings and player-details dialogs.
 //
@@ -15,13 +15,13 @@
 #include <span>
 #include <string_view>
 
-#include "client/GameConnection.h"
 #include "client/GameNotifyHandler.h"
 #include "client/SeatPlates.h"
 #include "mahjong/TarqGameData.h"
 #include "mahjong/TarqSettings.h"
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/PlayerInfoDlg.h"
+#include "mahjong/ui/TarqConnect.h"
 
 
 class CTarqApp : public CMJGameApp {
@@ -44,6 +44,7 @@ public:
     CTarqGameData& GetTarqGameData() { return m_gameData; }
     CGameNotifyHandler* GetNotifyHandler() override { return &m_notify; }
     CGameConnection* GetConnection() override { return &m_connection; }
+    CTarqConnect& GetTarqConnect() { return m_connection; }
     std::span<std::uint8_t> GetGameDataBuffer() override { return m_gameData.GetGameData(); }
     // 1 when quick drawing is on; it travels with the enter-game request.
     int GetEnterFlag() override { return m_settings.nQuickCatch != 0 ? 1 : 0; }
@@ -73,7 +74,7 @@ protected:
 
 private:
     TarqSettings m_settings{0, 0, 0};
-    CGameConnection m_connection;
+    CTarqConnect m_connection;
     CGameNotifyHandler m_notify;
     CTarqGameData m_gameData;
     CSeatPlates m_seatPlates;
