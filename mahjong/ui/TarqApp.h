@@ -1,7 +1,8 @@
 // CTarqApp: the product's application. It embeds the components of the game
-// (the connection with the mahjong and leave requests, notification handler, game information, seat plates), reads
-// the product's settings at start and writes them back at a normal exit, and
-// shows the settings and player-details dialogs.
+// (the connection with the mahjong and leave requests, the notification
+// handler, the game information, the seat plates), reads the product's
+// settings at start and writes them back at a normal exit, and shows the
+// settings and player-details dialogs.
 //
 // The main window and the product's game class come with the frame: until
 // they exist, CreateMainWindow makes no window and the start ends after the
