@@ -99,18 +99,3 @@ void EnsureUrlScheme(std::string& address) {
     if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://")) return;
     address.insert(0, "http://");
 }
-
-std::string NeutraliseMarkup(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '<') {
-            out += "＜";
-        } else if (c == '>') {
-            out += "＞";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}

@@ -46,8 +46,3 @@ std::string GetWealthTitle(int silver);
 // Puts "http://" in front of an address that does not already begin with
 // "http://" or "https://" (either compared without regard to case).
 void EnsureUrlScheme(std::string& address);
-
-// A player's name inside chat markup: its angle brackets become full-width
-// ones, so that a name cannot open or close a tag. Neither byte can be the
-// second byte of a GBK character.
-std::string NeutraliseMarkup(std::string_view text);

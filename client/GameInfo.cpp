@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "client/ClientUtil.h"
+#include "client/ChatMarkup.h"
 #include "platform/ByteFields.h"
 
 namespace {

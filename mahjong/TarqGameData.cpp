@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "client/ClientUtil.h"
+#include "client/ChatMarkup.h"
 #include "platform/ByteFields.h"
 
 namespace {

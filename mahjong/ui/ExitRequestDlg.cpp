@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "client/ClientUtil.h"
+#include "client/ChatMarkup.h"
 #include "client/GameApp.h"
 #include "client/GameMsgDlg.h"
 #include "client/WindowUtil.h"
