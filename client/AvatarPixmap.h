@@ -1,6 +1,6 @@
 // Player pictures: the portrait file "<avatar id>_0.bmp" of the platform's
-// portrait folder, and the program's default picture for a player without
-// one. User-interface thread only.
+// portrait folder (the default picture for a player without one is in
+// client/DefaultPortrait.h). User-interface thread only.
 #pragma once
 
 #include <QPixmap>
@@ -11,6 +11,3 @@
 // The portrait of that avatar id from the folder (GBK text), or null when
 // the file is missing or does not load as a picture.
 std::optional<QPixmap> LoadPortraitFile(const std::string& portraitDir, int avatarId);
-
-// The default picture, 32 × 32, on the mask colour (0, 128, 128).
-QPixmap DefaultAvatar32();

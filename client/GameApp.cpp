@@ -688,11 +688,7 @@ void CGameApp::LoadAvatar(int avatarId) {
         big = portrait->scaled(32, 32);
         big.setMask(big.createMaskFromColor(QColor(0, 128, 128)));
     } else {
-<<<<<<< HEAD
-        big = DefaultAvatar32();
-=======
         big = MakeDefaultPortrait(32);
->>>>>>> main
     }
     m_avatars32.push_back(big);
     m_avatars16.push_back(big.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

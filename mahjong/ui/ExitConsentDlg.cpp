@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "client/AvatarPixmap.h"
+#include "client/DefaultPortrait.h"
 #include "client/GameApp.h"
 #include "client/HoverLink.h"
 #include "client/ResSound.h"
@@ -21,7 +22,7 @@ constexpr ColorRef kWhite = MakeRgb(255, 255, 255);
 }  // namespace
 
 CExitConsentDlg::CExitConsentDlg(CGameApp& app, platform::ui::WindowId frame, QWidget* parent)
-    : CSlidePopupDlg(parent), m_app(app), m_frame(frame), m_defaultPicture(DefaultAvatar32()) {}
+    : CSlidePopupDlg(parent), m_app(app), m_frame(frame), m_defaultPicture(MakeDefaultPortrait(32)) {}
 
 void CExitConsentDlg::SetReason(std::span<const std::uint8_t> field) {
     m_strReason = platform::ReadText(field, 0, kReasonBytes);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "client/AvatarPixmap.h"
+#include "client/DefaultPortrait.h"
 #include "client/GameApp.h"
 #include "client/GameMessages.h"
 #include "client/HoverLink.h"
@@ -67,7 +68,7 @@ CPlayerInfoDlg::CPlayerInfoDlg(CGameApp& app, QWidget* parent) : QDialog(parent)
     m_close->SetWindowText("关闭");
     m_close->SetDlgCtrlID(1034);
     m_close->SetCommandHandler([this](int) { OnClose(); });
-    m_picture = DefaultAvatar32();
+    m_picture = MakeDefaultPortrait(32);
 }
 
 void CPlayerInfoDlg::SetPlayer(std::span<const std::uint8_t> record) {
@@ -97,7 +98,7 @@ void CPlayerInfoDlg::LoadAvatar(int avatarId) {
         m_picture = portrait->scaled(32, 32);
         m_picture.setMask(m_picture.createMaskFromColor(kMaskColour));
     } else {
-        m_picture = DefaultAvatar32();
+        m_picture = MakeDefaultPortrait(32);
     }
 }
 
