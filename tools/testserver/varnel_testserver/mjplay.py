@@ -128,8 +128,16 @@ class Game:
                 notes += self.move_on(self.hand)
             self.push(notes)
 
+    @staticmethod
+    def win_still_possible(hand, chair):
+        """Another player may still win on the discard: a meld waits (210050)."""
+        return any(flags & 8 for c, flags in hand.waiting.items() if c != chair)
+
     def step(self, hand, chair, code, fields):
         f = dict(fields)
+        if code == 229500:
+            self.absent.discard(chair)
+            return (10, b""), [Note(("others", chair), 229500, struct.pack("<5i", 0, 0, 0, chair, 1))]
         if code == 229000:
             rc, body, notes = hand.draw(chair)
             if chair in self.absent and rc == 10:
@@ -141,7 +149,18 @@ class Game:
             tiles = f["tiles"]
             return (10, b""), hand.discard(chair, tiles[0] if tiles else None)
         if code == 229005:
+            if hand.phase == "rob":
+                return (10, b""), hand.rob_answer(chair, ("pass",))
             return (10, b""), hand.answer(chair, ("pass",))
+        if code == 229015 and f["kind"] == 2:
+            return (10, bytes(48)), hand.added_gang(chair, f["tile"])
+        if code == 229049:
+            done = hand.finish_added_gang(chair)
+            if done is None:
+                return (210050, b""), []  # someone may still rob it
+            return (10, done[0]), done[1]
+        if code in (229025, 229030, 229045) and self.win_still_possible(hand, chair):
+            return (210050, b""), []
         if code in (229010, 229020, 229015) and f.get("kind", 1) in (0, 1):
             # A claim announced: the others hear of it, the execution follows.
             if chair not in hand.waiting:
@@ -168,6 +187,8 @@ class Game:
                 if chair != hand.turn or hand.phase != "discard":
                     raise HandError("not %d's turn" % chair)
                 return (10, b""), hand.win(chair, f["tile"])
+            if f["kind"] == 4:
+                return (10, b""), hand.rob_answer(chair, ("hu",))
             return (10, b""), hand.answer(chair, ("hu",))
         raise HandError("request %d is not played" % code)
 
