@@ -165,7 +165,7 @@ def sheet(face_w, face_h, frame_w, frame_h, pitch, turn=0, width=None, back='gre
 
 
 def standing_side(w, h, towards_right, back):
-    """A standing tile of a side player, seen edge-on: its green back on the
+    """A standing tile of a side player, seen edge-on: its back on the
     outer side and the ivory edge of its face on the inner side."""
     body, body_dark = BACKS[back]
     im, d = canvas(w, h)
