@@ -166,8 +166,10 @@ TEST_F(MouseTest, DoubleClicksCountTicksAndRegisterOnlyOnControls) {
         {"ld", "own:4 btn:4"},
         {"lu", "own:5 own:8 btn:5 btn:8"},
         {"tick 3", ""},
+        // A control that takes the double click is not pressed by it, so
+        // the release counts as one elsewhere: the button is entered again.
         {"ld", "own:9 btn:9"},
-        {"lu", "own:5 own:8 btn:5 btn:8"},
+        {"lu", "own:5 own:8 own:1 btn:2"},
         // 500 ms is outside the window.
         {"ld", "own:4 btn:4"},
         {"lu", "own:5 own:8 btn:5 btn:8"},
@@ -224,12 +226,15 @@ TEST_F(MouseTest, AHeldKeyRepeatsFromTheSixthTick) {
         {"tick 5", ""},
         {"tick 1", "own:21 btn:21"},
         {"tick 1", "own:21 btn:21"},
+    });
+    EXPECT_TRUE(mouse->State().nKeyFlags & MOUSE_KEYREPEATED);
+    EXPECT_TRUE(ownRec->last.nKeyFlags & MOUSE_KEYREPEATED);
+    Run({
         {"ku 65", "own:23 btn:23"},
         {"tick 10", ""},
     });
     EXPECT_EQ(mouse->State().nKeyUp, 65u);
     EXPECT_EQ(mouse->State().nKeyDown, 0u);
-    EXPECT_TRUE(ownRec->last.nKeyFlags & MOUSE_KEYREPEATED);
     // A new key starts its own delay.
     Run({{"kd 66", "own:22 btn:22"}, {"tick 5", ""}, {"kd 67", "own:22 btn:22"}, {"tick 5", ""}});
 }
@@ -250,7 +255,7 @@ TEST_F(MouseTest, EnterAndLeaveUnderAStillCursor) {
     // No resend while a button is held.
     rec->pEntity->Show();
     rec->pEntity->Redraw();
-    Run({{"ld", "own:4"}, {"resend", ""}, {"lu", "own:5 own:8 own:1 b2:2"}});
+    Run({{"ld", "own:4"}, {"resend", ""}, {"lu", "own:5 own:8"}, {"resend", "own:1 b2:2"}});
 }
 
 TEST_F(MouseTest, WheelGoesToTheCaptureHolder) {
