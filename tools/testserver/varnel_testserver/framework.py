@@ -100,8 +100,8 @@ def register(srv, opts, out=None):
 
     # Leave requests between players and the resync after a fault have
     # modules of their own.
-    leave_table = leave.register(srv, opts, out)
-    resync = fault.register(srv, opts, game_data, out)
+    leave_table = srv.leave_table = leave.register(srv, opts, out)
+    resync = srv.resync = fault.register(srv, opts, game_data, out)
 
     @h(REQUEST_LEAVE)
     def request_leave(conn, req):
