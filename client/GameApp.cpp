@@ -626,7 +626,7 @@ bool CGameApp::ShowCommStatusFor(const char* text, int seconds) {
 
 int CGameApp::MsgBox(const std::string& text, const std::string& ok, const std::string& cancel, int* seconds,
                      int type, int extraHeight, int extraWidth, int hideCancel, int focusOk) {
-    CGameMsgDlg dlg;
+    CGameMsgDlg dlg(this);
     dlg.SetButtonTexts(ok, cancel);
     dlg.SetText(text);
     if (seconds) dlg.SetSeconds(*seconds);
@@ -648,7 +648,7 @@ void CGameApp::MsgBoxModeless(const std::string& text, const std::string& ok, co
 void CGameApp::MsgBoxModelessUrl(const std::string& text, const std::string& ok, const std::string& cancel,
                                  const std::string& url, int signFlag, int seconds, int type, int extraHeight,
                                  int extraWidth, int hideCancel, int focusOk) {
-    auto* dlg = new CGameMsgDlgEx();  // deletes itself
+    auto* dlg = new CGameMsgDlgEx(this);  // deletes itself
     dlg->SetButtonTexts(ok, cancel);
     dlg->SetText(text);
     dlg->SetUrl(url, signFlag);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "client/AppServices.h"
 #include "client/LobbyRecords.h"
 #include "client/SkinManager.h"
 #include "platform/LobbyChannel.h"
@@ -37,7 +38,7 @@ struct SIGNREQUEST {
     std::string text;  // at most 255 bytes
 };
 
-class CGameApp {
+class CGameApp : public IAppServices {
 public:
     CGameApp(std::string gameCode, int defaultPort, int majorVersion, int minorVersion);
     virtual ~CGameApp();
@@ -71,7 +72,7 @@ public:
     virtual void LeaveTable();
     virtual void ListVoiceFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
     virtual void SetTablePlayers(std::span<const std::uint8_t> tablePlayers);
-    virtual std::string AppendSignedQuery(const std::string& url, int signFlag);
+    std::string AppendSignedQuery(const std::string& url, int signFlag) override;
     // Called by the frame's table pane; the game's pane clock stop lives there.
     virtual void StopTableCountdown() {}
 
@@ -87,7 +88,7 @@ public:
     int IsLookOn() const { return m_nLookOn; }
     int GetRelaunchFlag() const { return m_nRelaunched; }
     int GetServerPort() const { return m_nServerPort; }
-    const std::string& GetGameTitle() const { return m_szTitle; }
+    const std::string& GetGameTitle() const override { return m_szTitle; }
     int GetField4() const { return m_nField4; }
     int GetOptionBits() const { return m_site.GetInt(16); }
     void SetOptionBits(int bits) { m_site.SetInt(16, bits); }
@@ -145,7 +146,7 @@ public:
     // Paths (GBK, '\' separated as the program builds them) and web addresses.
     std::string GetExeDir() const;
     std::string GetTempDir() const;
-    std::string GetGameIniPath() const;
+    std::string GetGameIniPath() const override;
     std::string GetSkinSetting() const;
     std::string GetUserDataPath() const;
     std::string GetHallIniPath() const;
@@ -186,7 +187,7 @@ public:
     void CloseConnection();
 
     // The main window (the frame); 0 until it exists.
-    platform::ui::WindowId GetMainWindow() const { return m_mainWindow; }
+    platform::ui::WindowId GetMainWindow() const override { return m_mainWindow; }
     void SetMainWindow(platform::ui::WindowId w) { m_mainWindow = w; }
     platform::ui::WindowId GetChatWindow() const { return m_chatWindow; }
     void SetChatWindow(platform::ui::WindowId w) { m_chatWindow = w; }
@@ -253,7 +254,7 @@ private:
     std::array<std::uint8_t, 16> m_lobbyKey{};
     std::array<std::uint8_t, 16> m_serverKey{};
     std::array<std::uint8_t, 16> m_whitelistKey{};
-    CSkinManager m_skinManager;
+    CSkinManager m_skinManager{this};
     platform::LobbyChannel m_lobby;
     std::unique_ptr<CGameCommThread> m_commThread;
     // Stopped threads stay until the application ends: a connection still

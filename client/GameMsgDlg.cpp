@@ -9,13 +9,13 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "client/GameApp.h"
+#include "client/AppServices.h"
 #include "client/ResSound.h"
 #include "platform/ui/QtText.h"
 
 using platform::ui::FromGbk;
 
-CGameMsgDlg::CGameMsgDlg(QWidget* parent) : QDialog(parent) {
+CGameMsgDlg::CGameMsgDlg(IAppServices* services, QWidget* parent) : QDialog(parent), m_pServices(services) {
     // The layout of the message template: caption "游戏", icon, message,
     // seconds, OK "确定" and Cancel "取消".
     setWindowTitle(FromGbk("游戏"));
@@ -56,8 +56,8 @@ void CGameMsgDlg::DisableCancel() {
 void CGameMsgDlg::InitDialog() {
     if (m_bInitDone) return;
     m_bInitDone = true;
-    if (CGameApp* app = AfxGetGameApp(); app && !app->GetGameTitle().empty()) {
-        setWindowTitle(FromGbk(app->GetGameTitle()));
+    if (m_pServices && !m_pServices->GetGameTitle().empty()) {
+        setWindowTitle(FromGbk(m_pServices->GetGameTitle()));
     }
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
     bool cancelEnabled = true;

@@ -18,9 +18,13 @@ class QTimer;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
+class IAppServices;
+
 class CGameMsgDlg : public QDialog {
 public:
-    explicit CGameMsgDlg(QWidget* parent = nullptr);
+    // The box takes its caption from the services' game title; without
+    // services it keeps the template's.
+    explicit CGameMsgDlg(IAppServices* services = nullptr, QWidget* parent = nullptr);
     ~CGameMsgDlg() override;
 
     void SetButtonTexts(const std::string& ok, const std::string& cancel);
@@ -56,6 +60,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
+    IAppServices* m_pServices;
     std::string m_strOk, m_strCancel, m_strText;
     int m_bFocusOk = 0;
     int m_bHideCancel = 0;

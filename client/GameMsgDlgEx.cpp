@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "client/GameApp.h"
+#include "client/AppServices.h"
 #include "client/UrlOpener.h"
 #include "platform/ui/Messages.h"
 
@@ -32,7 +32,7 @@ private:
 
 }  // namespace
 
-CGameMsgDlgEx::CGameMsgDlgEx() : CGameMsgDlg(nullptr) { setAttribute(Qt::WA_DeleteOnClose, false); }
+CGameMsgDlgEx::CGameMsgDlgEx(IAppServices* services) : CGameMsgDlg(services, nullptr) { setAttribute(Qt::WA_DeleteOnClose, false); }
 
 CGameMsgDlgEx::~CGameMsgDlgEx() = default;
 
@@ -53,8 +53,7 @@ void CGameMsgDlgEx::OnOK() {
     if (m_bDestroyed) return;
     if (m_timer) m_timer->stop();
     if (!m_strUrl.empty()) {
-        CGameApp* app = AfxGetGameApp();
-        OpenWebUrl(app ? app->AppendSignedQuery(m_strUrl, m_bSign) : m_strUrl);
+        OpenWebUrl(m_pServices ? m_pServices->AppendSignedQuery(m_strUrl, m_bSign) : m_strUrl);
     }
     Destroy();
 }
@@ -71,10 +70,8 @@ void CGameMsgDlgEx::Destroy() {
     m_bDestroyed = true;
     hide();
     // Every end of a modeless box asks the main window to close.
-    if (CGameApp* app = AfxGetGameApp()) {
-        if (platform::ui::IsWindow(app->GetMainWindow())) {
-            platform::ui::PostMessage(app->GetMainWindow(), platform::ui::WM_CLOSE);
-        }
+    if (m_pServices && platform::ui::IsWindow(m_pServices->GetMainWindow())) {
+        platform::ui::PostMessage(m_pServices->GetMainWindow(), platform::ui::WM_CLOSE);
     }
     deleteLater();
 }

@@ -8,7 +8,9 @@
 
 class CGameMsgDlgEx : public CGameMsgDlg {
 public:
-    CGameMsgDlgEx();
+    // OK signs its link through the services, and every end asks their main
+    // window to close; without services the link is opened as it stands.
+    explicit CGameMsgDlgEx(IAppServices* services = nullptr);
     ~CGameMsgDlgEx() override;
 
     // Values not above 0 keep the default 10.

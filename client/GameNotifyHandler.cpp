@@ -27,7 +27,7 @@ bool Need(Span b, std::size_t n, std::uint32_t code) {
 
 }  // namespace
 
-CGameApp* CGameNotifyHandler::App() const { return m_pApp ? m_pApp : AfxGetGameApp(); }
+CGameApp* CGameNotifyHandler::App() const { return m_pApp; }
 
 int CGameNotifyHandler::OnNotify(std::uint32_t code, Span body) {
     switch (code) {

@@ -14,7 +14,7 @@ class IGameFrame;
 
 class CGameNotifyHandler {
 public:
-    explicit CGameNotifyHandler(CGameApp* app = nullptr) : m_pApp(app) {}
+    explicit CGameNotifyHandler(CGameApp& app) : m_pApp(&app) {}
     virtual ~CGameNotifyHandler() = default;
 
     // Dispatches a framework code; other codes are ignored. The body stays the caller's.
@@ -40,7 +40,7 @@ public:
     virtual void OnRandomSeat(std::span<const std::uint8_t> body);
     virtual void OnRandomSeatTail(std::span<const std::uint8_t> /*data*/) {}
 
-    void SetApp(CGameApp* app) { m_pApp = app; }
+    void SetApp(CGameApp& app) { m_pApp = &app; }
     void SetFrame(IGameFrame* frame) { m_pFrame = frame; }
 
 protected:

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "client/GameApp.h"
+#include "client/AppServices.h"
 #include "net/ZokLog.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
@@ -57,11 +57,6 @@ bool NtfsLess(const std::string& a, const std::string& b) {
                                         });
 }
 
-std::string GameIniPath() {
-    CGameApp* app = AfxGetGameApp();
-    return app ? app->GetGameIniPath() : std::string();
-}
-
 // The plain menu used until the icon menu installs its tracker.
 int TrackWithQMenu(std::span<const SkinMenuEntry> entries, int x, int y, QWidget* owner) {
     QMenu menu(owner);
@@ -83,7 +78,9 @@ int TrackWithQMenu(std::span<const SkinMenuEntry> entries, int x, int y, QWidget
 
 }  // namespace
 
-CSkinManager::CSkinManager() = default;
+CSkinManager::CSkinManager(IAppServices* services) : m_pServices(services) {}
+
+std::string CSkinManager::GameIniPath() const { return m_pServices ? m_pServices->GetGameIniPath() : std::string(); }
 CSkinManager::~CSkinManager() = default;
 
 int CSkinManager::LoadSkin() {

@@ -35,6 +35,7 @@
 
 #include "client/ClientUtil.h"
 
+class IAppServices;
 class QWidget;
 
 // One entry of the skin menu; command 0 is a separator.
@@ -55,7 +56,9 @@ using SkinMenuTracker =
 
 class CSkinManager {
 public:
-    CSkinManager();
+    // The current skin is kept in the services' game ini file; without
+    // services nothing is read or saved there.
+    explicit CSkinManager(IAppServices* services = nullptr);
     virtual ~CSkinManager();
     CSkinManager(const CSkinManager&) = delete;
     CSkinManager& operator=(const CSkinManager&) = delete;
@@ -111,10 +114,12 @@ public:
     void SetChosenPath(std::string path) { m_strChosenPath = std::move(path); }
 
 private:
+    std::string GameIniPath() const;
     std::string ReadText(std::string_view section, std::string_view key) const;
     int ReadInt(std::string_view section, std::string_view key, int def) const;
     std::string ResourcePath(std::string_view section, std::string_view key) const;
 
+    IAppServices* m_pServices;
     std::string m_strSkinPath;
     std::string m_strChosenPath;
     std::map<int, std::string> m_skins;

@@ -6,8 +6,7 @@
 #include "engine/DrawPicture.h"
 #include "engine/ResourceManager.h"
 
-CEngineDisplay::CEngineDisplay(ResourceManager* resources)
-    : m_pResources(resources ? resources : &GetResourceManager()) {}
+CEngineDisplay::CEngineDisplay(ResourceManager& resources) : m_pResources(&resources) {}
 
 CEngineDisplay::~CEngineDisplay() = default;
 

@@ -41,7 +41,8 @@ class CEngineDisplay {
 public:
     using KindDrawer = std::function<void(CEngineDisplay& display, const PLANEENTRY& entry, PIXELBUF& frame)>;
 
-    explicit CEngineDisplay(ResourceManager* resources = nullptr);
+    // Draws the pictures of `resources`, which outlives the display.
+    explicit CEngineDisplay(ResourceManager& resources);
     virtual ~CEngineDisplay();
     CEngineDisplay(const CEngineDisplay&) = delete;
     CEngineDisplay& operator=(const CEngineDisplay&) = delete;

@@ -138,6 +138,7 @@ void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, i
     m_lineStartStyle = m_style;
     m_bLineHasChar = false;
     m_nPass = 0;
+    m_nEmptyWraps = 0;
 
     while (true) {
         if (m_nPos >= text.size()) {
@@ -179,7 +180,12 @@ void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, i
                                                     m_nLineTop + m_style.nSize;
             const bool fitsNext = static_cast<long long>(m_style.nLeftMargin) + advance <=
                                   static_cast<long long>(width) - m_style.nRightMargin;
-            if (m_style.bWrap && room && fitsNext) {
+            // A line that took nothing may be followed by one more (its start
+            // may lie past the right edge); a second would open the same line
+            // again for ever, so the layout stops there.
+            const bool progress = m_nPos > m_nLineStartPos;
+            m_nEmptyWraps = progress ? 0 : m_nEmptyWraps + 1;
+            if (m_style.bWrap && room && fitsNext && m_nEmptyWraps < 2) {
                 NewLine();
                 continue;
             }
@@ -215,13 +221,16 @@ void CFontRenderer::DrawChar(std::string_view bytes, int advance, int pitch) {
             const int rowEnd = std::min(size, m_nTargetH - top);
             const int colBegin = std::max(0, -m_nPenX);  // a negative margin reaches no column left of 0
             const int colEnd = std::min(columns, m_nTargetW - m_nPenX);
-            for (int row = 0; row < rowEnd; ++row) {
+            for (int row = 0; row < rowEnd && colBegin < colEnd; ++row) {
                 const std::uint8_t* cov = &m_surface[static_cast<std::size_t>(row) * kMaxSize];
-                std::uint8_t* px = m_pTarget + (static_cast<std::size_t>(top + row) * m_nTargetW + m_nPenX) * 4;
+                // The row's first pixel inside the buffer: no pointer is ever
+                // formed left of it.
+                std::uint8_t* first =
+                    m_pTarget + (static_cast<std::size_t>(top + row) * m_nTargetW + (m_nPenX + colBegin)) * 4;
                 for (int col = colBegin; col < colEnd; ++col) {
                     const unsigned k = cov[col];
                     if (k == 0) continue;  // no coverage leaves the pixel as it is
-                    std::uint8_t* p = px + static_cast<std::ptrdiff_t>(col) * 4;
+                    std::uint8_t* p = first + static_cast<std::ptrdiff_t>(col - colBegin) * 4;
                     if (p[3] == 0) {
                         p[0] = static_cast<std::uint8_t>(b);
                         p[1] = static_cast<std::uint8_t>(g);

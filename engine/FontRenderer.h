@@ -104,6 +104,7 @@ private:
     RICHTEXTSTYLE m_lineStartStyle;
     bool m_bLineHasChar = false;
     int m_nPass = 0;
+    int m_nEmptyWraps = 0;  // wraps in a row that took nothing of the text
     bool m_bMeasure = false;
     int m_nWidest = 0;
     int m_nFinalBottom = 0;

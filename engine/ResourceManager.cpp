@@ -35,7 +35,36 @@ void NameOrders(std::string_view name, KeyOrder (&out)[3]) {
 
 }  // namespace
 
-ResourceManager::ResourceManager() : m_root(GetExeDir()) {
+namespace {
+
+// The manager GetResourceManager() answers, installed by its owner.
+ResourceManager* g_installed = nullptr;
+
+}  // namespace
+
+// The manager's entries as the source of fallback sounds: the entry is
+// loaded as raw bytes and unloaded right after.
+class ResourceManager::CManagerEntries final : public ISoundEntrySource {
+public:
+    explicit CManagerEntries(ResourceManager& manager) : m_manager(manager) {}
+    std::span<const std::uint8_t> GetSoundEntry(std::string_view name, std::uint32_t& key) override {
+        if (!m_manager.FindKeyByName(name)) return {};
+        RESENTRY* entry = m_manager.GetEntryByName(name);
+        if (!entry || !entry->data) return {};
+        key = entry->key0;
+        return {entry->data.get(), entry->nSize};
+    }
+    void UnloadSoundEntry(std::uint32_t key) override { m_manager.UnloadEntry(key); }
+
+private:
+    ResourceManager& m_manager;
+};
+
+ResourceManager::ResourceManager()
+    : m_root(GetExeDir()),
+      m_pSoundEntries(std::make_unique<CManagerEntries>(*this)),
+      m_pSound(std::make_unique<CResourceSound>()) {
+    m_pSound->SetEntrySource(m_pSoundEntries.get());
     static const char* const kImge[] = {".pps", ".png", ".jpg", ".gif", ".bmp", ".mng",
                                         ".ico", ".tga", ".tif", ".pcx", ".wbmp", ".wmf"};
     static const char* const kSound[] = {".mp3", ".wav", ".ogg", ".mid"};
@@ -64,13 +93,14 @@ CFontRenderer& ResourceManager::GetFontRenderer() {
     return *m_pFont;
 }
 
-CResourceSound& ResourceManager::GetSound() { return GetResourceSound(); }
+CResourceSound& ResourceManager::GetSound() { return *m_pSound; }
 
-std::uintptr_t ResourceManager::LoadBass() { return GetResourceSound().LoadBass(); }
+std::uintptr_t ResourceManager::LoadBass() { return m_pSound->LoadBass(); }
 
-std::uint32_t ResourceManager::GetSoundFlags() const { return GetResourceSound().GetSoundFlags(); }
+std::uint32_t ResourceManager::GetSoundFlags() const { return m_pSound->GetSoundFlags(); }
 
 ResourceManager::~ResourceManager() {
+    if (g_installed == this) g_installed = nullptr;
     if (m_pFont) m_pFont->Release();
     for (auto& [key, entry] : m_entries) Unload(entry);
     for (auto& [key, pic] : m_pictures) FreePicture(*pic);
@@ -444,6 +474,7 @@ void ResourceManager::Release() {
     m_nRefCount = 0;
     ResetIds();
     for (auto& [key, entry] : m_entries) Unload(entry);
+    if (m_pSound->GetSoundFlags() & kSoundLibraryLoaded) m_pSound->UnloadBass();
     if (m_releaseHook) m_releaseHook();
     m_entries.clear();
     m_palettes.clear();
@@ -467,7 +498,13 @@ void ResourceManager::Fatal(std::string_view what) {
     std::exit(1);
 }
 
+void SetResourceManager(ResourceManager* manager) { g_installed = manager; }
+
 ResourceManager& GetResourceManager() {
-    static ResourceManager manager;
-    return manager;
+    if (g_installed == nullptr) {
+        // A programming error, never an outside input: say so and stop.
+        WriteGameLog("%s", "GetResourceManager: no resource manager is installed");
+        std::abort();
+    }
+    return *g_installed;
 }

@@ -1,4 +1,6 @@
-// The engine's process-wide registry of resources. A resource is a file
+// The engine's registry of resources. Its owner (the engine's start, or a
+// test) makes it and installs it for GetResourceManager(); every part of the
+// engine that uses it is handed it at construction. A resource is a file
 // registered under a name (a title plus a kind extension such as ".imge");
 // the name is hashed three ways and the entry is stored under the first
 // hash that is free, in the orders (RS, JS, BKDR), (JS, BKDR, RS),
@@ -14,8 +16,8 @@
 // Hooks for the layers around it:
 //   SetFatalHook      runs first on the fatal path (the engine stops its ticks);
 //   SetKindLoader     loads a kind of its own (the sound side, for RES_SOUND);
-//   SetReleaseHook    runs when the manager releases everything (the sound
-//                     library is unloaded there);
+//   SetReleaseHook    runs when the manager releases everything (after its
+//                     sound side has unloaded the sample library);
 //   SetQuitRequest    asks the user interface to quit (out of memory);
 //   SetExitFunction   how the fatal path ends the process (tests).
 #pragma once
@@ -188,9 +190,16 @@ private:
     std::map<std::uint32_t, std::unique_ptr<RESPICTURE>> m_pictures;
     std::map<std::uint32_t, KindLoader> m_kindLoaders;
     std::unique_ptr<CFontRenderer> m_pFont;
+    class CManagerEntries;
+    std::unique_ptr<CManagerEntries> m_pSoundEntries;
+    // The sound side, with this manager's entries as its fallback sounds.
+    std::unique_ptr<CResourceSound> m_pSound;
     std::function<void()> m_fatalHook, m_releaseHook, m_quitRequest;
     std::function<void(int)> m_exit;
 };
 
-// The singleton, made on first call and destroyed at program exit.
+// The manager installed by its owner (null uninstalls; a manager being
+// destroyed uninstalls itself). Asking while none is installed is a
+// programming error: it is logged and the program stops.
+void SetResourceManager(ResourceManager* manager);
 ResourceManager& GetResourceManager();

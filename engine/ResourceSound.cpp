@@ -3,7 +3,6 @@
 #include <array>
 
 #include "engine/EngineUtil.h"
-#include "engine/ResourceManager.h"
 #include "platform/AudioPlaySound.h"
 
 namespace {
@@ -14,36 +13,7 @@ bool HasAll(const platform::SampleLibrary& library, std::span<const std::string_
     return true;
 }
 
-// The resource manager's entries as the source of fallback sounds: the
-// entry is loaded as raw bytes by the manager and unloaded right after.
-class CManagerEntries final : public ISoundEntrySource {
-public:
-    std::span<const std::uint8_t> GetSoundEntry(std::string_view name, std::uint32_t& key) override {
-        ResourceManager& manager = GetResourceManager();
-        if (!manager.FindKeyByName(name)) return {};
-        RESENTRY* entry = manager.GetEntryByName(name);
-        if (!entry || !entry->data) return {};
-        key = entry->key0;
-        return {entry->data.get(), entry->nSize};
-    }
-    void UnloadSoundEntry(std::uint32_t key) override { GetResourceManager().UnloadEntry(key); }
-};
-
 }  // namespace
-
-CResourceSound& GetResourceSound() {
-    static CManagerEntries entries;
-    static CResourceSound sound;
-    static const bool bound = [] {
-        sound.SetEntrySource(&entries);
-        GetResourceManager().SetReleaseHook([] {
-            if (sound.GetSoundFlags() & kSoundLibraryLoaded) sound.UnloadBass();
-        });
-        return true;
-    }();
-    (void)bound;
-    return sound;
-}
 
 CResourceSound::CResourceSound(LibraryFactory factory) : m_factory(std::move(factory)) {
     if (!m_factory) m_factory = [] { return platform::MakeSdlSampleLibrary(); };

@@ -4,10 +4,10 @@
 // resources under "系统音效<id><type>.sound". Samples are decoded once per
 // name and live until the library is unloaded.
 //
-// The engine uses the process-wide one, GetResourceSound(), which takes its
-// fallback sounds from the resource manager's entries and is unloaded when
-// the resource manager releases everything. Tests make their own. The
-// library counts as loaded when its audio output opens.
+// The engine uses the one its resource manager owns (ResourceManager::
+// GetSound), which takes its fallback sounds from that manager's entries and
+// is unloaded when the manager releases everything. Tests make their own.
+// The library counts as loaded when its audio output opens.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +80,3 @@ private:
     std::uint32_t m_nSoundFlags = 0;
     std::map<std::string, std::uint32_t> m_samples;
 };
-
-// The process-wide sound side, bound to GetResourceManager() on first use.
-CResourceSound& GetResourceSound();

@@ -16,8 +16,6 @@ SoundPlatform DefaultSoundPlatform() {
     };
 }
 
-CSoundManager::CSoundManager() : CSoundManager(&GetResourceSound()) {}
-
 CSoundManager::CSoundManager(CResourceSound* resources, SoundPlatform platform)
     : m_pResources(resources), m_platform(std::move(platform)) {}
 

@@ -30,10 +30,8 @@ inline constexpr std::uint32_t kResourcePlayFlags = 0x40015;  // resource, no st
 
 class CSoundManager {
 public:
-    // On the process-wide sound side (GetResourceSound) and the platform's
-    // players.
-    CSoundManager();
-    // On `resources` (null: no sample library is ever available).
+    // On `resources`, usually the resource manager's sound side (null: no
+    // sample library is ever available), and the platform's players.
     explicit CSoundManager(CResourceSound* resources, SoundPlatform platform = DefaultSoundPlatform());
 
     void SetSoundDir(std::string_view folder) { m_szSoundDir = folder; }

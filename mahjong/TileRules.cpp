@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <atomic>
 #include <ctime>
 
 #include "platform/Random.h"
@@ -30,11 +31,14 @@ MJCountTable CountHand(std::span<const int> hand, unsigned flags) {
 
 }  // namespace
 
-MJRULEHOOKS g_mjRuleHooks = {
-    MJDefaultIsFlowerIndex, MJDefaultIsHonourIndex, MJDefaultIsJokerIndex,
-    MJDefaultJokerIndex,    [](int tile, unsigned) { return MJGetTileShape(tile); },
-    [](int tile, unsigned) { return MJGetTileValue(tile); },
-};
+const MJRULEHOOKS& MJDefaultRuleHooks() {
+    static constexpr MJRULEHOOKS kDefaults = {
+        MJDefaultIsFlowerIndex, MJDefaultIsHonourIndex, MJDefaultIsJokerIndex,
+        MJDefaultJokerIndex,    [](int tile, unsigned) { return MJGetTileShape(tile); },
+        [](int tile, unsigned) { return MJGetTileValue(tile); },
+    };
+    return kDefaults;
+}
 
 int MJDefaultIsFlowerIndex(int index, int, int, unsigned) { return index / 10 > 3 ? 1 : 0; }
 
@@ -45,8 +49,8 @@ int MJDefaultIsHonourIndex(int index, int, int, unsigned) {
 int MJDefaultIsJokerIndex(int index, int j1, int j2, unsigned flags) {
     if (index <= 0 || !(flags & MJ_FLAG_JOKERS) || j1 == -1) return 0;
     auto matches = [&](int face) {
-        return face >= 0 && index / 10 == g_mjRuleHooks.GetShape(face, flags) &&
-               index % 10 == g_mjRuleHooks.GetValue(face, flags);
+        return face >= 0 && index / 10 == MJDefaultRuleHooks().GetShape(face, flags) &&
+               index % 10 == MJDefaultRuleHooks().GetValue(face, flags);
     };
     return (matches(j1) || matches(j2)) ? 1 : 0;
 }
@@ -68,8 +72,8 @@ int MJGetTileValue(int tile) {
 }
 
 int MJGetTileIndex(int tile, unsigned flags) {
-    const int shape = g_mjRuleHooks.GetShape(tile, flags);
-    const int value = g_mjRuleHooks.GetValue(tile, flags);
+    const int shape = MJDefaultRuleHooks().GetShape(tile, flags);
+    const int value = MJDefaultRuleHooks().GetValue(tile, flags);
     // Wide arithmetic: a replaced hook may answer anything.
     const long long index = static_cast<long long>(shape) * 10 + value;
     return (shape >= 0 && value > 0 && index < MJ_INDEX_COUNT) ? static_cast<int>(index) : 0;
@@ -88,11 +92,11 @@ int MJMakeIndex(int shape, int value) {
 int MJGetIndexPair(int a, int b, unsigned flags, int& outA, int& outB) {
     int written = 0;
     if (a >= 0) {
-        outA = MJMakeIndex(g_mjRuleHooks.GetShape(a, flags), g_mjRuleHooks.GetValue(a, flags));
+        outA = MJMakeIndex(MJDefaultRuleHooks().GetShape(a, flags), MJDefaultRuleHooks().GetValue(a, flags));
         ++written;
     }
     if (b >= 0) {
-        outB = MJMakeIndex(g_mjRuleHooks.GetShape(b, flags), g_mjRuleHooks.GetValue(b, flags));
+        outB = MJMakeIndex(MJDefaultRuleHooks().GetShape(b, flags), MJDefaultRuleHooks().GetValue(b, flags));
         ++written;
     }
     return written;
@@ -109,16 +113,16 @@ int MJIs258Index(int index) {
 
 int MJIsFlower(int tile, int j1, int j2, unsigned flags) {
     const int index = MJGetTileIndex(tile, flags);
-    return index != 0 ? g_mjRuleHooks.IsFlowerIndex(index, j1, j2, flags) : 0;
+    return index != 0 ? MJDefaultRuleHooks().IsFlowerIndex(index, j1, j2, flags) : 0;
 }
 
 int MJIsJoker(int tile, int j1, int j2, unsigned flags) {
     if (tile < 0) return 0;
-    return g_mjRuleHooks.IsJokerIndex(MJGetTileIndex(tile, flags), j1, j2, flags);
+    return MJDefaultRuleHooks().IsJokerIndex(MJGetTileIndex(tile, flags), j1, j2, flags);
 }
 
 int MJGetJokerIndex(int j1, int j2, unsigned flags) {
-    return g_mjRuleHooks.GetJokerIndex(MJGetTileIndex(j1, flags), MJGetTileIndex(j2, flags), flags);
+    return MJDefaultRuleHooks().GetJokerIndex(MJGetTileIndex(j1, flags), MJGetTileIndex(j2, flags), flags);
 }
 
 int MJMatchJokerIndex(int index, int j1, int j2, unsigned flags) {
@@ -167,11 +171,11 @@ int MJCollectSameTiles(std::span<const int> ids, int tile, std::span<int> out, i
 int MJRandom(int low, int high) {
     if (low == high) return high;
     if (high < low) return low;
-    static const bool seeded = [] {
+    // The C library's generator is seeded from the clock once; a source that
+    // a caller installed keeps the sequence it was given.
+    static std::atomic<bool> seeded{false};
+    if (!platform::IsRandomInstalled() && !seeded.exchange(true))
         platform::SRand(static_cast<std::uint32_t>(std::time(nullptr)));
-        return true;
-    }();
-    (void)seeded;
     const long long span = static_cast<long long>(high) - low + 1;
     return static_cast<int>(low + platform::Rand() % span);
 }
@@ -247,12 +251,12 @@ int MJTestHonourSequence(const MJCountTable& counts, int i, int, int, unsigned f
 
 int MJTestSequence(const MJCountTable& counts, int index, int j1, int j2, unsigned flags) {
     if ((flags & MJ_FLAG_SUBSTITUTE) && index == MJGetJokerIndex(j1, j2, flags)) {
-        index = MJMakeIndex(g_mjRuleHooks.GetShape(j1, flags), g_mjRuleHooks.GetValue(j1, flags));
+        index = MJMakeIndex(MJDefaultRuleHooks().GetShape(j1, flags), MJDefaultRuleHooks().GetValue(j1, flags));
     }
     if (!IsValidIndex(index)) return 0;
     // Flowers never make a run.
-    if (g_mjRuleHooks.IsFlowerIndex(index, j1, j2, flags)) return 0;
-    if (g_mjRuleHooks.IsHonourIndex(index, j1, j2, flags)) {
+    if (MJDefaultRuleHooks().IsFlowerIndex(index, j1, j2, flags)) return 0;
+    if (MJDefaultRuleHooks().IsHonourIndex(index, j1, j2, flags)) {
         return (flags & MJ_FLAG_HONOUR_CHI) ? MJTestHonourSequence(counts, index, j1, j2, flags) : 0;
     }
     return MJTestSuitSequence(counts, index);
@@ -277,7 +281,7 @@ int MJTestConcealedGang(const MJCountTable& counts, int, int j1, int j2, unsigne
     const bool skipJokers = (flags & MJ_FLAG_JOKERS) && !(flags & MJ_FLAG_JOKER_PLAIN);
     for (int index = 1; index < MJ_INDEX_COUNT; ++index) {
         if (Slot(counts, index) != 4) continue;
-        if (skipJokers && g_mjRuleHooks.IsJokerIndex(index, j1, j2, flags)) continue;
+        if (skipJokers && MJDefaultRuleHooks().IsJokerIndex(index, j1, j2, flags)) continue;
         outIndex = index;
         return MJ_GANG;
     }

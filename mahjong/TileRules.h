@@ -34,7 +34,9 @@ inline constexpr int MJ_CHI = 4;
 inline constexpr int MJ_INDEX_COUNT = 64;
 using MJCountTable = std::array<std::int32_t, MJ_INDEX_COUNT>;
 
-// The replaceable rules. The table keeps its defaults for the whole run.
+// The rule questions a variant may answer its own way. The library asks the
+// defaults below; they are a constant, so no caller can change the rules
+// under another.
 struct MJRULEHOOKS {
     int (*IsFlowerIndex)(int index, int j1, int j2, unsigned flags);
     int (*IsHonourIndex)(int index, int j1, int j2, unsigned flags);
@@ -43,7 +45,7 @@ struct MJRULEHOOKS {
     int (*GetShape)(int tile, unsigned flags);
     int (*GetValue)(int tile, unsigned flags);
 };
-extern MJRULEHOOKS g_mjRuleHooks;
+const MJRULEHOOKS& MJDefaultRuleHooks();
 
 // Default hooks.
 int MJDefaultIsFlowerIndex(int index, int j1, int j2, unsigned flags);
@@ -87,8 +89,9 @@ int MJCountTiles(std::span<const int> ids, MJCountTable& counts, unsigned flags)
 // at most max and at most out.size(); returns the number copied.
 int MJCollectSameTiles(std::span<const int> ids, int tile, std::span<int> out, int max, unsigned flags);
 int MJCollectByIndex(std::span<const int> ids, int index, std::span<int> out, int max, unsigned flags);
-// low + a random number up to high - low; high when both are equal. The
-// generator is seeded from the clock once, at its first use.
+// low + a random number up to high - low; high when both are equal. The C
+// library's generator is seeded from the clock once, at its first use; an
+// installed source (platform::SetRandom) is never reseeded.
 int MJRandom(int low, int high);
 
 // Claim tests on a counting table that holds the hand without the tile.

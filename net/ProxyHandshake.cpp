@@ -100,8 +100,10 @@ CProxyHandshake::State CProxyHandshake::Begin() {
     return m_state;
 }
 
+// Requests are appended to what is still unsent: answers that arrive in one
+// feed (a method choice and what follows it) must not drop a request.
 void CProxyHandshake::SendConnectRequest5() {
-    m_output = {5, 1, 0};
+    m_output.insert(m_output.end(), {5, 1, 0});
     if (m_nAddress) {
         m_output.push_back(1);
         const auto* a = reinterpret_cast<const std::uint8_t*>(&m_nAddress);
@@ -148,7 +150,8 @@ CProxyHandshake::State CProxyHandshake::Step() {
                 SendConnectRequest5();
             } else if (r[1] == 2) {
                 if (!m_settings.bUseAuth) return Fail(PROXYERROR_AUTHNOLOGON);
-                m_output = {1, static_cast<std::uint8_t>(m_settings.strUser.size())};
+                m_output.push_back(1);
+                m_output.push_back(static_cast<std::uint8_t>(m_settings.strUser.size()));
                 Put(m_output, m_settings.strUser);
                 m_output.push_back(static_cast<std::uint8_t>(m_settings.strPassword.size()));
                 Put(m_output, m_settings.strPassword);

@@ -30,15 +30,17 @@ struct Line {
     std::string_view end;
 };
 
+// Lines end in CR LF, LF or a lone CR, as the reader and the writer both
+// take them, so a key written to a file of CR line ends can be found again.
 std::vector<Line> SplitLines(std::string_view data) {
     std::vector<Line> lines;
     std::size_t pos = 0;
     while (pos < data.size()) {
-        std::size_t nl = data.find('\n', pos);
-        std::size_t stop = nl == std::string_view::npos ? data.size() : nl;
-        std::size_t textEnd = stop > pos && data[stop - 1] == '\r' ? stop - 1 : stop;
-        std::size_t next = nl == std::string_view::npos ? data.size() : nl + 1;
-        lines.push_back({data.substr(pos, textEnd - pos), data.substr(textEnd, next - textEnd)});
+        std::size_t stop = data.find_first_of("\r\n", pos);
+        if (stop == std::string_view::npos) stop = data.size();
+        std::size_t next = stop;
+        if (next < data.size()) next += data.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+        lines.push_back({data.substr(pos, stop - pos), data.substr(stop, next - stop)});
         pos = next;
     }
     return lines;
@@ -218,7 +220,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     if (!span) {
         if (!value) return true;  // nothing to remove
         emit(0, lines.size());
-        if (!out.empty() && out.back() != '\n') out += eol;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
         (((out += '[') += section) += ']') += eol;
         ((out += key) += '=') += *value;
         out += eol;
@@ -240,7 +242,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     std::size_t insert = span->end;
     while (insert > span->header + 1 && Trim(lines[insert - 1].text).empty()) --insert;
     emit(0, insert);
-    if (!out.empty() && out.back() != '\n') out += eol;
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
     ((out += key) += '=') += *value;
     out += eol;
     emit(insert, lines.size());

@@ -37,6 +37,8 @@ RandomSource& CurrentRandom() {
 
 void SetRandom(RandomSource* source) { g_random.store(source, std::memory_order_release); }
 
+bool IsRandomInstalled() { return g_random.load(std::memory_order_acquire) != nullptr; }
+
 bool SecureRandomBytes(std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {

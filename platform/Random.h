@@ -19,6 +19,8 @@ public:
 // installed another. The caller keeps an installed source alive.
 RandomSource& CurrentRandom();
 void SetRandom(RandomSource* source);
+// Whether a source other than the C library's generator is in force.
+bool IsRandomInstalled();
 
 inline int Rand() { return CurrentRandom().Next(); }
 inline void SRand(std::uint32_t seed) { CurrentRandom().Seed(seed); }

@@ -10,6 +10,18 @@ namespace {
 constexpr std::string_view kScriptBegin = "脚本开始";
 constexpr std::string_view kForBegin = "%ForBeGin%";
 constexpr std::string_view kMatchEnd = "匹配完毕";
+constexpr std::string_view kWhileStart = "%WhileStart%";
+constexpr std::string_view kForStart = "%ForStart%";
+
+// The length of the loop marker at i, or 0. A compiled loop has no '{' of
+// its own: its marker is what its '}' closes, so block scans count it as
+// an opening.
+std::size_t LoopMarkerAt(std::string_view text, std::size_t i) {
+    if (text[i] != '%') return 0;
+    if (text.compare(i, kWhileStart.size(), kWhileStart) == 0) return kWhileStart.size();
+    if (text.compare(i, kForStart.size(), kForStart) == 0) return kForStart.size();
+    return 0;
+}
 
 std::string_view TrimSpaces(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -459,7 +471,10 @@ bool SCRIPTCONTEXT::SkipBlock(int count, int stop) {
         char c = text[i];
         if (c == '"') quoted = !quoted;
         if (quoted) continue;
-        if (c == '{') {
+        if (std::size_t marker = LoopMarkerAt(text, i)) {
+            ++count;
+            i += marker - 1;
+        } else if (c == '{') {
             ++count;
         } else if (c == '}' && --count == stop) {
             std::size_t semi = ScriptFindOutsideQuotes(text, ';', i);
@@ -538,16 +553,20 @@ std::uint32_t SCRIPTCONTEXT::Break() {
         char c = text[i];
         if (c == '"') quoted = !quoted;
         if (quoted) continue;
-        if (c == '{') {
+        if (std::size_t marker = LoopMarkerAt(text, i)) {
+            ++count;  // a loop after 跳出 is skipped whole
+            i += marker - 1;
+        } else if (c == '{') {
             ++count;
-        } else if (c == '}' && --count <= 0) {
+        } else if (c == '}' && count > 0) {
+            --count;  // closes a block opened after 跳出, not one on the stack
+        } else if (c == '}') {
             if (nBlockDepth == 0) break;
             std::uint32_t top = blocks[--nBlockDepth];
             if (top != 0) {
                 nPos = static_cast<std::uint32_t>(i + 1);
                 return SCRIPT_CONTINUE;
             }
-            count = 0;
         }
     }
     return Fail(ScriptFormat("跳出失败!%s", ScriptQuote(i < text.size() ? text.substr(i) : std::string_view())));

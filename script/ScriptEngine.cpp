@@ -36,31 +36,29 @@ const SCRIPTFUNC* CScriptEngine::FindScript(std::string_view name) const {
 }
 
 SCRIPTCONTEXT* CScriptEngine::FindContext(std::uint32_t id) {
-    for (auto& c : m_running)
-        if (c->nId == id) return c.get();
-    return nullptr;
+    auto it = m_running.find(id);
+    return it == m_running.end() ? nullptr : it->second.context.get();
 }
 
-void CScriptEngine::Charge(std::uint32_t units) { m_nStepsLeft -= std::min(units, m_nStepsLeft); }
+void CScriptEngine::Charge(std::uint32_t units) {
+    if (m_budget) *m_budget -= std::min(units, *m_budget);
+}
 
 SCRIPTCONTEXT* CScriptEngine::StartContext(const SCRIPTFUNC& script) {
+    // An entry from outside opens an account; a call from a running
+    // script shares the account of the entry that runs it.
+    if (m_nDepth == 0) m_budget = NewBudget();
     // A new context copies the script's text: charged by its size.
     Charge(static_cast<std::uint32_t>(script.context.Text().size() / 256));
     auto context = std::make_unique<SCRIPTCONTEXT>(script.context);
     context->nId = NextContextId();
     context->pGlobals = &m_globals;
-    m_running.push_back(std::move(context));
-    return m_running.back().get();
+    SCRIPTCONTEXT* raw = context.get();
+    m_running[raw->nId] = Running{std::move(context), m_budget};
+    return raw;
 }
 
-void CScriptEngine::FreeContext(std::uint32_t id) {
-    for (auto it = m_running.begin(); it != m_running.end(); ++it) {
-        if ((*it)->nId == id) {
-            m_running.erase(it);
-            return;
-        }
-    }
-}
+void CScriptEngine::FreeContext(std::uint32_t id) { m_running.erase(id); }
 
 int CScriptEngine::OnMessage(std::uint32_t code, std::uintptr_t data) {
     if (code != 131 && code != 132) return 1;
@@ -68,13 +66,25 @@ int CScriptEngine::OnMessage(std::uint32_t code, std::uintptr_t data) {
     // (or never existed) does nothing.
     // A context that waits for a script it called is resumed by that script
     // only.
-    SCRIPTCONTEXT* context = FindContext(static_cast<std::uint32_t>(data));
-    if (context && context->nAwaitedId == 0) RunContext(context);
+    auto it = m_running.find(static_cast<std::uint32_t>(data));
+    if (it == m_running.end() || it->second.context->nAwaitedId != 0) return 0;
+    if (code == 131) {
+        it->second.budget = NewBudget();  // a timed wake-up runs on a budget of its own
+    } else if (!it->second.budget || *it->second.budget == 0) {
+        // A detached call whose entry used up the budget: that entry has
+        // reported it; the call is dropped.
+        m_running.erase(it);
+        return 0;
+    }
+    RunContext(it->second.context.get());
     return 0;
 }
 
 std::uint32_t CScriptEngine::RunContext(SCRIPTCONTEXT* context) {
-    if (m_nDepth == 0) m_nStepsLeft = m_nStepBudget;
+    if (m_nDepth == 0) {
+        auto it = m_running.find(context->nId);
+        m_budget = it != m_running.end() && it->second.budget ? it->second.budget : NewBudget();
+    }
     if (m_nDepth >= kMaxCallDepth) {
         context->SetErrorText(ScriptFormat("脚本%s调用嵌套过深!", context->GetScriptName()));
         return FailContext(context);
@@ -86,7 +96,7 @@ std::uint32_t CScriptEngine::RunContext(SCRIPTCONTEXT* context) {
     } guard(m_nDepth);
 
     while (true) {
-        if (m_nStepsLeft == 0) {
+        if (StepsLeft() == 0) {
             context->SetErrorText(ScriptFormat("脚本%s运行超过步数限制!", context->GetScriptName()));
             return FailContext(context);
         }
@@ -161,6 +171,7 @@ std::uint32_t CScriptEngine::CallFunction(SCRIPTCONTEXT* context) {
     context->ClearArgs();
     if (context->nDetach > 0) {
         --context->nDetach;
+        Charge(kDetachedCallCost);
         if (m_pHost) m_pHost->QueueDetachedCall(callee->nId);
         return SCRIPT_CONTINUE;
     }

@@ -9,12 +9,15 @@
 // 触发脚本 nest at most kMaxCallDepth deep, and one entry from the engine
 // (a message, RunScript) runs at most the step budget (statements, plus the
 // text they move over) before the context fails, so no script can exhaust the stack or hang the thread.
-// A failed context is freed at once (see FailContext).
+// The budget is an account shared by everything an entry starts: a detached
+// call costs kDetachedCallCost steps when it is made and later runs (message
+// 132) on what its caller's entry left, so a script cannot multiply its work
+// through the contexts it leaves behind. Only a timed wake-up (message 131)
+// opens a new account. A failed context is freed at once (see FailContext).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +39,9 @@ class CScriptEngine {
 public:
     static constexpr int kMaxCallDepth = 64;
     static constexpr std::uint32_t kDefaultStepBudget = 1000000;
+    // What a detached call costs: it copies the script and waits in the list
+    // of running contexts, so one entry leaves at most budget / 256 behind.
+    static constexpr std::uint32_t kDetachedCallCost = 256;
 
     explicit CScriptEngine(IScriptHost* host = nullptr);
     virtual ~CScriptEngine();
@@ -86,7 +92,15 @@ public:
     CScriptExprTables& ExprTables() { return m_expr; }
 
 private:
+    using Budget = std::shared_ptr<std::uint32_t>;
+    struct Running {
+        std::unique_ptr<SCRIPTCONTEXT> context;
+        Budget budget;  // the account the context's runs charge
+    };
+
     SCRIPTCONTEXT* StartContext(const SCRIPTFUNC& script);
+    Budget NewBudget() const { return std::make_shared<std::uint32_t>(m_nStepBudget); }
+    std::uint32_t StepsLeft() const { return m_budget ? *m_budget : 0; }
     void FreeContext(std::uint32_t id);
     void Finish(SCRIPTCONTEXT* context);
     std::uint32_t FailContext(SCRIPTCONTEXT* context);
@@ -104,10 +118,10 @@ private:
     std::uint32_t m_nOptions = 0;
     std::uint32_t m_nIdCounter = 0;
     std::map<std::string, SCRIPTFUNC> m_scripts;
-    std::list<std::unique_ptr<SCRIPTCONTEXT>> m_running;
+    std::map<std::uint32_t, Running> m_running;  // by context id
     ScriptVarMap m_globals;
     CScriptExprTables m_expr;
     int m_nDepth = 0;
     std::uint32_t m_nStepBudget = kDefaultStepBudget;
-    std::uint32_t m_nStepsLeft = 0;
+    Budget m_budget;  // the account of the entry that runs now
 };

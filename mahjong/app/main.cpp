@@ -22,7 +22,7 @@ namespace {
 // with the game's code name, port and version, and its connection.
 class CTarqStartApp : public CGameApp {
 public:
-    CTarqStartApp() : CGameApp("Tarq", 31169, 14, 0), m_connection(this), m_notify(this) {
+    CTarqStartApp() : CGameApp("Tarq", 31169, 14, 0), m_connection(this), m_notify(*this) {
         m_connection.SetProxyConnector([](const std::string& host, int port, int type, const std::string& proxyHost,
                                           int proxyPort, const std::string& user, const std::string& password,
                                           int timeoutSec) {

@@ -159,7 +159,7 @@ TEST(GameMsgDlgEx, EveryEndClosesTheMainWindowAndOnlyOkOpensTheLink) {
     for (const Case& c : cases) {
         opened.clear();
         main.closes = 0;
-        QPointer<CGameMsgDlgEx> dlg = new CGameMsgDlgEx();
+        QPointer<CGameMsgDlgEx> dlg = new CGameMsgDlgEx(&app);
         dlg->SetText("这一桌游戏结束。");
         dlg->SetUrl(url, 0);
         dlg->SetType(c.type);
@@ -184,7 +184,7 @@ TEST(GameMsgDlgEx, EveryEndClosesTheMainWindowAndOnlyOkOpensTheLink) {
     }
     // A link that is not an http or https address is never opened.
     opened.clear();
-    auto* bad = new CGameMsgDlgEx();
+    auto* bad = new CGameMsgDlgEx(&app);
     bad->SetUrl("file:///etc/passwd", 0);
     bad->Create();
     bad->OkButton()->click();

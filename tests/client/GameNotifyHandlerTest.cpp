@@ -99,7 +99,7 @@ std::vector<std::pair<std::string, int>> TakeBoxes() {
 struct NotifyFixture : ::testing::Test {
     App app;
     Recorder frame;
-    CGameNotifyHandler handler{&app};
+    CGameNotifyHandler handler{app};
     WindowId main = 0;
     void SetUp() override {
         TestApp();
@@ -164,8 +164,14 @@ TEST_F(NotifyFixture, SeatUpdatesAndLookOnEnds) {
     std::vector<std::string> want = {"enterLine:1003", "addPlayer:1003", "addPlate:1003"};
     EXPECT_EQ(frame.log, want);
 
-    // An onlooker of another chair leaves: lines and row, no box.
+    // A notice for another table or chair changes nothing.
     frame.log.clear();
+    handler.OnNotify(211010, BodyBuilder(32).Int(0, 2001).Int(4, 1).Int(28, 6).b);
+    handler.OnNotify(211010, BodyBuilder(32).Int(0, 2001).Int(4, 3).Int(28, 5).b);
+    EXPECT_TRUE(frame.log.empty());
+    EXPECT_NE(app.FindPlayer(2001), nullptr);
+
+    // An onlooker of another chair leaves: lines and row, no box.
     handler.OnNotify(211010, BodyBuilder(32).Int(0, 2001).Int(4, 1).Int(28, 5).b);
     want = {"leaveLine:2001", "deleteRow:2001", "removePlate:2001"};
     EXPECT_EQ(frame.log, want);
@@ -213,7 +219,7 @@ TEST_F(NotifyFixture, TableEndingBoxesWithTheirCountDowns) {
     ASSERT_TRUE(looker.ParseCommandLine("7|h|3|4242|0|2001|5|1|1"));
     looker.SetMainWindow(main);
     looker.Seat(1) = Player(1003, 1, 5, 0, "南家");
-    CGameNotifyHandler h2(&looker);
+    CGameNotifyHandler h2(looker);
     h2.SetFrame(&frame);
     h2.OnNotify(211010, BodyBuilder(32).Int(0, 1003).Int(4, 1).Int(28, 5).b);
     auto boxes = TakeBoxes();
@@ -257,7 +263,7 @@ TEST_F(NotifyFixture, RandomSeatsAndTheGameOverLink) {
         using CGameNotifyHandler::CGameNotifyHandler;
         std::size_t tail = 999;
         void OnRandomSeatTail(std::span<const std::uint8_t> d) override { tail = d.size(); }
-    } h(&app);
+    } h(app);
     h.SetFrame(&frame);
     h.OnNotify(211028, tp.b);
     EXPECT_EQ(app.GetTableNo(), 6);

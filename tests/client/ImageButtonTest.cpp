@@ -165,6 +165,9 @@ TEST_F(ImageButtonTest, ColorSettersAndResults) {
         {MakeRgb(255, 255, 255), 10, MakeRgb(255, 255, 255)},
         {MakeRgb(0x30, 0x20, 0x10), -0x20, MakeRgb(0x20, 0x10, 0x00)},
         {MakeRgb(10, 250, 20), 100, MakeRgb(15, 255, 25)},
+        {MakeRgb(10, 20, 250), 100, MakeRgb(15, 25, 255)},  // blue the highest channel
+        {MakeRgb(250, 20, 10), 100, MakeRgb(255, 25, 15)},
+        {MakeRgb(200, 20, 5), -100, MakeRgb(195, 15, 0)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(button->SetColor(1, c.from, false), 0);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
+#include <cstdio>
+#include <chrono>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -382,6 +386,47 @@ TEST_F(FontRendererTest, RandomMarkupNeverLeavesTheBuffersOrLoops) {
     }
 }
 
+TEST_F(FontRendererTest, MarkupThatCannotAdvanceStillEnds) {
+    // A line start past the right edge and line tops that do not move down:
+    // every wrap would open the same line again.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int i = 0; i < 1000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done) {
+            std::fprintf(stderr, "the layout did not end\n");
+            std::abort();
+        }
+    });
+    for (const char* text : {"<rowspace=-12>a<leftmargin=99><break>a", "<size=0><pitch=1>a<leftmargin=99><break>a",
+                             "<rowspace=-12><leftmargin=99>a<break>a", "<rowspace=-12>a<break><leftmargin=61>ab"}) {
+        SCOPED_TRACE(text);
+        RICHTEXTSTYLE s;
+        font->GetStyle(s);
+        s.bWrap = 1;
+        s.nRowSpace = 0;
+        s.nLeftMargin = 0;
+        font->SetStyle(s);
+        font->SetSize(12);
+        Canvas c(60, 20);
+        Draw(c, text);
+        int w = 0, h = 0;
+        font->MeasureText(0, 0, text, w, h);
+    }
+    done = true;
+    watchdog.join();
+    // A text that starts near the right edge still goes on on the next line.
+    RICHTEXTSTYLE s;
+    font->GetStyle(s);
+    s.bWrap = 1;
+    s.nRowSpace = s.nPitch = s.nLeftMargin = s.nRightMargin = 0;
+    font->SetStyle(s);
+    font->SetSize(10);
+    Canvas c(30, 30);
+    log.clear();
+    Draw(c, "ab", 28, 0);
+    EXPECT_EQ(log.size(), 2u);
+}
+
 TEST_F(FontRendererTest, ExtremeStyleValuesAndPositionsNeverOverflow) {
     // Margins, pitch and row spacing set directly (not through markup) and
     // pen positions at the ends of the int range: the sanitizer fails the
@@ -457,6 +502,27 @@ TEST(FitCaptionFontTest, Table) {
     const CaptionPos pos = FitCaptionFont(50, 50, empty, style, 0, 0, 0);
     EXPECT_EQ(pos.x, 0);
     EXPECT_EQ(pos.y, 0);
+}
+
+TEST(FitCaptionFontTest, ACaptionWiderThanItsBoxIsDrawnInsideTheBuffer) {
+    // Negative margins put the caption left of the box: drawn at the place
+    // it is given, nothing is written, nor any pixel address formed, left
+    // of the buffer (the sanitizer watches the pointer arithmetic).
+    std::vector<Rendered> log;
+    CFontRenderer font(std::make_unique<CellSource>(&log, 255));
+    ASSERT_TRUE(font.Init());
+    RICHTEXTSTYLE style;
+    std::string caption = ">>";
+    const CaptionPos pos = FitCaptionFont(1, 5, caption, style, -3, -3, 4);
+    ASSERT_LT(pos.x, 0);
+    ASSERT_EQ(pos.y, 0);
+    font.SetStyle(style);
+    std::vector<std::uint8_t> exact(1 * 5 * 4, 0);
+    font.DrawText(exact.data(), 1, 5, pos.x, pos.y, caption);
+    EXPECT_FALSE(log.empty());
+    int inked = 0;
+    for (std::size_t i = 3; i < exact.size(); i += 4) inked += exact[i] ? 1 : 0;
+    EXPECT_GT(inked, 0);
 }
 
 TEST(FitCaptionFontTest, BoxesMarginsAndSizesAtTheEndsOfTheRangeNeverOverflow) {

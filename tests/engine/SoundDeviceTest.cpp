@@ -76,9 +76,9 @@ TEST(SoundDeviceTest, TheEnginesSoundSideFallsBackToTheResourceManagersEntries) 
     WriteFile(dir.path() / "Beep.wav", ToneWav(700, 60));
     const int rc = RunWithDriver("dummy", {}, [&] {
         setenv("VARNEL_PROGRAM_DIR", dir.path().c_str(), 1);
-        ResourceManager& manager = GetResourceManager();
+        ResourceManager manager;
         manager.AddResource("Beep.wav", "beep", ".sound", false, false);
-        CSoundManager sound;
+        CSoundManager sound(&manager.GetSound());
         if (!sound.Init()) return 1;
         sound.SetSoundDir("sound/");
         sound.PlayRelative("beep");  // no extension: the entry "beep.sound"

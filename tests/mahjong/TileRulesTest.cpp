@@ -366,11 +366,12 @@ TEST(TileRules, RandomRange) {
         EXPECT_GE(value, 2);
         EXPECT_LE(value, 5);
     }
-    EXPECT_LE(random.seeds, 1);  // seeded once at most, not on every call
+    EXPECT_EQ(random.seeds, 0) << "an installed source keeps the sequence it was given";
     EXPECT_EQ(MJRandom(9, 4), 9);
     const int wide = MJRandom(INT_MIN, INT_MAX);
     (void)wide;
     platform::SetRandom(nullptr);
+    EXPECT_EQ(random.seeds, 0);
 }
 
 }  // namespace

@@ -148,6 +148,31 @@ TEST(ProxyHandshake, ScriptsInAnySplit) {
     }
 }
 
+TEST(ProxyHandshake, AnswersArrivingTogetherGiveTheSameRequests) {
+    // The proxy's answers joined: however they are split, including all at
+    // once, the handshake sends the same bytes and ends the same way.
+    const Bytes answers = Cat({B({5, 2}), B({1, 0}), B({5, 0, 0, 1, 1, 2, 3, 4, 0, 80}), S("GAME")});
+    const Bytes requests = Cat({B({5, 2, 2, 0}), B({1, 4}), S("user"), B({4}), S("pass"), B({5, 1, 0, 1}), kIp, kPort});
+    for (std::size_t split : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4}, answers.size()}) {
+        SCOPED_TRACE(split);
+        CProxyHandshake h(Proxy(3, true), "10.1.2.3", 27015, Ip("10.1.2.3"));
+        ASSERT_EQ(h.Begin(), CProxyHandshake::State::Sending);
+        Bytes sent = h.TakeOutput();
+        std::size_t at = 0;
+        for (int guard = 0; guard < 100 && at < answers.size() && h.GetState() == CProxyHandshake::State::Sending;
+             ++guard) {
+            std::size_t used = 0;
+            h.Feed({answers.data() + at, std::min(split, answers.size() - at)}, used);
+            at += used;
+            Bytes more = h.TakeOutput();
+            sent.insert(sent.end(), more.begin(), more.end());
+        }
+        EXPECT_EQ(h.GetState(), CProxyHandshake::State::Done);
+        EXPECT_EQ(sent, requests);
+        EXPECT_EQ(answers.size() - at, 4u);
+    }
+}
+
 TEST(ProxyHandshake, RefusesWhatCannotBeSentSafely) {
     std::string longName(256, 'a');
     struct Case {

@@ -228,6 +228,28 @@ TEST(ZokPacketCodec, StageLayoutAndRoundTripWithEveryKeySize) {
     EXPECT_EQ(ZokGetU32(serial.GetData(16)), l1 - l1 % 16 + 16);
 }
 
+TEST(ZokPacketCodec, PlainLengthPastTheCipherTextFailsTheStage) {
+    CZokBuffer plain;
+    plain.Append("0123456789abcdefXYZ", 19);
+    CZokPacketCodec codec(kKey, 128, ZOK_CIPHER_AES, 0);
+    ASSERT_EQ(codec.CipherStage(plain, 1), 1);
+    const std::uint32_t cipherLength = ZokGetU32(plain.GetData(16));
+    ASSERT_EQ(cipherLength, 32u);
+    struct Case {
+        std::uint32_t declared;
+        int ok;
+    } cases[] = {{19, 1}, {cipherLength, 1}, {cipherLength + 1, 0}, {0xFFFFFFFFu, 0}, {0x80000000u, 0}};
+    for (const Case& c : cases) {
+        CZokBuffer stage;
+        stage.Append(plain.Bytes());
+        ZokPutU32(stage.GetData(4), c.declared);
+        EXPECT_EQ(codec.CipherStage(stage, 2), c.ok) << c.declared;
+        if (c.ok) {
+            EXPECT_EQ(stage.GetSize(), c.declared);
+        }
+    }
+}
+
 TEST(ZokPacketCodec, EmptyInputWritesCompressionAsOffAndCipherNeedsAKey) {
     CZokBuffer empty;
     CZokPacketCodec codec(kKey, 128, 0, ZOK_COMPRESS_ZLIB);

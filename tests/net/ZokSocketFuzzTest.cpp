@@ -94,3 +94,47 @@ TEST(ZokSocketFuzz, RandomFramesNeverBreakTheReceiver) {
     socket.Stop();
     ::close(pair[1]);
 }
+
+TEST(ZokSocketFuzz, ChunksOutOfSequenceAreRefusedAndTheConnectionGoesOn) {
+    auto key = MakeTestKey();
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    QueueOwner owner;
+    CZokSocket socket(key.data(), 128, ZOK_CIPHER_AES, 0);
+    ASSERT_EQ(socket.Attach(pair[0], &owner, false, nullptr, 0), 1);
+
+    // A whole message in the clear as the first piece: whatever pieces a
+    // joiner appended after it, the message would still decode.
+    auto piece = [&](std::uint32_t code) {
+        CZokBuffer pieces;
+        ZokEncodeMessage(MakeMessage(code, {1, 2, 3}), pieces, nullptr, 0, 0, 0, ZOK_MAX_PIECE);
+        return std::vector<std::uint8_t>(pieces.GetData(4), pieces.GetData(pieces.GetSize()));
+    };
+    const std::vector<std::uint8_t> junk(40, 0x5A);
+    auto send = [&](std::uint32_t id, std::uint32_t chunk, bool last, const std::vector<std::uint8_t>& p) {
+        ZOKFRAMEHEADER h;
+        h.nType = 1;
+        h.nMsgId = id;
+        h.nChunk = chunk;
+        h.bLast = last;
+        CZokBuffer frame;
+        ZokBuildFrame(frame, h, p, true);
+        ASSERT_TRUE(WriteAll(pair[1], frame));
+    };
+    const std::vector<std::uint8_t> bad = piece(666);
+    send(10, 1, false, bad);  // 1, 2, 4
+    send(10, 2, false, junk);
+    send(10, 4, true, junk);
+    send(11, 1, false, bad);  // 1, 2, 2
+    send(11, 2, false, junk);
+    send(11, 2, true, junk);
+    send(12, 1, false, bad);  // 1, 1
+    send(12, 1, true, junk);
+    send(13, 1, true, piece(777));
+    auto e = owner.Next(std::chrono::milliseconds(5000));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message.GetCode(), 777u);
+    EXPECT_FALSE(owner.Next(std::chrono::milliseconds(100)));
+    socket.Stop();
+    ::close(pair[1]);
+}

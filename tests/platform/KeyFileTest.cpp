@@ -37,6 +37,9 @@ TEST(KeyFile, EveryFaultHasAClearMessageAndNeverTheKey) {
     };
     const Case cases[] = {
         {"loose.ini", KeyFileText(), 0644, "other users"},
+        {"group.ini", KeyFileText(), 0640, "other users"},  // any group or other bit refuses it
+        {"groupwrite.ini", KeyFileText(), 0660, "other users"},
+        {"otherexec.ini", KeyFileText(), 0601, "other users"},
         {"short.ini", KeyFileText("0011"), 0600, "not 32 hexadecimal digits"},
         {"nothex.ini", KeyFileText("zz0102030405060708090a0b0c0d0e0f"), 0600, "not 32 hexadecimal digits"},
         {"nolobby.ini", "[Keys]\nServer=000102030405060708090a0b0c0d0e0f\n", 0600, "no key Lobby"},

@@ -103,6 +103,29 @@ TEST(Profile, WriteAddsKeysAndSectionsAndRemovesKeys) {
     EXPECT_EQ(ReadFileText(fresh), "[SYSTEM]\r\nUniqueID=abc\r\n");
 }
 
+TEST(Profile, ReadingAndWritingAgreeOnEveryLineEnd) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* after;  // the file after two writes of one key
+    } cases[] = {
+        {"cr.ini", "a\r", "a\r[S]\rk=2\r"},
+        {"lf.ini", "a\n", "a\n[S]\nk=2\n"},
+        {"crlf.ini", "a\r\n", "a\r\n[S]\r\nk=2\r\n"},
+        {"crkeys.ini", "[S]\rk=0\rm=5\r", "[S]\rk=2\rm=5\r"},
+        {"mixed.ini", "[T]\rx=1\n[S]\r\nm=5", "[T]\rx=1\n[S]\r\nm=5\rk=2\r"},
+    };
+    for (const Case& c : cases) {
+        auto file = dir.Write(c.name, c.text);
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "1", file)) << c.name;
+        EXPECT_EQ(GetPrivateProfileString("S", "k", "none", file), "1") << c.name;
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", file)) << c.name;
+        EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, file), 2) << c.name;
+        EXPECT_EQ(ReadFileText(file), c.after) << c.name;
+    }
+}
+
 TEST(Profile, WriteRefusesWhatWouldBreakTheFile) {
     TempDir dir;
     auto file = dir.Write("game.ini", "[A]\r\nx=1\r\n");

@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{"Parentheses", "x = (a+b)*(c+d);",
                    "传出 a,b; 运算 +; 传入 缓存0; 传出 c,d; 运算 +; 传入 缓存1; 传出 缓存0,缓存1; 运算 *; 传入 x;"},
         GoldenCase{"UnaryMinus", "y = -3 * x;", "传出 3,x; 运算 *; 传入 缓存0; 传出 0,缓存0; 运算 -; 传入 y;"},
+        GoldenCase{"UnaryMinusAfterAParenthesis", "x = a*(-b);", "传出 0,b; 运算 -; 传入 缓存0; 传出 a,缓存0; 运算 *; 传入 x;"},
+        GoldenCase{"UnaryMinusArgument", "f(-1);", "传出 0,1; 运算 -; 传入 缓存0; 传出 缓存0; 函数 f;"},
         GoldenCase{"If", "如果 (a > 1) {\r\n}", "传出 a,1; 运算 >; 传入 缓存0; 如果 缓存0; {; };"},
         GoldenCase{"IfEquals", "如果 (a == b) {}", "传出 a,b; 运算 ==; 传入 缓存0; 如果 缓存0; {; };"},
         GoldenCase{"NotEqualsIsNoAssignment", "f(a != b);", "传出 a,b; 运算 !=; 传入 缓存0; 传出 缓存0; 函数 f;"},

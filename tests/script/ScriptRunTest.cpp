@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,26 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"QuotedTextWithCommaIsOneArgument", "传出 \"x, y\"; 函数 记录;", "x, y"},
         BodyCase{"FunctionNamedByVariable", "变量 fn = 记录; 传出 7; 函数 @fn;", "7"},
         BodyCase{"BreakOutsideLoopDoesNothing", "跳出; 记录(on);", "on"},
+        BodyCase{"UnaryMinusAfterAParenthesis", "a = 2; b = 3; x = a * (-b); y = (-a) + 10; 记录(x, y, (-4) * 2);",
+                 "-6,8,-8"},
+        BodyCase{"UnaryMinusAsAnArgument", "记录(-1); 记录(2, -3);", "-1 | 2,-3"},
+        BodyCase{"NestedWhileLoops",
+                 "i = 0; n = 0; 当 (i < 3) { j = 0; 当 (j < 2) { j = j + 1; n = n + 1; } i = i + 1; } 记录(i, j, n);",
+                 "3,2,6"},
+        BodyCase{"NestedForLoops",
+                 "n = 0; 从 (i = 0; i < 3; i = i + 1) { 从 (j = 0; j < 4; j = j + 1) { n = n + 1; } } 记录(n);", "12"},
+        BodyCase{"ThreeLoopsDeep",
+                 "n = 0; 从 (i = 0; i < 2; i = i + 1) { 当 (n < 100) { 从 (k = 0; k < 3; k = k + 1) { n = n + 1; } "
+                 "如果 (n > 5) { 跳出; } } } 记录(n);",
+                 "9"},
+        BodyCase{"LoopInsideASkippedIf", "如果 (1 == 2) { 当 (1) { 记录(never); } 记录(no); } 记录(after);", "after"},
+        BodyCase{"LoopInsideASkippedElse",
+                 "如果 (1 == 1) { 记录(yes); } 否则 { 从 (i = 0; i < 2; i = i + 1) { 记录(never); } } 记录(after);",
+                 "yes | after"},
+        BodyCase{"BreakBeforeAClosedBlock", "当 (1) { 跳出; 如果 (1 == 1) { 记录(never); } } 记录(after);", "after"},
+        BodyCase{"BreakFromAnInnerLoop",
+                 "n = 0; 从 (i = 0; i < 3; i = i + 1) { 当 (1) { n = n + 1; 跳出; 如果 (1) { 记录(never); } } } 记录(n, i);",
+                 "3,3"},
         BodyCase{"Colour", "记录(RGB(1, 2, 3), 颜色(256, 0, 0));", "197121,0"},
         BodyCase{"ScreenSize", "获取当前屏幕大小(); 传入 w, h; 记录(w, h);", "1024,768"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -230,6 +251,46 @@ TEST_F(Run, SelfCallIsStoppedByTheDepthLimit) {
     host.errors.clear();
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FINISHED);
     EXPECT_EQ(host.errors[0], "脚本t调用嵌套过深!");
+}
+
+TEST_F(Run, DetachedCallsCannotEscapeTheStepBudget) {
+    // Each turn of the loop leaves two contexts behind for message 132.
+    engine.SetStepBudget(100000);
+    Load("脚本开始 t(); 标记 L; 并行; s(); s(); 跳转 L; 脚本结束;"
+         "脚本开始 s(); 记录(s); 脚本结束;");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FAILED);
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.back(), "脚本t运行超过步数限制!");
+    // What it left behind is bounded by the same budget...
+    const std::size_t left = engine.GetRunningCount();
+    EXPECT_LE(left, 100000u / CScriptEngine::kDetachedCallCost + 1);
+    EXPECT_EQ(host.detached.size(), left);
+    // ...and running it all costs no more than the budget that made it.
+    for (std::uint32_t id : host.detached) engine.OnMessage(132, id);
+    EXPECT_EQ(engine.GetRunningCount(), 0u);
+    EXPECT_LE(engine.seen.size(), left);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST_F(Run, ADetachedCallRunsOnTheBudgetItsCallerLeft) {
+    engine.SetStepBudget(5000);
+    Load("脚本开始 t(); 并行; s(); 脚本结束;"
+         "脚本开始 s(); i = 0; 当 (1) { i = i + 1; } 脚本结束;"
+         "脚本开始 w(); 等待(10); i = 0; 当 (i < 300) { i = i + 1; } 记录(i); 脚本结束;");
+    EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FINISHED);
+    ASSERT_EQ(host.detached.size(), 1u);
+    engine.OnMessage(132, host.detached[0]);
+    EXPECT_EQ(engine.GetRunningCount(), 0u);
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors.back(), "脚本s运行超过步数限制!");
+    // A timed wake-up starts a budget of its own.
+    host.errors.clear();
+    EXPECT_EQ(engine.RunScript("w", ""), SCRIPT_WAITING);
+    ASSERT_FALSE(host.delays.empty());
+    engine.OnMessage(131, host.delays.back().second);
+    EXPECT_EQ(Seen(), "300");
+    EXPECT_TRUE(host.errors.empty());
 }
 
 TEST_F(Run, SkippingALongBlockOverAndOverUsesUpTheBudget) {

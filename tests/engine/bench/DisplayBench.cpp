@@ -61,7 +61,7 @@ Scene& TheScene() {
         for (int i = 0; i < 3; ++i) s->keys[i] = s->resources->AddResource(files[i], nullptr, ".imge", true, true);
         s->bgKey = s->resources->AddResource("table.png", nullptr, ".imge", true, true);
         s->surface = std::make_unique<CDisplaySurface>(kW, kH);
-        s->display = std::make_unique<CEngineDisplay>(s->resources.get());
+        s->display = std::make_unique<CEngineDisplay>(*s->resources);
         s->display->InitDepth(*s->surface, kW, kH);
         s->display->SetBackground(s->bgKey, 0, 0, kW, kH, 1);
         // 17 x 18 tiles of which every ninth has alpha, 20 buttons, 10 rotated tiles.

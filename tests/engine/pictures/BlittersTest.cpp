@@ -95,8 +95,19 @@ TEST(Blitters, SinglePixelTable) {
         {"rgba alpha 0 does not", BlitRgba, {3, 3, 3, 0}, kRed, 1.0, 0x000000, kRed},
         {"index + alpha over empty", BlitIndexedAlphaOver, {3, 200, 0, 0}, kEmpty, 1.0, kNone, kEmpty},
         {"index past a 200-colour palette", BlitIndexedLimited, {230, 0, 0, 0}, kRed, 1.0, kNone, kRed},
+        {"index equal to the colour count", BlitIndexedLimited, {200, 0, 0, 0}, kRed, 1.0, kNone, kRed},
+        {"last index of the palette", BlitIndexedLimited, {199, 0, 0, 0}, kRed, 1.0, kNone, {201, 200, 199, 255}},
+        // Blends truncate: (10*128 + 255*127) >> 8 = 131, not 132.
+        {"rgba onto white", BlitRgba, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 226, 255}},
+        {"rgba over white", BlitRgbaOver, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 226, 255}},
+        {"rotated rgba onto white", BlitRgbaRotated, {10, 20, 200, 128}, {255, 255, 255, 255}, -1.0, kNone,
+         {131, 136, 226, 255}},
     };
     for (const OnePixel& c : cases) EXPECT_EQ(BlitOne(c), c.want) << c.name;
+    Px white{255, 255, 255, 255};
+    const Px sample{10, 20, 200, 128};
+    BlendPixel(white.data(), sample.data(), 128);
+    EXPECT_EQ(white, (Px{131, 136, 226, 255})) << "BlendPixel truncates like the blitters";
 }
 
 // A w x h picture whose pixel (u, v) has blue u + 3 v + 1, alpha 255.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "engine/EngineDisplay.h"
 #include "engine/ResourceManager.h"
@@ -37,7 +38,7 @@ protected:
         resources->SetResourceRoot(s_dir->path().string() + "/");
         for (const char* f : {"png_rgba.png", "bmp_8.bmp", "bmp_24.bmp", "png_rgb.png", "png_greyalpha.png"})
             keys.push_back(resources->AddResource(f, nullptr, ".imge", true, true));
-        display = std::make_unique<CEngineDisplay>(resources.get());
+        display = std::make_unique<CEngineDisplay>(*resources);
     }
     void TearDown() override {
         display.reset();
@@ -91,6 +92,50 @@ protected:
 };
 TempDir* DisplayTest::s_dir = nullptr;
 bool DisplayTest::s_made = false;
+
+// Each display draws from the manager it was made with: two managers hold
+// different pictures under one name, and their displays show each its own.
+TEST_F(DisplayTest, TwoDisplaysOnTwoManagersDrawTheirOwnPictureOfOneName) {
+    struct Side {
+        std::unique_ptr<ResourceManager> manager = std::make_unique<ResourceManager>();
+        std::unique_ptr<CEngineDisplay> display;
+        CDisplaySurface target{40, 30};
+        ENTITYGEOM geom;
+        KINDDATA kind;
+        FRAMEPICDATA block;
+    };
+    Side sides[2];
+    const char* files[2] = {"png_rgb.png", "bmp_24.bmp"};
+    std::uint32_t keysOfName[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Side& side = sides[i];
+        side.manager->SetResourceRoot(s_dir->path().string() + "/");
+        keysOfName[i] = side.manager->AddResource(files[i], "tile", ".imge", true, true);
+        side.display = std::make_unique<CEngineDisplay>(*side.manager);
+        side.display->InitDepth(side.target, 40, 30);
+        side.block.nPictureKey = keysOfName[i];
+        side.block.width = 13;
+        side.block.height = 9;
+        side.kind.nKind = BIT_SINGLE;
+        side.kind.pBlock = &side.block;
+        side.kind.nExtra = kNoColor;
+        side.geom = {};
+        side.geom.x = 20;
+        side.geom.y = 15;
+        side.geom.width = 13;
+        side.geom.height = 9;
+        side.display->AddEntity(1, 1, &side.geom, 1.0, 1, &side.kind);
+        ASSERT_EQ(side.display->Render(0, side.target), 0);
+    }
+    ASSERT_EQ(keysOfName[0], keysOfName[1]) << "one name, one key";
+    const std::size_t bytes = 40 * 30 * 4;
+    EXPECT_NE(std::memcmp(sides[0].target.Pixels(), sides[1].target.Pixels(), bytes), 0);
+    // The first display still shows its own picture once the second has drawn.
+    std::vector<std::uint8_t> first(sides[0].target.Pixels(), sides[0].target.Pixels() + bytes);
+    sides[0].display->SetFullRedraw(true);
+    ASSERT_EQ(sides[0].display->Render(30, sides[0].target), 0);
+    EXPECT_EQ(std::memcmp(first.data(), sides[0].target.Pixels(), bytes), 0);
+}
 
 TEST_F(DisplayTest, NothingChangedPresentsNothingAndAMoveCopiesItsTwoRectangles) {
     CDisplaySurface target(160, 120);
@@ -353,7 +398,7 @@ TEST_F(DisplayTest, PartialRedrawsEqualFullRedrawsThroughARandomRun) {
     // afresh under every dirty rectangle.
     for (int background = 0; background < 3; ++background) {
         SCOPED_TRACE(background);
-        display = std::make_unique<CEngineDisplay>(resources.get());
+        display = std::make_unique<CEngineDisplay>(*resources);
         RandomRun(background, 4242 + background);
     }
 }

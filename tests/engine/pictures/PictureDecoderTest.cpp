@@ -148,6 +148,28 @@ TEST_F(PictureDecoderTest, TruncatedAndDamagedFilesFailCleanly) {
     }
 }
 
+TEST_F(PictureDecoderTest, AnUncompressedBmpOneByteShortIsRefused) {
+    ASSERT_TRUE(s_made);
+    int checked = 0;
+    for (const Case& c : Cases()) {
+        if (c.ext != "bmp" || c.name.find("rle") != std::string::npos) continue;
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = ReadBytes(s_dir->path() / (c.name + "." + c.ext));
+        RESPICTURE whole;
+        ASSERT_EQ(DecodePicture(bytes.data(), bytes.size(), ".bmp", whole), 1);
+        FreePicture(whole);
+        // Cut into a buffer of its own size, so a read past it is a read
+        // past the allocation in any build.
+        auto part = std::make_unique<std::uint8_t[]>(bytes.size() - 1);
+        std::memcpy(part.get(), bytes.data(), bytes.size() - 1);
+        RESPICTURE pic;
+        EXPECT_EQ(DecodePicture(part.get(), bytes.size() - 1, ".bmp", pic), 0);
+        FreePicture(pic);
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+}
+
 TEST(PictureDecoderFormats, ExtensionPicksTheFormat) {
     static const std::uint8_t kJunk[] = {1, 2, 3, 4, 5, 6, 7, 8};
     for (const char* ext : {".jpeg", ".tiff", ".xyz", ""}) {
