@@ -12,6 +12,7 @@
 #include "client/GameApp.h"
 #include "client/GameConnection.h"
 #include "client/GameNotifyHandler.h"
+#include "client/web/WebEngineSetup.h"
 #include "net/ProxySocket.h"
 #include "platform/ui/QtMessageBox.h"
 #include "res/EmbeddedSounds.h"
@@ -47,6 +48,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     platform::ui::InstallQtMessageBoxHandler();
     res::InstallEmbeddedSounds();
