@@ -38,14 +38,6 @@ int AddClamped(int a, int b) {
     return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void SetCell(CReportListCtrl* list, int row, int column, const std::string& text) {
-    auto* item = list->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        list->setItem(row, column, item);
-    }
-    item->setText(FromGbk(text));
-}
 
 }  // namespace
 
@@ -109,9 +101,9 @@ void CGameAdvertisingView::AddPlayerRow(const PLAYERINFO& player) {
     if (int old = m_list->FindItemByData(data); old >= 0) m_list->removeRow(old);
     int row = m_list->rowCount();
     m_list->insertRow(row);
-    SetCell(m_list, row, 0, player.Name());
-    SetCell(m_list, row, 1, "0");
-    SetCell(m_list, row, 2, "0");
+    m_list->SetItemText(row, 0, player.Name());
+    m_list->SetItemText(row, 1, "0");
+    m_list->SetItemText(row, 2, "0");
     m_list->SetItemData(row, data);
     if (GetApp()) {
         int index = GetApp()->GetAvatarIndex(player.AvatarId());
@@ -128,8 +120,8 @@ void CGameAdvertisingView::ShowChair(int chair, int total, int last) {
     if (userId == 0) return;
     int row = m_list->FindItemByData(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(userId)));
     if (row < 0) return;
-    SetCell(m_list, row, 1, std::to_string(total));
-    SetCell(m_list, row, 2, std::to_string(last));
+    m_list->SetItemText(row, 1, std::to_string(total));
+    m_list->SetItemText(row, 2, std::to_string(last));
 }
 
 void CGameAdvertisingView::AddRoundColumn() {
@@ -152,9 +144,8 @@ void CGameAdvertisingView::ResetRounds() {
     if (!m_list) return;
     while (m_list->columnCount() > 3) m_list->removeColumn(3);
     for (int row = 0; row < m_list->rowCount(); ++row) {
-        if (m_list->columnCount() < 3) break;
-        SetCell(m_list, row, 1, "0");
-        SetCell(m_list, row, 2, "0");
+        m_list->SetItemText(row, 1, "0");
+        m_list->SetItemText(row, 2, "0");
     }
 }
 

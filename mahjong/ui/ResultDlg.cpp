@@ -23,14 +23,6 @@ std::string Columns(std::initializer_list<std::pair<const char*, int>> columns) 
     return text;
 }
 
-void SetCell(CReportListCtrl* list, int row, int column, const std::string& text) {
-    auto* item = list->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        list->setItem(row, column, item);
-    }
-    item->setText(FromGbk(text));
-}
 
 }  // namespace
 
@@ -116,10 +108,10 @@ void CResultDlg::AddPlayerRows() {
     m_playerList->setRowCount(0);
     m_playerList->setRowCount(kSettlementChairs);
     for (int c = 0; c < kSettlementChairs; ++c) {
-        SetCell(m_playerList, c, 0, rows[c].name);
-        SetCell(m_playerList, c, 1, rows[c].silver);
-        SetCell(m_playerList, c, 2, rows[c].points);
-        SetCell(m_playerList, c, 3, rows[c].status);
+        m_playerList->SetItemText(c, 0, rows[c].name);
+        m_playerList->SetItemText(c, 1, rows[c].silver);
+        m_playerList->SetItemText(c, 2, rows[c].points);
+        m_playerList->SetItemText(c, 3, rows[c].status);
         if (m_pApp) {
             int index = m_pApp->GetAvatarIndex(m_pApp->Seat(c).AvatarId());
             const auto& small = m_pApp->GetAvatars16();
@@ -143,8 +135,8 @@ void CResultDlg::FillResult(int chair) {
     SettlementItems items = MakeSettlementItems(m_result, chair);
     m_itemList->setRowCount(static_cast<int>(items.rows.size()));
     for (int i = 0; i < static_cast<int>(items.rows.size()); ++i) {
-        SetCell(m_itemList, i, 0, items.rows[i].first);
-        SetCell(m_itemList, i, 1, items.rows[i].second);
+        m_itemList->SetItemText(i, 0, items.rows[i].first);
+        m_itemList->SetItemText(i, 1, items.rows[i].second);
     }
     if (!items.rows.empty()) m_itemList->scrollToItem(m_itemList->item(m_itemList->rowCount() - 1, 0));
     m_summary->setText(FromGbk(items.summary));

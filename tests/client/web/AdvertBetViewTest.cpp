@@ -144,3 +144,42 @@ TEST(AdvertBetView, WithoutAWebViewThePaneShowsANoticeAndGoesOn) {
     pane.RemovePlayerRow(nobody);
     EXPECT_EQ(pane.resets, 1);
 }
+
+TEST(AdvertHtmlCtrl, FailedAndLoadedFlags) {
+    TestApp();
+    {
+        CAdvertHtmlCtrl ctrl(nullptr, {});
+        // The lobby's schemes are taken as commands: cancelled, not failed.
+        EXPECT_TRUE(ctrl.OnBeforeNavigate("VNLOLD://a.example/", true));
+        EXPECT_FALSE(ctrl.IsFailed());
+        // Whitelist off: ordinary addresses pass.
+        EXPECT_FALSE(ctrl.OnBeforeNavigate("http://a.example/", true));
+        ctrl.OnNavigateComplete("about:blank");
+        EXPECT_FALSE(ctrl.IsLoaded());
+        ctrl.OnNavigateComplete("");
+        EXPECT_FALSE(ctrl.IsLoaded());
+        ctrl.OnNavigateComplete("http://a.example/");
+        EXPECT_TRUE(ctrl.IsLoaded());
+    }
+    {
+        CAdvertHtmlCtrl ctrl(nullptr, {});
+        ctrl.OnBeforeNavigate("res://ieframe.dll/NavCancl.htm", true);
+        EXPECT_TRUE(ctrl.IsFailed());
+        ctrl.OnNavigateComplete("http://a.example/");
+        EXPECT_FALSE(ctrl.IsLoaded());  // a failed page never counts as loaded
+    }
+    {
+        CAdvertHtmlCtrl ctrl(nullptr, {});
+        bool cancel = true;
+        ctrl.OnNavigateError("http://a.example/", "", 404, cancel);
+        EXPECT_TRUE(ctrl.IsFailed());
+        EXPECT_FALSE(cancel);  // the error is never cancelled
+    }
+    {
+        // Whitelist on without a file: only javascript: passes.
+        CAdvertHtmlCtrl ctrl(nullptr, {});
+        ctrl.EnableAllowedList(true);
+        EXPECT_TRUE(ctrl.OnBeforeNavigate("http://a.example/", true));
+        EXPECT_FALSE(ctrl.OnBeforeNavigate("javascript:void(0)", false));
+    }
+}

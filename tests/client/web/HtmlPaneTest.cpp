@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QWebEngineView>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -21,6 +24,18 @@
 #include "tests/support/TempDir.h"
 
 namespace {
+
+// The browser is a large program of its own: should it ever hang, the test
+// says where and ends rather than waiting for the test runner's time-out.
+std::atomic<const char*> g_phase{"start"};
+
+void StartWatchdog() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(150));
+        std::fprintf(stderr, "the browser test hung at: %s\n", g_phase.load());
+        std::_Exit(3);
+    }).detach();
+}
 
 const platform::Key128 kKey = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
 
@@ -38,6 +53,7 @@ protected:
         std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
         setenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        StartWatchdog();
         PrepareWebEngine();
         static int argc = 1;
         static char name[] = "test_client_web";
@@ -47,6 +63,7 @@ protected:
 
     void SetUp() override {
         if (!app_ || !CFixHtmlView::CanCreateWebView()) GTEST_SKIP() << "no X server";
+        g_phase = "starting the web server";
         ASSERT_TRUE(server_.Start({"/usr/bin/python3", VARNEL_SOURCE_DIR "/tests/client/web/pages_server.py"}));
         auto line = server_.ReadLine(std::chrono::seconds(10));
         ASSERT_TRUE(line && line->rfind("port ", 0) == 0);
@@ -57,16 +74,20 @@ protected:
             records.append(r.begin(), r.end());
         }
         whitelist_ = dir_.Write("domain.dat", records);
+        g_phase = "making the web view";
         ctrl_ = std::make_unique<TestAdvertCtrl>(nullptr, kKey);
         ctrl_->SetAllowedListFile(whitelist_);
         ctrl_->EnableAllowedList(true);
         ctrl_->resize(400, 300);
         ctrl_->show();
+        g_phase = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
 
     void TearDown() override {
+        g_phase = "closing the web view";
         ctrl_.reset();
         server_.Stop();
+        g_phase = "between tests";
     }
 
     std::string Url(const std::string& path, int port = 0) const {
