@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QPainter>
 #include <QScreen>
 
 #include <spawn.h>
@@ -14,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/AvatarPixmap.h"
 #include "client/ClientUtil.h"
 #include "client/CommStatusDlg.h"
+#include "client/DefaultPortrait.h"
 #include "client/GameCommThread.h"
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"
@@ -685,18 +686,11 @@ void CGameApp::OpenUrlAsync(const std::string& url, int signFlag) {
 void CGameApp::LoadAvatar(int avatarId) {
     if (m_avatarMap.count(avatarId)) return;
     QPixmap big;
-    auto file = platform::ResolveUnder(platform::GbkToPath(GetPortraitDir()), std::to_string(avatarId) + "_0.bmp");
-    if (file && std::filesystem::is_regular_file(*file) && big.load(QString::fromStdString(file->string()))) {
-        big = big.scaled(32, 32);
+    if (auto portrait = LoadPortraitFile(GetPortraitDir(), avatarId)) {
+        big = portrait->scaled(32, 32);
         big.setMask(big.createMaskFromColor(QColor(0, 128, 128)));
     } else {
-        // The program's default avatar.
-        big = QPixmap(32, 32);
-        big.fill(QColor(0, 128, 128));
-        QPainter p(&big);
-        p.setBrush(QColor(240, 220, 180));
-        p.drawEllipse(9, 4, 14, 14);
-        p.drawRoundedRect(5, 19, 22, 12, 5, 5);
+        big = MakeDefaultPortrait(32);
     }
     m_avatars32.push_back(big);
     m_avatars16.push_back(big.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

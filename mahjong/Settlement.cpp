@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "mahjong/TarqGameData.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -81,6 +82,12 @@ SETTLEMENT ReadSettlement(std::span<const std::uint8_t> record,
         s.entries.push_back(e);
     }
     return s;
+}
+
+SETTLEMENT ReadSettlement(CTarqGameData& data) {
+    std::vector<std::span<const std::uint8_t>> entries;
+    for (int i = 0; i < data.GetRoundEntryCount(); ++i) entries.push_back(data.GetRoundEntry(i));
+    return ReadSettlement(data.GetRoundRecord(), entries);
 }
 
 std::vector<SettlementPlayerRow> MakeSettlementRows(const SETTLEMENT& s,

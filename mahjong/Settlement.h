@@ -39,6 +39,9 @@ struct SETTLEMENT {
 
 SETTLEMENT ReadSettlement(std::span<const std::uint8_t> record,
                           std::span<const std::span<const std::uint8_t>> entries);
+// The same from the record and entries the game information holds.
+class CTarqGameData;
+SETTLEMENT ReadSettlement(CTarqGameData& data);
 
 // One row of the player list: name, silver, points, status.
 struct SettlementPlayerRow {

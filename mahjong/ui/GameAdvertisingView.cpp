@@ -8,13 +8,12 @@
 #include <limits>
 
 #include "client/GameApp.h"
-#include "client/GameInfo.h"
 #include "client/GameMessages.h"
 #include "client/ReportListCtrl.h"
 #include "client/SkinManager.h"
 #include "client/web/AdvertHtmlCtrl.h"
 #include "mahjong/Settlement.h"
-#include "platform/ByteFields.h"
+#include "mahjong/TarqGameData.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/ui/QtText.h"
@@ -22,12 +21,6 @@
 namespace {
 
 using platform::ui::FromGbk;
-
-// The results board of the enter-game data, four ints each, by chair.
-constexpr std::size_t kEntryLastPointsAt = 5012;
-constexpr std::size_t kEntryTotalPointsAt = 5028;
-constexpr std::size_t kEntryLastSilverAt = 5044;
-constexpr std::size_t kEntryTotalSilverAt = 5060;
 
 constexpr ColorRef kDefaultSelColor = 4947761;
 constexpr ColorRef kDefaultUnselColor = 4220204;
@@ -41,7 +34,7 @@ int AddClamped(int a, int b) {
 
 }  // namespace
 
-CGameAdvertisingView::CGameAdvertisingView(CGameApp* app, CGameInfo* info, QWidget* parent)
+CGameAdvertisingView::CGameAdvertisingView(CGameApp* app, CTarqGameData* info, QWidget* parent)
     : CAdvertBetView(app, parent), m_pInfo(info) {}
 
 void CGameAdvertisingView::LoadSettings() {
@@ -84,12 +77,11 @@ void CGameAdvertisingView::OnGameEntered(const std::string& advertUrl) {
     StartRotationTimer(m_nRotateSeconds * 1000);
 
     // The results the server sent at entry.
-    bool silver = m_pInfo && m_pInfo->IsSilverTable();
-    std::span<const std::uint8_t> data;
-    if (GetApp()) data = GetApp()->GetGameDataBuffer();
+    if (!m_pInfo) return;
+    bool silver = m_pInfo->IsSilverTable();
     for (int c = 0; c < 4; ++c) {
-        int total = platform::ReadI32(data, (silver ? kEntryTotalSilverAt : kEntryTotalPointsAt) + 4 * c);
-        int last = platform::ReadI32(data, (silver ? kEntryLastSilverAt : kEntryLastPointsAt) + 4 * c);
+        int total = silver ? m_pInfo->GetTotalSilver(c) : m_pInfo->GetTotalPoints(c);
+        int last = silver ? m_pInfo->GetLastSilver(c) : m_pInfo->GetLastPoints(c);
         m_nSeatTotals[c] = total;
         ShowChair(c, total, last);
     }

@@ -8,7 +8,7 @@
 
 #include "client/web/AdvertBetView.h"
 
-class CGameInfo;
+class CTarqGameData;
 
 // The score list's columns: name, total, last hand.
 inline constexpr const char* kScoreColumns = "用户名|110|0|总成绩|75|2|上一局|75|2|";
@@ -17,8 +17,9 @@ inline constexpr ColorRef kTabStripColor = 2837249;
 
 class CGameAdvertisingView : public CAdvertBetView {
 public:
-    // `info` answers the table's kind, the hand number and the hand result.
-    CGameAdvertisingView(CGameApp* app, CGameInfo* info, QWidget* parent = nullptr);
+    // `info` answers the table's kind, the hand number, the hand result and
+    // the results sent at game entry.
+    CGameAdvertisingView(CGameApp* app, CTarqGameData* info, QWidget* parent = nullptr);
 
     void LoadSettings() override;
     void ResetRounds() override;
@@ -45,5 +46,5 @@ private:
     void ShowChair(int chair, int total, int last);
     int AvatarSize() const;
 
-    CGameInfo* m_pInfo;
+    CTarqGameData* m_pInfo;
 };

@@ -26,9 +26,9 @@ TEST(GameAdvertisingView, BoardRunsFromEntryOverSeveralHands) {
     FakeSeatHost host;
     ResultsInfo info(host);
     info.SetHand(0, true);
-    SetChairs(app.gameData, 5060, {100, -50, 0, -50});  // silver totals at entry
-    SetChairs(app.gameData, 5044, {10, -5, 0, -5});     // silver of the last hand
-    SetChairs(app.gameData, 5028, {7, 7, 7, 7});        // points: not shown on a silver table
+    SetChairs(info.GetGameData(), 5060, {100, -50, 0, -50});  // silver totals at entry
+    SetChairs(info.GetGameData(), 5044, {10, -5, 0, -5});     // silver of the last hand
+    SetChairs(info.GetGameData(), 5028, {7, 7, 7, 7});        // points: not shown on a silver table
 
     CGameAdvertisingView pane(&app, &info);
     pane.resize(300, 200);
@@ -53,8 +53,7 @@ TEST(GameAdvertisingView, BoardRunsFromEntryOverSeveralHands) {
     // Two hands: the totals run on, the last column shows the hand.
     for (auto [hand, silver] : {std::pair{1, std::array{-20, 20, 0, 0}}, {2, std::array{5, 5, -10, 0}}}) {
         info.SetHand(hand, true);
-        SetChairs(info.record, 320, silver);
-        SetChairs(info.record, 288, {1, 1, 1, 1});
+        info.SetResult(silver, {1, 1, 1, 1});
         pane.AddRoundColumn();
     }
     EXPECT_EQ(pane.GetSeatTotal(0), 85);
@@ -69,7 +68,7 @@ TEST(GameAdvertisingView, BoardRunsFromEntryOverSeveralHands) {
     pane.AddRoundColumn();
     EXPECT_EQ(pane.GetRoundCount(), 2u);
     info.SetHand(3, true);
-    SetChairs(info.record, 320, {2147483647, 0, 0, 0});
+    info.SetResult({2147483647, 0, 0, 0}, {});
     pane.AddRoundColumn();
     pane.AddRoundColumn();
     EXPECT_EQ(pane.GetSeatTotal(0), 2147483647);
@@ -93,8 +92,8 @@ TEST(GameAdvertisingView, PointsTableAndTheShownControl) {
     FakeSeatHost host;
     ResultsInfo info(host);
     info.SetHand(0, false);
-    SetChairs(app.gameData, 5028, {3, 2, 1, 0});
-    SetChairs(app.gameData, 5060, {9, 9, 9, 9});
+    SetChairs(info.GetGameData(), 5028, {3, 2, 1, 0});
+    SetChairs(info.GetGameData(), 5060, {9, 9, 9, 9});
     CGameAdvertisingView pane(&app, &info);
     pane.resize(300, 200);
     pane.OnInitialUpdate();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/GameApp.h"
-#include "client/GameInfo.h"
+#include "mahjong/TarqGameData.h"
 #include "platform/ByteFields.h"
 #include "tests/client/FakeSeatHost.h"
 
@@ -25,21 +25,26 @@ public:
             p.SetInt(144, c);
         }
     }
-    std::span<std::uint8_t> GetGameDataBuffer() override { return gameData; }
-    std::array<std::uint8_t, 5096> gameData{};
 };
 
-class ResultsInfo : public CGameInfo {
+// The product's game information with the hand number and table kind set
+// directly in its game data.
+class ResultsInfo : public CTarqGameData {
 public:
-    explicit ResultsInfo(CSeatHost& host) : CGameInfo(host) {}
-    std::span<std::uint8_t> GetSettings() override { return settings; }
-    std::span<std::uint8_t> GetRoundRecord() override { return record; }
+    explicit ResultsInfo(CSeatHost& host) : CTarqGameData(host) {}
     void SetHand(int number, bool silver) {
-        platform::WriteI32(settings, 32, number);
-        platform::WriteI32(settings, 84, silver ? 1 : 0);
+        platform::WriteI32(GetGameData(), 32, number);
+        platform::WriteI32(GetGameData(), 84, silver ? 1 : 0);
     }
-    std::vector<std::uint8_t> settings = std::vector<std::uint8_t>(932, 0);
-    std::vector<std::uint8_t> record = std::vector<std::uint8_t>(1676, 0);
+    // A hand result with these silver and point values by chair.
+    void SetResult(std::array<int, 4> silver, std::array<int, 4> points) {
+        std::vector<std::uint8_t> record(kRoundRecordSize, 0);
+        for (int c = 0; c < 4; ++c) {
+            platform::WriteI32(record, 320 + 4 * c, silver[c]);
+            platform::WriteI32(record, 288 + 4 * c, points[c]);
+        }
+        CopyRoundRecord(record);
+    }
 };
 
 inline void SetChairs(std::span<std::uint8_t> bytes, std::size_t at, std::array<int, 4> v) {

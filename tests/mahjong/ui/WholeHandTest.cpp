@@ -1,16 +1,15 @@
-// Whole hands over loopback: the client's connection and request builders
-// at chair 0 against the test server playing the other three chairs with
-// its robots. The test stands in for the table's hand flow with the
-// plainest play (discard the tile just drawn, pass every claim, win when
-// the server says the hand may), so every request of a hand meets the
-// server's own model of it.
+// Whole hands over loopback: clients with the real connection and request
+// builders against the test server playing the empty chairs with its
+// robots. The test stands in for the table's hand flow with the plainest
+// play (discard the tile just drawn, pass every claim, win when the server
+// says the hand may), so every request of a hand meets the server's own
+// model of it.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
-#include <optional>
-#include <cstdio>
 #include <random>
 
 #include "client/GameApp.h"
@@ -63,56 +62,47 @@ std::string Hex(std::span<const std::uint8_t> b) {
 
 bool IsFlower(int tile) { return tile >= 136 && tile <= 151; }
 
-class WholeHand : public ::testing::TestWithParam<int> {
-protected:
-    TempDir dir;
-    ChildProcess server;
+const std::vector<int> kSeats = {1001, 1002, 2003, 2004};
+
+// One client at the table and its plain play.
+struct Player {
     App app;
     Inbox inbox;
     FakeMJHost host;
     CMJGame2 game{host};
+    int chair = 0;
     std::vector<int> mine;
-    int winner = -2;
+    int dealer = -1;
+    int winner = -2;  // -2 while the hand runs
     int draws = 0;
+    int actedFor = 0;
 
-    void SetUp() override {
-        TestApp();
-        setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
-        std::array<std::uint8_t, 16> key{};
-        std::random_device rd;
-        for (auto& k : key) k = static_cast<std::uint8_t>(rd());
-        ASSERT_TRUE(server.Start({"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
-                                  "--lifetime", "60", "--seats", "1001,2002,2003,2004", "--play",
-                                  std::to_string(GetParam())},
-                                 {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
-        auto line = server.ReadLine(10s);
-        ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0);
-        ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|1001|5|0|0"));
+    void Enter(int seat, int port, const std::array<std::uint8_t, 16>& key) {
+        chair = seat;
+        const int uid = kSeats[static_cast<std::size_t>(seat)];
+        ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|" + std::to_string(uid) + "|5|" +
+                                         std::to_string(seat) + "|0"));
         PLAYERINFO own;
-        own.SetInt(0, 1001);
-        app.Seat(0) = own;
+        own.SetInt(0, uid);
+        app.Seat(seat) = own;
         app.SetServerKey(key);
         app.conn.SetCipherKey();
         app.conn.SetNotifyThread(&inbox);
         int failure = 0;
-        ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", std::stoi(line->substr(5)), &failure));
+        ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
         std::string text;
         ASSERT_TRUE(app.conn.EnterGame(text)) << text;
-        host.chairNo = 0;
-        host.seatUsers = {1001, 2002, 2003, 2004};
+        host.userId = uid;
+        host.chairNo = seat;
+        host.seatUsers = kSeats;
         host.connection = &app.conn;
     }
-    void TearDown() override {
-        app.conn.Close();
-        server.Stop();
-        unsetenv("VARNEL_SYSTEM_DIR");
-    }
-
     void Discard() {
         ASSERT_FALSE(mine.empty());
         const int tile = mine.back();
         ASSERT_EQ(game.SendDiscard2(tile), 10);
         mine.pop_back();
+        EXPECT_EQ(mine.size() % 3, 1u);
     }
     void Draw() {
         MJDRAWREPLY reply;
@@ -134,30 +124,22 @@ protected:
             return;
         }
         Discard();
-        EXPECT_EQ(mine.size(), 13u);
     }
-};
-
-TEST_P(WholeHand, OnePlayerAndThreeRobotsPlayToTheEnd) {
-    std::string text;
-    ASSERT_TRUE(app.conn.SendReady(text));
-    ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
-    int dealer = -1;
-    for (int n = 0; n < 1000 && winner == -2; ++n) {
-        auto msg = inbox.Next(10s);
-        ASSERT_TRUE(msg) << "no notification after " << n;
-        const auto& b = msg->body;
-        switch (msg->GetCode()) {
+    // Handles one notification; `actFor` is the chair this client draws and
+    // discards for on its behalf (-1 none).
+    void Handle(const ZOKMSG& msg, int actFor) {
+        const auto& b = msg.body;
+        switch (msg.GetCode()) {
             case 211040: dealer = platform::ReadI32(b, 44); break;
             case 221200:
-                ASSERT_EQ(platform::ReadI32(b, 4), 0);
+                ASSERT_EQ(platform::ReadI32(b, 4), chair);
                 mine.clear();
                 for (int i = 0; i < platform::ReadI32(b, 8); ++i) mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
-                ASSERT_EQ(mine.size(), dealer == 0 ? 14u : 13u);
-                if (dealer == 0) Discard();
+                ASSERT_EQ(mine.size(), dealer == chair ? 14u : 13u);
+                if (dealer == chair) Discard();
                 break;
             case 221170: {
-                const int flags = platform::ReadI32(b, 24);
+                const int flags = platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(chair));
                 if (flags == 0) break;
                 auto& option = game.m_mjClaim[flags & 8 ? kMJOptionHu : kMJOptionPass];
                 option.nChair = platform::ReadI32(b, 4);
@@ -169,22 +151,108 @@ TEST_P(WholeHand, OnePlayerAndThreeRobotsPlayToTheEnd) {
                 }
                 break;
             }
-            case 229165:
-                if ((platform::ReadI32(b, 0) + 1) % 4 == 0) Draw();
+            case 229165: {
+                const int next = (platform::ReadI32(b, 0) + 1) % 4;
+                if (next == chair) Draw();
+                if (next == actFor) {
+                    ++actedFor;
+                    EXPECT_EQ(game.SendDrawOnBehalf(), 1);
+                    EXPECT_EQ(game.SendDiscardOnBehalf(), 1);
+                }
                 break;
+            }
             case 211080: winner = platform::ReadI32(b, 680); break;
             default: break;
         }
     }
-    ASSERT_NE(winner, -2) << "the hand did not end";
-    auto end = server.WaitFor("PLAY end", 10s);
-    ASSERT_TRUE(end);
-    EXPECT_EQ(*end, "PLAY end winner=" + std::to_string(winner) + " drawn=" + (winner < 0 ? "1" : "0"));
-    EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
-    EXPECT_GT(draws, 0);
-    std::printf("hand of seed %d: winner %d after %d own draws\n", GetParam(), winner, draws);
+    // Plays until the hand ends (bounded).
+    void PlayHand(int actFor = -1) {
+        winner = -2;
+        for (int n = 0; n < 2000 && winner == -2; ++n) {
+            auto msg = inbox.Next(10s);
+            ASSERT_TRUE(msg) << "no notification after " << n;
+            Handle(*msg, actFor);
+        }
+        ASSERT_NE(winner, -2) << "the hand did not end";
+    }
+};
+
+class PlayServer : public ::testing::Test {
+protected:
+    TempDir dir;
+    ChildProcess server;
+    std::array<std::uint8_t, 16> key{};
+    int port = 0;
+
+    void SetUp() override { TestApp(); }
+    void Start(int seed, std::vector<std::string> extra = {}) {
+        setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
+        std::random_device rd;
+        for (auto& k : key) k = static_cast<std::uint8_t>(rd());
+        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
+                                         "--lifetime", "60", "--seats", "1001,1002,2003,2004", "--play",
+                                         std::to_string(seed)};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
+        auto line = server.ReadLine(10s);
+        ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0);
+        port = std::stoi(line->substr(5));
+    }
+    void TearDown() override {
+        server.Stop();
+        unsetenv("VARNEL_SYSTEM_DIR");
+    }
+    void ExpectEnd(int winner) {
+        auto end = server.WaitFor("PLAY end", 10s);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(*end, "PLAY end winner=" + std::to_string(winner) + " drawn=" + (winner < 0 ? "1" : "0"));
+    }
+};
+
+TEST_F(PlayServer, OnePlayerAndThreeRobotsPlaySeededHandsToTheEnd) {
+    for (int seed : {1, 2, 3, 4}) {
+        SCOPED_TRACE(seed);
+        Start(seed);
+        Player me;
+        me.Enter(0, port, key);
+        std::string text;
+        ASSERT_TRUE(me.app.conn.SendReady(text));
+        ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
+        me.PlayHand();
+        ExpectEnd(me.winner);
+        EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
+        EXPECT_GT(me.draws, 0);
+        std::printf("hand of seed %d: winner %d after %d own draws\n", seed, me.winner, me.draws);
+        // The next hand starts when the player is ready again.
+        ASSERT_TRUE(me.app.conn.SendReady(text));
+        EXPECT_TRUE(server.WaitFor("PLAY start 2 dealer=1", 10s));
+        me.app.conn.Close();
+        server.Stop();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, WholeHand, ::testing::Values(1, 2, 3, 4));
+TEST_F(PlayServer, AnAbsentPlayerIsPlayedForByTheChairBeforeHis) {
+    Start(11, {"--turn-seconds", "0"});
+    Player a, b;
+    a.Enter(0, port, key);
+    b.Enter(1, port, key);
+    std::string text;
+    ASSERT_TRUE(a.app.conn.SendReady(text));
+    ASSERT_TRUE(b.app.conn.SendReady(text));
+    ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
+    server.Write("absent 1");
+    ASSERT_TRUE(server.WaitFor("OK absent 1", 10s));
+    a.PlayHand(1);
+    // Chair 0 drew and discarded for chair 1, accepted each time.
+    EXPECT_GT(a.actedFor, 0);
+    for (int i = 0; i < a.actedFor; ++i) {
+        EXPECT_TRUE(server.WaitFor("BEHALF 229000 ok", 1s));
+        EXPECT_TRUE(server.WaitFor("BEHALF 221080 ok", 1s));
+    }
+    ExpectEnd(a.winner);
+    EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
+    a.app.conn.Close();
+    b.app.conn.Close();
+}
 
 }  // namespace

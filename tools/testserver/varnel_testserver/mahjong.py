@@ -21,6 +21,7 @@ Standard input takes, one a line:
   silent <code>                             no answer to that code (a time-out)
   turn <chair> <seconds>                    the chair whose turn it is, and how
                                             long its count-down runs from now
+  absent <chair>                            with --play: that player leaves the hand
   push <code> [body hex] / close            as the framework server
 
 The usual answers: 10 with a 32-byte draw reply (+4 tile, +8 wall place,
@@ -119,7 +120,7 @@ def register(srv, opts, out=None):
     state = {"conn": None}
     game = None
     if opts.play is not None:
-        game = mjplay.Game(opts.play, opts.players, table, out)
+        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds)
         ready = srv.handlers.get(mjplay.READY)
 
         @srv.handler(mjplay.READY)
@@ -196,6 +197,9 @@ def register(srv, opts, out=None):
                     table.turn_chair = int(parts[1])
                     table.turn_deadline = time.monotonic() + float(parts[2])
                 out("OK turn %s" % parts[1])
+            elif word == "absent" and len(parts) >= 2 and game is not None:
+                game.leave(int(parts[1]))
+                out("OK absent %s" % parts[1])
             elif word in ("push", "close"):
                 conn = state["conn"]
                 if conn is None:
@@ -212,6 +216,8 @@ def register(srv, opts, out=None):
 def add_options(p):
     p.add_argument("--players", type=int, default=4)
     p.add_argument("--seats", default="", help="user ids by chair, comma-separated")
+    p.add_argument("--turn-seconds", type=float, default=15.0,
+                   help="with --play: the count-down after which a turn may be played on behalf")
     p.add_argument("--play", type=int, default=None, metavar="SEED",
                    help="play whole hands (mjplay) with robots in the empty chairs")
 

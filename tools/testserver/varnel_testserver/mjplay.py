@@ -7,13 +7,20 @@ for. The server prints, besides its other lines:
   PLAY start <hand number> dealer=<chair>
   PLAY refused <code> <why>
   PLAY end winner=<chair or -1> drawn=<0/1>
+
+A player who leaves during a hand (the command "absent <chair>") is
+announced to the others (229500, kind 2) and his chair stays his: its
+claims pass by themselves, and its draws and discards are made on his
+behalf by the player in the chair before his, once the turn's count-down
+has run out (the server then chooses the tile discarded and lays aside the
+flowers drawn). From the next hand on a robot plays his chair.
 """
 
 import struct
 import threading
 import time
 
-from . import mjbodies
+from . import mjbodies, mjrules
 from .mjhand import Hand, HandError, Note
 
 READY = 201160
@@ -22,9 +29,9 @@ DRAW_REPLY_PAD = bytes(16)
 
 class Game:
     # The count-down of a turn, after which another player may act for it.
-    TURN_SECONDS = 15
-
-    def __init__(self, seed, players, table, out):
+    def __init__(self, seed, players, table, out, turn_seconds=15.0):
+        self.turn_seconds = turn_seconds
+        self.absent = set()
         self.seed = seed
         self.players = players
         self.table = table
@@ -50,7 +57,7 @@ class Game:
         with self.table_lock:
             if self.table.turn_chair != self.hand.turn:
                 self.table.turn_chair = self.hand.turn
-                self.table.turn_deadline = time.monotonic() + self.TURN_SECONDS
+                self.table.turn_deadline = time.monotonic() + self.turn_seconds
         conns = self.connections()
         for note in notes:
             if note.target == "all":
@@ -71,6 +78,7 @@ class Game:
             if not people <= self.ready or (self.hand and self.hand.phase != "end"):
                 return
             self.ready = set()
+            self.absent = set()
             self.number += 1
             robots = [c for c in range(self.players) if c not in people]
             self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
@@ -92,20 +100,67 @@ class Game:
             except HandError as e:
                 self.out("PLAY refused %d %s" % (code, str(e).replace(" ", "-")))
                 return (229450 if code == mjbodies.DISCARD else 1010), b""
-            notes += hand.run_robots()
+            notes += self.move_on(hand)
             self.push(notes)
             return reply
 
+    def move_on(self, hand):
+        """The robots' moves and the absent chairs' passes, until a person must act."""
+        notes = []
+        for _ in range(100):
+            notes += hand.run_robots()
+            absent = [c for c in sorted(hand.waiting) if c in self.absent] if hand.phase == "claim" else []
+            if not absent:
+                break
+            notes += hand.answer(absent[0], ("pass",))
+        return notes
+
+    def leave(self, chair):
+        """A player leaves during the hand: the others hear of it."""
+        with self.lock:
+            self.absent.add(chair)
+            conn = self.connections().get(chair)
+            if conn is not None:
+                conn.close()
+            body = struct.pack("<5i", 0, 0, 0, chair, 2)
+            notes = [Note(("others", chair), 229500, body)]
+            if self.hand is not None and self.hand.phase != "end":
+                notes += self.move_on(self.hand)
+            self.push(notes)
+
+    @staticmethod
+    def win_still_possible(hand, chair):
+        """Another player may still win on the discard: a meld waits (210050)."""
+        return any(flags & 8 for c, flags in hand.waiting.items() if c != chair)
+
     def step(self, hand, chair, code, fields):
         f = dict(fields)
+        if code == 229500:
+            self.absent.discard(chair)
+            return (10, b""), [Note(("others", chair), 229500, struct.pack("<5i", 0, 0, 0, chair, 1))]
         if code == 229000:
             rc, body, notes = hand.draw(chair)
+            if chair in self.absent and rc == 10:
+                for t in [t for t in hand.concealed[chair] if mjrules.is_flower(t)]:
+                    if hand.phase == "discard":
+                        notes += hand.flower(chair, t)[2]
             return (rc, body), notes
         if code == mjbodies.DISCARD:
             tiles = f["tiles"]
             return (10, b""), hand.discard(chair, tiles[0] if tiles else None)
         if code == 229005:
+            if hand.phase == "rob":
+                return (10, b""), hand.rob_answer(chair, ("pass",))
             return (10, b""), hand.answer(chair, ("pass",))
+        if code == 229015 and f["kind"] == 2:
+            return (10, bytes(48)), hand.added_gang(chair, f["tile"])
+        if code == 229049:
+            done = hand.finish_added_gang(chair)
+            if done is None:
+                return (210050, b""), []  # someone may still rob it
+            return (10, done[0]), done[1]
+        if code in (229025, 229030, 229045) and self.win_still_possible(hand, chair):
+            return (210050, b""), []
         if code in (229010, 229020, 229015) and f.get("kind", 1) in (0, 1):
             # A claim announced: the others hear of it, the execution follows.
             if chair not in hand.waiting:
@@ -132,6 +187,8 @@ class Game:
                 if chair != hand.turn or hand.phase != "discard":
                     raise HandError("not %d's turn" % chair)
                 return (10, b""), hand.win(chair, f["tile"])
+            if f["kind"] == 4:
+                return (10, b""), hand.rob_answer(chair, ("hu",))
             return (10, b""), hand.answer(chair, ("hu",))
         raise HandError("request %d is not played" % code)
 
