@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr std::uint32_t kGridLines = 0x1;
-constexpr std::uint32_t kFullRowSelect = 0x20;
-
 platform::Key128 WhitelistKey(CGameApp* app) { return app ? app->GetWhitelistKey() : platform::Key128{}; }
 
 }  // namespace
@@ -41,7 +38,7 @@ void CAdvertBetView::OnInitialUpdate() {
     LoadSettings();
     m_list = new CReportListCtrl(this);
     m_list->setObjectName(QString::number(kAdvertListControl));
-    m_list->AddExtendedStyle(kGridLines | kFullRowSelect);
+    m_list->AddExtendedStyle(CReportListCtrl::kGridLines | CReportListCtrl::kFullRowSelect);
     QPalette pal = m_list->palette();
     pal.setColor(QPalette::Base, ToQColor(GetListBkColor()));
     m_list->setPalette(pal);

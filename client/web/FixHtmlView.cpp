@@ -12,7 +12,6 @@
 #include "client/UrlCommand.h"
 #include "client/web/WebEngineSetup.h"
 #include "platform/Gbk.h"
-#include "platform/Paths.h"
 
 namespace {
 
