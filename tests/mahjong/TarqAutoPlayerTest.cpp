@@ -9,21 +9,15 @@
 #include "mahjong/MJGame2.h"
 #include "mahjong/TarqAutoPlayer.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/ProductRulesGame.h"
 #include "tests/mahjong/TileIds.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-class ProductGame : public CMJGame2 {
-public:
-    using CMJGame2::CMJGame2;
-    int GetTileCount() override { return 144; }
-    unsigned GetRuleFlags() override { return 0x81092003; }
-};
-
 struct Fixture {
     FakeMJHost host;
-    ProductGame game{host};
+    ProductRulesGame game{host};
     CTarqAutoPlayer ai{game};
 };
 
@@ -93,14 +87,14 @@ TEST(TarqAutoPlayer, ScoreDiscardValuesTheHandWithoutOneTile) {
 }
 
 // The local hand: standing tiles from place 0, then melds.
-void SetLocalHand(ProductGame& game, const std::vector<int>& standing, const std::vector<int>& melded) {
+void SetLocalHand(ProductRulesGame& game, const std::vector<int>& standing, const std::vector<int>& melded) {
     auto& hand = game.m_mjHand[kMJLocalSeat];
     int p = 0;
     for (int id : standing) hand[static_cast<std::size_t>(p++)] = MJTILE{.nId = id, .bStanding = 1, .bInUse = 1};
     for (int id : melded) hand[static_cast<std::size_t>(p++)] = MJTILE{.nId = id, .nFace = 1, .bInUse = 1, .nMeld = 1};
 }
 
-void Discard(ProductGame& game, int seat, int place, int id, int face = 1) {
+void Discard(ProductRulesGame& game, int seat, int place, int id, int face = 1) {
     game.m_mjDiscard[static_cast<std::size_t>(seat)][static_cast<std::size_t>(place)] =
         MJTILE{.nId = id, .nFace = face, .bInUse = 1};
 }

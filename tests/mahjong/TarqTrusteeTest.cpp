@@ -12,16 +12,10 @@
 #include "mahjong/TarqAutoPlayer.h"
 #include "mahjong/TarqTrustee.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/ProductRulesGame.h"
 #include "tests/mahjong/TileIds.h"
 
 namespace {
-
-class ProductGame : public CMJGame2 {
-public:
-    using CMJGame2::CMJGame2;
-    int GetTileCount() override { return 144; }
-    unsigned GetRuleFlags() override { return 0x81092003; }
-};
 
 class RecordingTable : public ITarqTrusteeTable {
 public:
@@ -51,7 +45,7 @@ public:
 class Trustee : public ::testing::Test {
 protected:
     FakeMJHost host;
-    ProductGame game{host};
+    ProductRulesGame game{host};
     CTarqAutoPlayer player{game};
     RecordingTable table;
     CTarqTrustee trustee{game, player, table};
