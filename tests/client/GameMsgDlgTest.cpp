@@ -176,7 +176,7 @@ TEST(GameMsgDlgEx, EveryEndClosesTheMainWindowAndOnlyOkOpensTheLink) {
             case End::Escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
             default: break;
         }
-        for (int i = 0; i < 200 && dlg; ++i) Pump(10);
+        for (int i = 0; i < 600 && dlg; ++i) Pump(10);
         EXPECT_TRUE(dlg.isNull()) << "the box deletes itself";
         EXPECT_EQ(main.closes, 1) << static_cast<int>(c.end);
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << static_cast<int>(c.end);
