@@ -4,15 +4,16 @@
 // settings at start and writes them back at a normal exit, and shows the
 // settings and player-details dialogs.
 //
-// The main window and the product's game class come with the frame: until
-// they exist, CreateMainWindow makes no window and the start ends after the
-// version check, GetGame answers null, and the dialogs have no parent and
-// are not placed beside the panes.
+// The main window is the frame with the table pane alone, until the
+// product's frame with its splitter panes exists; GetGame answers null until
+// the product's game class exists, and the dialogs are not placed beside the
+// panes.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -25,6 +26,8 @@
 #include "mahjong/ui/TarqConnect.h"
 
 
+class CTablePaneFrame;
+
 class CTarqApp : public CMJGameApp {
 public:
     explicit CTarqApp(platform::Clock& clock = platform::SystemClock());
@@ -33,7 +36,10 @@ public:
     bool InitInstance(std::string_view commandLine) override;
     int ExitInstance() override;
     // The main window with the product's frame; true when it was made.
+    // The main window: the frame, shown maximised; the lobby and the
+    // communication thread are then told its window.
     virtual bool CreateMainWindow();
+    CTablePaneFrame* GetFrame() const { return m_frame.get(); }
 
     void ReadSettings();
     [[nodiscard]] bool WriteSettings();
@@ -81,4 +87,5 @@ private:
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
+    std::unique_ptr<CTablePaneFrame> m_frame;
 };
