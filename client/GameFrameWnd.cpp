@@ -95,6 +95,7 @@ std::int64_t CGameFrameWnd::OnMessage(Message& m) {
 
 std::int64_t CGameFrameWnd::OnCopyData(const CopyDataPayload& cd) {
     const std::uint32_t code = cd.dwData;
+    ZokLog("lobby code %u, %zu bytes", code, cd.data.size());
     if (code != 1 && code != 4 && code != 6 && code != 7 && code != 13) return 0;
     std::vector<std::uint8_t> data;
     if (!m_pApp->DecipherLobbyData(cd.data, data)) {
@@ -274,6 +275,7 @@ void CGameFrameWnd::OnDisconnect() {
     } else {
         text = "与服务器连接断开。";
     }
+    ZokLog("connection lost: %s", text.c_str());
     if (ITablePane* t = GetTableView()) t->StopCountdown();
     if (m_pApp->GetMainWindow() != 0) m_pApp->MsgBoxModeless(text, "确定", "取消", 30, 65, extraHeight);
 }
@@ -309,6 +311,7 @@ bool CGameFrameWnd::OnClose() {
         }
     }
     m_bClosing = true;
+    ZokLog("the window closes");
     m_pApp->NotifyHall(m_window);
     m_pApp->StopCommThread();
     for (std::uint32_t id : {kLobbyTimer, kNoticeTimer, kCloseTimer, kStatsTimer}) KillFrameTimer(id);

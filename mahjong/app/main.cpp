@@ -16,6 +16,9 @@
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
+    // The program ends through its close flow or when the lobby goes, never
+    // because a dialog was the last window to close.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::ui::InstallQtMessageBoxHandler();
     res::InstallEmbeddedSounds();
     SetScreenDpiSource([] {
