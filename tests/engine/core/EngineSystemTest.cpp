@@ -223,6 +223,26 @@ TEST_F(SystemTest, DestroyingAnEntityThatOwnsItsControlRemovesControlAndObjectAn
     EXPECT_TRUE(host.Logged("去除子实体错误，父体不存在"));
 }
 
+TEST_F(SystemTest, MembersForwardCursorsToTheMouseManager) {
+    struct Manager : Counted {
+        std::string key;
+        int cursor = 0;
+        void SetSystemCursor(int id) override { cursor = id; }
+        void SetResourceCursor(std::string_view k) override { key = k; }
+    };
+    CEngineMember plain;
+    plain.SetSystemCursor(kCursorHand);  // no system: nothing
+    CONTROLREC* rec = system->CreateControl();
+    auto* manager = static_cast<Manager*>(system->AddExtObject(std::make_unique<Manager>()));
+    system->SetControlObject(rec, manager);
+    system->SetMouseControl(rec->nId);
+    auto* member = static_cast<Counted*>(system->AddExtObject(std::make_unique<Counted>()));
+    member->SetSystemCursor(kCursorHand);
+    member->SetResourceCursor("hand");
+    EXPECT_EQ(manager->cursor, kCursorHand);
+    EXPECT_EQ(manager->key, "hand");
+}
+
 TEST_F(SystemTest, RemovingAnObjectThatIsNotListedDeletesNothing) {
     Counted::deleted = 0;
     Counted outside;
@@ -373,6 +393,12 @@ TEST_F(CommandTest, FeedbackDragChatAndResults) {
     EXPECT_EQ(gated[0], "警告：一个未响应的系统回调命令:31");
     EXPECT_EQ(Run(50), 1);
     EXPECT_EQ(gated.size(), 7u);
+    // Data of another type is logged and not read.
+    EXPECT_EQ(Run(88, EngineData::Make<Block>(1)), 1);
+    EXPECT_EQ(shown, "hi/1000/100x80");
+    EXPECT_TRUE(host.Logged("系统命令88的数据类型不符"));
+    EXPECT_EQ(Run(39, EngineData::Make<std::string>("x")), 1);
+    EXPECT_TRUE(host.Logged("系统命令39的数据类型不符"));
 }
 
 TEST_F(CommandTest, DestroyAndDeleteCommandsIgnoreWhatHasGone) {

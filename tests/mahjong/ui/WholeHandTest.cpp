@@ -3,22 +3,23 @@
 // robots. The test stands in for the table's hand flow with the plainest
 // play (discard the tile just drawn, pass every claim, win when the server
 // says the hand may), so every request of a hand meets the server's own
-// model of it.
+// model of it. Every notification is also fed to the client's table model,
+// whose own hand must hold exactly the tiles the server dealt and drew to
+// this client, less those it discarded and exchanged, whenever the play
+// stands between turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <random>
 
-#include "client/GameApp.h"
 #include "mahjong/MJGame2.h"
-#include "mahjong/ui/TarqConnect.h"
 #include "platform/ByteFields.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/mahjong/ui/MahjongServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -45,28 +46,13 @@ struct Inbox : IZokSocketOwner {
     }
 };
 
-struct App : CGameApp {
-    CTarqConnect conn{this, [] {}};
-    std::array<std::uint8_t, 5096> data{};
-    App() : CGameApp("Tarq", 31169, 14, 0) {}
-    CGameConnection* GetConnection() override { return &conn; }
-    std::span<std::uint8_t> GetGameDataBuffer() override { return data; }
-};
-
-std::string Hex(std::span<const std::uint8_t> b) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (auto c : b) s += d[c >> 4], s += d[c & 15];
-    return s;
-}
-
 bool IsFlower(int tile) { return tile >= 136 && tile <= 151; }
 
 const std::vector<int> kSeats = {1001, 1002, 2003, 2004};
 
 // One client at the table and its plain play.
 struct Player {
-    App app;
+    MJTestApp app;
     Inbox inbox;
     FakeMJHost host;
     CMJGame2 game{host};
@@ -76,23 +62,15 @@ struct Player {
     int winner = -2;  // -2 while the hand runs
     int draws = 0;
     int actedFor = 0;
+    int modelChecks = 0;
+    // Own flower exchanges, answered by the server alone: the local hand
+    // flow applies them once the drawn flower is in the model.
+    std::vector<std::vector<std::uint8_t>> ownFlowers;
 
     void Enter(int seat, int port, const std::array<std::uint8_t, 16>& key) {
         chair = seat;
-        const int uid = kSeats[static_cast<std::size_t>(seat)];
-        ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|" + std::to_string(uid) + "|5|" +
-                                         std::to_string(seat) + "|0"));
-        PLAYERINFO own;
-        own.SetInt(0, uid);
-        app.Seat(seat) = own;
-        app.SetServerKey(key);
-        app.conn.SetCipherKey();
-        app.conn.SetNotifyThread(&inbox);
-        int failure = 0;
-        ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
-        std::string text;
-        ASSERT_TRUE(app.conn.EnterGame(text)) << text;
-        host.userId = uid;
+        app.Enter(kSeats[static_cast<std::size_t>(seat)], seat, port, key, inbox);
+        host.userId = kSeats[static_cast<std::size_t>(seat)];
         host.chairNo = seat;
         host.seatUsers = kSeats;
         host.connection = &app.conn;
@@ -114,6 +92,12 @@ struct Player {
             MJDRAWREPLY replacement;
             const int got = game.SendFlower(tile, replacement);
             mine.erase(std::find(mine.begin(), mine.end(), tile));
+            std::vector<std::uint8_t> body(28, 0);
+            (void)platform::WriteI32(body, 12, chair);
+            (void)platform::WriteI32(body, 16, tile);
+            (void)platform::WriteI32(body, 20, got ? replacement.GetTile() : -1);
+            (void)platform::WriteI32(body, 24, got ? replacement.GetWallPlace() : -1);
+            ownFlowers.push_back(std::move(body));
             if (!got) return;
             tile = replacement.GetTile();
             mine.push_back(tile);
@@ -125,11 +109,65 @@ struct Player {
         }
         Discard();
     }
+    // The ids of the model's own standing tiles, sorted.
+    std::vector<int> ModelHand() {
+        std::vector<int> ids;
+        for (int i = 0; i < kMJConcealed; ++i) {
+            const MJTILE& t = game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(i)];
+            if (t.bInUse && t.bStanding) ids.push_back(t.nId);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void ExpectModelHand(const char* when) {
+        std::vector<int> want = mine;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(ModelHand(), want) << when;
+        ++modelChecks;
+    }
+    // The notification into the table model, as the notification handler
+    // routes it.
+    void Feed(const ZOKMSG& msg) {
+        const std::span<const std::uint8_t> b(msg.body);
+        switch (const std::uint32_t code = msg.GetCode()) {
+            case MJN_NEW_HAND:
+                std::copy_n(b.begin(), std::min(b.size(), host.info.record.size()), host.info.record.begin());
+                game.OnNewHand();
+                break;
+            case MJN_DEAL: game.OnDealTiles(b); break;
+            case MJN_DISCARD: game.OnDiscard(b); break;
+            case MJN_DRAWN:
+                game.OnTileDrawn(b);
+                if (platform::ReadI32(b, 0) == chair) {
+                    for (const auto& flower : ownFlowers) game.OnFlower(flower);
+                    ownFlowers.clear();
+                }
+                break;
+            case MJN_COUNTDOWN_END: game.OnCountdownEnd(b); break;
+            case MJN_PENG_CLAIMED: game.OnPengClaimed(b); break;
+            case MJN_CHI_CLAIMED: game.OnChiClaimed(b); break;
+            case MJN_GANG_CLAIMED: game.OnGangClaimed(b); break;
+            case MJN_PENG_PLACED: game.OnPengPlaced(b); break;
+            case MJN_CHI_PLACED: game.OnChiPlaced(b); break;
+            case MJN_GANG_PLACED:
+            case MJN_CONCEALED_GANG:
+            case MJN_ADDED_GANG: game.OnGangPlaced(code, b); break;
+            case MJN_FLOWER: game.OnFlower(b); break;
+            case MJN_HAND_RESULT: game.OnHandEnd(b); break;
+            case MJN_LEAVE_RETURN: game.OnPlayerLeaveReturn(b); break;
+            default: break;
+        }
+    }
     // Handles one notification; `actFor` is the chair this client draws and
     // discards for on its behalf (-1 none).
     void Handle(const ZOKMSG& msg, int actFor) {
         const auto& b = msg.body;
-        switch (msg.GetCode()) {
+        // Between turns (the count-down's end, the hand's end) every echo of
+        // this client's own moves has arrived.
+        const std::uint32_t code = msg.GetCode();
+        if ((code == MJN_COUNTDOWN_END || code == MJN_HAND_RESULT) && !mine.empty()) ExpectModelHand("between turns");
+        Feed(msg);
+        switch (code) {
             case 211040: dealer = platform::ReadI32(b, 44); break;
             case 221200:
                 ASSERT_EQ(platform::ReadI32(b, 4), chair);
@@ -187,16 +225,9 @@ protected:
     void SetUp() override { TestApp(); }
     void Start(int seed, std::vector<std::string> extra = {}) {
         setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
-        std::random_device rd;
-        for (auto& k : key) k = static_cast<std::uint8_t>(rd());
-        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
-                                         "--lifetime", "60", "--seats", "1001,1002,2003,2004", "--play",
-                                         std::to_string(seed)};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
-        auto line = server.ReadLine(10s);
-        ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0);
-        port = std::stoi(line->substr(5));
+        extra.insert(extra.end(), {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed)});
+        port = StartMahjongServer(server, key, extra);
+        ASSERT_NE(port, 0);
     }
     void TearDown() override {
         server.Stop();
@@ -222,6 +253,7 @@ TEST_F(PlayServer, OnePlayerAndThreeRobotsPlaySeededHandsToTheEnd) {
         ExpectEnd(me.winner);
         EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
         EXPECT_GT(me.draws, 0);
+        EXPECT_GT(me.modelChecks, 0);
         std::printf("hand of seed %d: winner %d after %d own draws\n", seed, me.winner, me.draws);
         // The next hand starts when the player is ready again.
         ASSERT_TRUE(me.app.conn.SendReady(text));
