@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "client/GameMessages.h"
+#include "net/ZokLog.h"
 
 using namespace platform::ui;
 
@@ -121,14 +123,20 @@ void CQVGameTableView::OnSize(int cx, int cy, bool changed) {
     if (m_bStarted != 0) m_pGame->OnRelayout();
 }
 
-void CQVGameTableView::paintEvent(QPaintEvent*) {
-    if (m_pGame == nullptr) return;
-    const TableGameFrame f = m_pGame->GetFrame();
-    if (f.bits == nullptr || f.width <= 0 || f.height <= 0) return;
-    // The engine's buffer as it stands, without a copy.
-    const QImage image(f.bits, f.width, f.height, f.stride, QImage::Format_RGB32);
+void CQVGameTableView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    const TableGameFrame f = m_pGame != nullptr ? m_pGame->GetFrame() : TableGameFrame{};
+    if (f.bits == nullptr || f.width <= 0 || f.height <= 0) {
+        // Nothing drawn yet: the pane's own colour rather than what was there.
+        painter.fillRect(event->rect(), palette().window());
+    } else {
+        // The engine's buffer as it stands, without a copy.
+        painter.drawImage(0, 0, QImage(f.bits, f.width, f.height, f.stride, QImage::Format_RGB32));
+    }
+    if (!m_bPainted) {
+        m_bPainted = true;
+        ZokLog("table pane: first frame shown");
+    }
 }
 
 namespace {

@@ -89,5 +89,6 @@ private:
     int m_nHoverTimerId = 0;
     int m_bStarted = 0;
     int m_bEarlyScreen = 0;
+    bool m_bPainted = false;
     std::function<QPoint()> m_cursorSource;
 };

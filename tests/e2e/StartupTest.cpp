@@ -73,7 +73,10 @@ struct Lobby {
                            "\", \"lifetime\": 60, \"accept_timeout\": 20, \"env\": {\"VARNEL_PROGRAM_DIR\": \"" +
                            dir.path().string() + "\", " +
                            (display.empty() ? std::string("\"QT_QPA_PLATFORM\": \"offscreen\"")
-                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display + "\"") +
+                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display +
+                                                  // The X keyboard library reads past a string
+                                                  // end that strict checks report.
+                                                  "\", \"ASAN_OPTIONS\": \"detect_leaks=1:abort_on_error=1\"") +
                            "}" + extraJson + "}";
         auto table = dir.Write("table.json", json);
         errFile = (dir / "stderr.txt").string();
