@@ -10,11 +10,13 @@
 #include <string>
 
 #include "client/DpiScale.h"
+#include "client/web/WebEngineSetup.h"
 #include "mahjong/ui/TarqApp.h"
 #include "platform/ui/QtMessageBox.h"
 #include "res/EmbeddedSounds.h"
 
 int main(int argc, char** argv) {
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     // The program ends through its close flow or when the lobby goes, never
     // because a dialog was the last window to close.
