@@ -10,6 +10,7 @@
 #include "client/WaitBar.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/QtText.h"
 
 CCommStatusDlg::CCommStatusDlg() {
@@ -27,9 +28,12 @@ CCommStatusDlg::CCommStatusDlg() {
     m_waitBar = new CWaitBar(this);
     m_waitBar->setGeometry(12, height() - 20, width() - 24, 8);
     m_waitBar->SetColors(MakeRgb(46, 70, 26), MakeRgb(115, 148, 66));
+    // The window shows the state of a waited request, so its timers run
+    // while the user-interface thread waits.
+    platform::ui::AllowTimersDuringWait(this);
 }
 
-CCommStatusDlg::~CCommStatusDlg() = default;
+CCommStatusDlg::~CCommStatusDlg() { platform::ui::DisallowTimersDuringWait(this); }
 
 void CCommStatusDlg::ShowStatus(const std::string& text, int seconds) {
     m_text->setText(platform::ui::FromGbk(text));

@@ -1,7 +1,7 @@
 // CCommStatusDlg: the small connection status window: a text over the skin's
 // background with a moving wait bar. It lives on the GUI thread and hides
-// itself after the given seconds. Its timers are Qt's own, so it keeps moving
-// while the user-interface thread is in a blocking wait.
+// itself after the given seconds. It registers its timers to run during a
+// blocking wait, so it keeps moving while the user-interface thread waits.
 #pragma once
 
 #include <QWidget>

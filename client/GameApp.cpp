@@ -84,11 +84,9 @@ CGameApp::CGameApp(std::string gameCode, int defaultPort, int majorVersion, int 
     m_lobby.SetWaiter([](const std::function<bool()>& done, std::uint32_t ms) {
         return BlockingWait(done, ms, WaitMode::ServiceSent);
     });
-    m_lobby.SetClosed([] {
+    m_lobby.SetClosed([gui = CurrentThreadId()] {
         // The lobby is gone: the client quits without sending anything.
-        if (auto* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }
+        if (QCoreApplication::instance()) PostCall(gui, [] { QCoreApplication::exit(0); });
     });
 }
 
@@ -674,8 +672,8 @@ void CGameApp::OpenUrlAsync(const std::string& url, int signFlag) {
         OpenWebUrl(full);
         PostMessage(main, WM_URLOPENED, 0, 0, std::make_shared<std::string>(full));
     };
-    if (auto* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, open, Qt::QueuedConnection);
+    if (QCoreApplication::instance()) {
+        PostCall(CurrentThreadId(), open);
     } else {
         open();
     }

@@ -78,11 +78,10 @@ void CDisplayPlane::SetOrigin(int scrollX, int scrollY) {
 void CDisplayPlane::Relist() {
     m_sorted.clear();
     for (auto& [h, e] : m_entries) {
-        if (!e.pLive) continue;
-        e.nInView = TransformRect(*e.pLive);
+        e.nInView = TransformRect(e.live);
         if (e.nInView) {
             int layer = e.snapshot.layer;
-            e.snapshot = *e.pLive;
+            e.snapshot = e.live;
             e.snapshot.layer = layer;
             m_pending.push_back(e.snapshot);
             if (e.nShown) m_sorted.insert(KeyOf(e));
@@ -107,19 +106,18 @@ bool CDisplayPlane::TransformRect(ENTITYGEOM& g) const {
     return in;
 }
 
-std::uint32_t CDisplayPlane::QueueDraw(std::uint32_t entityId, ENTITYGEOM* live, double alpha, std::uint32_t shown,
-                                       KINDDATA* kind) {
-    if (!live) return 0;
+std::uint32_t CDisplayPlane::QueueDraw(std::uint32_t entityId, const ENTITYGEOM& geom, double alpha,
+                                       std::uint32_t shown, KINDDATA* kind) {
     std::uint32_t h = m_nextHandle++;
     PLANEENTRY e;
     e.handle = h;
     e.nEntityId = entityId;
-    e.pLive = live;
+    e.live = geom;
     e.nShown = shown == 1 ? 1 : 0;
     e.alpha = alpha;
     e.pKind = kind;
-    e.nInView = TransformRect(*live);
-    e.snapshot = *live;
+    e.nInView = TransformRect(e.live);
+    e.snapshot = e.live;
     auto& stored = m_entries[h] = e;
     if (Listed(stored)) {
         m_sorted.insert(KeyOf(stored));
@@ -133,8 +131,8 @@ void CDisplayPlane::UpdateEntity(std::uint32_t handle, std::uint32_t shown, int 
     auto it = m_entries.find(handle);
     if (it == m_entries.end()) return;
     PLANEENTRY& e = it->second;
-    if (e.pLive && e.pLive != &geom) *e.pLive = geom;
-    ENTITYGEOM& live = e.pLive ? *e.pLive : e.snapshot;
+    if (&e.live != &geom) e.live = geom;
+    ENTITYGEOM& live = e.live;
     live.layer = layer;
     bool inView = TransformRect(live);
     std::uint32_t newShown = shown == 0 ? 0 : shown == 1 ? 1 : e.nShown;
@@ -166,7 +164,7 @@ void CDisplayPlane::UpdateEntityState(std::uint32_t handle, std::uint32_t shown,
     e.nShown = newShown;
     e.alpha = alpha;
     e.snapshot.layer = layer;
-    if (e.pLive) e.pLive->layer = layer;
+    e.live.layer = layer;
     if (Listed(e)) m_sorted.insert(KeyOf(e));
     if (handle == m_modalHandle) {
         m_floor = layer - 1;
@@ -246,6 +244,11 @@ std::uint32_t CDisplayPlane::GetEntityId(std::uint32_t handle) const {
     return it == m_entries.end() ? 0 : it->second.nEntityId;
 }
 
+bool CDisplayPlane::IsInView(std::uint32_t handle) const {
+    auto it = m_entries.find(handle);
+    return it != m_entries.end() && it->second.nInView;
+}
+
 const PLANEENTRY* CDisplayPlane::FindEntry(std::uint32_t handle) const {
     auto it = m_entries.find(handle);
     return it == m_entries.end() ? nullptr : &it->second;
@@ -296,7 +299,7 @@ void CDisplayPlane::BuildDrawList(const std::vector<RECT>& dirty, bool all, std:
         bool draw = all || e.nForced;
         e.nForced = 0;
         if (!draw) {
-            const ENTITYGEOM& g = e.pLive ? *e.pLive : e.snapshot;
+            const ENTITYGEOM& g = e.live;
             for (const RECT& r : dirty)
                 if (AreaMeets(g, r)) {
                     draw = true;
@@ -315,8 +318,8 @@ std::uint32_t CDisplayPlane::EntityAtPoint(int x, int y, ResourceManager* resour
         auto it = m_entries.find(handle);
         if (it == m_entries.end()) continue;
         const PLANEENTRY& e = it->second;
-        if (!e.nShown || !e.nInView || !e.pLive) continue;
-        const ENTITYGEOM& g = *e.pLive;
+        if (!e.nShown || !e.nInView) continue;
+        const ENTITYGEOM& g = e.live;
         double px = x, py = y;
         RotatePoint(px, py, g.x, g.y, g.angle, 0);
         int hw = (g.width + 1) / 2, hh = (g.height + 1) / 2;
@@ -330,8 +333,8 @@ std::uint32_t CDisplayPlane::EntityAtPoint(int x, int y, ResourceManager* resour
 }
 
 bool CDisplayPlane::PixelHit(const PLANEENTRY& e, int px, int py, ResourceManager* resources) const {
-    if (!e.pKind || !e.pLive) return false;
-    const ENTITYGEOM& g = *e.pLive;
+    if (!e.pKind) return false;
+    const ENTITYGEOM& g = e.live;
     double x = px, y = py;
     RotatePoint(x, y, g.x, g.y, g.angle, 0);
     int hw = (g.width + 1) / 2, hh = (g.height + 1) / 2;

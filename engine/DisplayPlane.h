@@ -19,11 +19,13 @@ struct PLANEENTRY {
     std::uint32_t handle = 0;
     std::uint32_t nEntityId = 0;
     ENTITYGEOM snapshot;           // the geometry as last placed
-    ENTITYGEOM* pLive = nullptr;   // the entity's own geometry
+    ENTITYGEOM live;               // the entity's geometry as last handed over, with the screen words
     std::uint32_t nShown = 0;
     std::uint32_t nInView = 0;
     std::uint32_t nForced = 0;
     double alpha = 1.0;
+    // The entity's kind descriptor: it stays at one address for the
+    // entity's life, and the entity removes its entry before it goes.
     KINDDATA* pKind = nullptr;
 };
 
@@ -45,7 +47,9 @@ public:
     // in-view bits into it; true when in view.
     bool TransformRect(ENTITYGEOM& g) const;
 
-    std::uint32_t QueueDraw(std::uint32_t entityId, ENTITYGEOM* live, double alpha, std::uint32_t shown,
+    // Entries live under their handle with their own copy of the entity's
+    // geometry; nothing here points into an entity.
+    std::uint32_t QueueDraw(std::uint32_t entityId, const ENTITYGEOM& geom, double alpha, std::uint32_t shown,
                             KINDDATA* kind);
     void UpdateEntity(std::uint32_t handle, std::uint32_t shown, int layer, double alpha, const ENTITYGEOM& geom);
     void UpdateEntityState(std::uint32_t handle, std::uint32_t shown, int layer, double alpha);
@@ -57,6 +61,8 @@ public:
     int GetFloor() const { return m_floor; }
     void MarkForRedraw(std::uint32_t handle);
     std::uint32_t GetEntityId(std::uint32_t handle) const;
+    // Whether the entry's last placed area lies in view.
+    bool IsInView(std::uint32_t handle) const;
     const PLANEENTRY* FindEntry(std::uint32_t handle) const;
     // Scene rectangle to screen, cut to the view; false when wholly outside.
     bool RectToScreen(RECT& r) const;

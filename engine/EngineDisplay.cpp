@@ -221,7 +221,7 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
 
     for (int i = 1; i < kDisplayPlanes; ++i) {
         m_planes[i].BuildDrawList(m_dirty, m_bFullRedraw, m_drawList);
-        for (const PLANEENTRY* e : m_drawList) DrawEntity(*e, *e->pLive, e->alpha);
+        for (const PLANEENTRY* e : m_drawList) DrawEntity(*e, e->live, e->alpha);
         m_drawList.clear();
     }
 
@@ -274,7 +274,8 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
             if (!block || depth > 0 || block->nPlane >= kDisplayPlanes) return;
             // A followed entity that is gone draws nothing.
             const PLANEENTRY* followed = m_planes[block->nPlane].FindEntry(block->hFollowed);
-            if (followed) DrawEntity(*followed, geom, alpha, depth + 1);
+            if (followed && (!block->nFollowedId || followed->nEntityId == block->nFollowedId))
+                DrawEntity(*followed, geom, alpha, depth + 1);
             return;
         }
         case ENTITY_CANVAS: {
@@ -293,12 +294,11 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
         default: {
             auto it = m_drawers.find(e.pKind->nKind);
             if (it == m_drawers.end()) return;
-            if (&geom == e.pLive || depth == 0) {
+            if (&geom == &e.live || depth == 0) {
                 it->second(*this, e, m_frame);
             } else {
                 PLANEENTRY at = e;
-                ENTITYGEOM copy = geom;
-                at.pLive = &copy;
+                at.live = geom;
                 it->second(*this, at, m_frame);
             }
         }
@@ -316,7 +316,7 @@ std::uint32_t CEngineDisplay::HitTest(int x, int y) const {
     return 0;
 }
 
-std::uint32_t CEngineDisplay::AddEntity(int plane, std::uint32_t entityId, ENTITYGEOM* geom, double alpha,
+std::uint32_t CEngineDisplay::AddEntity(int plane, std::uint32_t entityId, const ENTITYGEOM& geom, double alpha,
                                         std::uint32_t shown, KINDDATA* kind) {
     CDisplayPlane* p = Plane(plane);
     return p ? p->QueueDraw(entityId, geom, alpha, shown, kind) : 0;
@@ -346,4 +346,8 @@ void CEngineDisplay::MarkForRedraw(int plane, std::uint32_t handle) {
 
 std::uint32_t CEngineDisplay::GetEntityId(int plane, std::uint32_t handle) const {
     return plane >= 0 && plane < kDisplayPlanes ? m_planes[plane].GetEntityId(handle) : 0;
+}
+
+bool CEngineDisplay::IsInView(int plane, std::uint32_t handle) const {
+    return plane >= 0 && plane < kDisplayPlanes && m_planes[plane].IsInView(handle);
 }

@@ -74,8 +74,8 @@ public:
 
     // Plane calls; an index outside 0..4 or an unknown handle does nothing.
     CDisplayPlane* Plane(int index) { return index >= 0 && index < kDisplayPlanes ? &m_planes[index] : nullptr; }
-    std::uint32_t AddEntity(int plane, std::uint32_t entityId, ENTITYGEOM* geom, double alpha, std::uint32_t shown,
-                            KINDDATA* kind);
+    std::uint32_t AddEntity(int plane, std::uint32_t entityId, const ENTITYGEOM& geom, double alpha,
+                            std::uint32_t shown, KINDDATA* kind);
     void UpdateEntity(int plane, std::uint32_t handle, std::uint32_t shown, int layer, double alpha,
                       const ENTITYGEOM& geom);
     void UpdateEntityState(int plane, std::uint32_t handle, std::uint32_t shown, int layer, double alpha);
@@ -86,6 +86,7 @@ public:
     std::uint32_t GetModal() const { return m_planes[4].GetModal(); }
     void MarkForRedraw(int plane, std::uint32_t handle);
     std::uint32_t GetEntityId(int plane, std::uint32_t handle) const;
+    bool IsInView(int plane, std::uint32_t handle) const;
 
     void SetKindDrawer(std::uint32_t kind, KindDrawer drawer);
     // Draws one entry by its kind at a geometry (the entry's own, or a follower's).

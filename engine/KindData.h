@@ -37,10 +37,13 @@ struct FRAMEPICDATA {
     RESPICTURE* pPicture = nullptr;
 };
 
-// Kind 1024: the followed entity's display handle and plane.
+// Kind 1024: the followed entity's display handle and plane, and its id
+// (when not 0, an entry under the handle that names another entity is not
+// drawn).
 struct FOLLOWDATA {
     std::uint32_t hFollowed = 0;
     std::uint32_t nPlane = 0;
+    std::uint32_t nFollowedId = 0;
 };
 
 // The leading fields of a canvas block (kind 4096) that the display reads:

@@ -22,6 +22,8 @@ protected:
         exec();
         if (cleanup) cleanup();
         SetThreadHandler({});
+        // Before Quit's wait returns, so that the old id takes no more messages.
+        ReleaseThreadQueue();
     }
 };
 

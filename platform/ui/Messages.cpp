@@ -7,11 +7,13 @@
 #include <QTimerEvent>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <map>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "platform/Clock.h"
@@ -26,6 +28,7 @@ struct Item {
     bool timerTick = false;
     bool sent = false;
     std::function<void(std::int64_t)> done;  // sent messages
+    std::function<void()> call;              // PostCall
 };
 
 class Dispatcher;
@@ -177,7 +180,11 @@ public:
     }
 
     Handler threadHandler;
+    // Above 0 while the queue is held back; a ServiceSent wait lowers it for
+    // the sent messages it delivers.
     int waitDepth_ = 0;
+    // True for the whole of a wait, so that a second one is refused.
+    bool waiting_ = false;
 
 protected:
     bool event(QEvent* e) override {
@@ -219,6 +226,10 @@ private:
     }
 
     void Deliver(Item& item) {
+        if (item.call) {
+            item.call();
+            return;
+        }
         if (item.timerTick) {
             auto it = timers_.find({item.msg.window, static_cast<std::uint32_t>(item.msg.wParam)});
             if (it == timers_.end()) return;
@@ -251,10 +262,31 @@ private:
     std::map<int, std::pair<WindowId, std::uint32_t>> byQt_;
 };
 
-// The calling thread's dispatcher; it lives as long as the thread.
+// The objects whose timers run during a wait (GUI thread only).
+std::set<QObject*>& WaitTimerOwners() {
+    static std::set<QObject*> owners;
+    return owners;
+}
+
+// Swallows the timer events of every object that is not a registered owner
+// or one of its children. A Qt timer stays active when its event is
+// swallowed, so it fires again at its next period after the wait.
+class WaitTimerFilter : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        if (e->type() != QEvent::Timer) return false;
+        for (QObject* o = receiver; o; o = o->parent())
+            if (WaitTimerOwners().count(o)) return false;
+        return true;
+    }
+};
+
+// The calling thread's dispatcher; it lives as long as the thread, or until
+// the thread releases its queue.
 struct ThreadSlot {
     std::unique_ptr<Dispatcher> d;
-    ~ThreadSlot() {
+    ~ThreadSlot() { Release(); }
+    void Release() {
         if (!d) return;
         {
             std::lock_guard lock(Reg().mutex);
@@ -264,6 +296,7 @@ struct ThreadSlot {
             }
         }
         d->DropAll();
+        d.reset();
     }
 };
 
@@ -379,10 +412,22 @@ bool SendMessageCallback(WindowId window, std::uint32_t message, std::uint64_t w
 
 void SetThreadHandler(Handler handler) { Current().threadHandler = std::move(handler); }
 
+void ReleaseThreadQueue() { tSlot.Release(); }
+
 bool PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam,
                        std::uint64_t lParam, Payload payload) {
     Item item;
     item.msg = Message{0, message, wParam, lParam, std::move(payload)};
+    std::lock_guard lock(Reg().mutex);
+    auto it = Reg().threads.find(thread);
+    if (it == Reg().threads.end()) return false;
+    it->second->Enqueue(std::move(item));
+    return true;
+}
+
+bool PostCall(ThreadId thread, std::function<void()> call) {
+    Item item;
+    item.call = std::move(call);
     std::lock_guard lock(Reg().mutex);
     auto it = Reg().threads.find(thread);
     if (it == Reg().threads.end()) return false;
@@ -402,9 +447,22 @@ bool KillTimer(WindowId window, std::uint32_t id) {
 
 bool BlockingWait(const std::function<bool()>& done, std::uint32_t timeoutMs, WaitMode mode) {
     Dispatcher& d = Current();
+    if (d.waiting_) {
+        std::fprintf(stderr, "BlockingWait: refused, the thread already waits\n");
+        return false;
+    }
+    d.waiting_ = true;
     const auto start = std::chrono::steady_clock::now();
     const auto limit = std::chrono::milliseconds(timeoutMs);
     ++d.waitDepth_;
+    // On the GUI thread the timers of every object but the registered ones
+    // are held back for the wait's length.
+    std::unique_ptr<WaitTimerFilter> filter;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        filter = std::make_unique<WaitTimerFilter>();
+        app->installEventFilter(filter.get());
+    }
     bool met = false;
     for (;;) {
         if (done()) {
@@ -412,8 +470,8 @@ bool BlockingWait(const std::function<bool()>& done, std::uint32_t timeoutMs, Wa
             break;
         }
         if (std::chrono::steady_clock::now() - start >= limit) break;
-        if (QCoreApplication::instance()) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (app) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
         }
         if (mode == WaitMode::ServiceSent) {
             --d.waitDepth_;
@@ -427,11 +485,19 @@ bool BlockingWait(const std::function<bool()>& done, std::uint32_t timeoutMs, Wa
         }
         d.WaitForWork(10);
     }
+    filter.reset();
+    d.waiting_ = false;
     --d.waitDepth_;
     if (d.waitDepth_ == 0) d.Rewake();
     return met;
 }
 
-bool IsInBlockingWait() { return tSlot.d && tSlot.d->waitDepth_ > 0; }
+bool IsInBlockingWait() { return tSlot.d && tSlot.d->waiting_; }
+
+void AllowTimersDuringWait(QObject* owner) {
+    if (owner) WaitTimerOwners().insert(owner);
+}
+
+void DisallowTimersDuringWait(QObject* owner) { WaitTimerOwners().erase(owner); }
 
 }  // namespace platform::ui

@@ -12,14 +12,19 @@
 // replaces the timer; a timer has at most one tick waiting in the queue;
 // periods below 10 ms are raised to 10 ms.
 //
-// BlockingWait keeps only painting and Qt's own timers (dialog animations)
-// alive: while it runs on a thread, that thread's queue is held back and no
-// user input is processed.
+// BlockingWait keeps only painting alive, and the timers of the objects
+// registered with AllowTimersDuringWait (the connection status window):
+// while it runs on a thread, that thread's queue (posted and thread
+// messages, timer ticks, calls queued with PostCall) is held back, no user
+// input is processed, and no other object's Qt timer fires (a repeating
+// timer misses its ticks, a single shot fires once the wait is over).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+class QObject;
 
 namespace platform::ui {
 
@@ -81,6 +86,14 @@ bool SendMessageCallback(WindowId window, std::uint32_t message, std::uint64_t w
 void SetThreadHandler(Handler handler);
 bool PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam = 0,
                        std::uint64_t lParam = 0, Payload payload = {});
+// Ends the calling thread's queue and its windows before the thread itself
+// ends: from then on nothing can be posted to it. A thread's queue is also
+// ended when the thread exits.
+void ReleaseThreadQueue();
+
+// Queues a call to run on the thread, in order with its messages, and so
+// held back while that thread waits; false when there is no such thread.
+bool PostCall(ThreadId thread, std::function<void()> call);
 
 // Timers of a window, on its own thread.
 bool SetTimer(WindowId window, std::uint32_t id, std::uint32_t periodMs);
@@ -92,11 +105,18 @@ enum class WaitMode {
 };
 
 // Waits until `done` returns true or `timeoutMs` have passed, checking about
-// every 10 ms; true when `done` was met. See the header comment.
+// every 10 ms; true when `done` was met. See the header comment. A wait
+// asked for while the thread already waits is refused: it is logged and
+// answers false at once.
 bool BlockingWait(const std::function<bool()>& done, std::uint32_t timeoutMs,
                   WaitMode mode = WaitMode::PaintOnly);
 
 // True while the calling thread is inside BlockingWait.
 bool IsInBlockingWait();
+
+// The object and its children keep their Qt timers during a wait on the GUI
+// thread; the object must be unregistered before it is destroyed.
+void AllowTimersDuringWait(QObject* owner);
+void DisallowTimersDuringWait(QObject* owner);
 
 }  // namespace platform::ui

@@ -7,10 +7,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include "client/CommStatusDlg.h"
 #include "client/GameApp.h"
 #include "client/GameMsgDlg.h"
 #include "client/GameMsgDlgEx.h"
 #include "client/UrlOpener.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/QtText.h"
 #include "tests/client/QtTestApp.h"
 
@@ -195,4 +197,31 @@ TEST(GameMsgDlgEx, EveryEndClosesTheMainWindowAndOnlyOkOpensTheLink) {
     keep.SetSeconds(0);
     EXPECT_EQ(keep.GetSeconds(), 10);
     SetUrlLauncher({});
+}
+
+// A waited request runs the status window's timers and nothing else: a box
+// counting down keeps its count until the wait is over, then counts on.
+TEST(GameMsgDlgEx, ACountDownStaysAtItsCountDuringAWaitedRequest) {
+    TestApp();
+    App app;
+    QPointer<CGameMsgDlgEx> box = new CGameMsgDlgEx(&app);
+    box->SetText("x");
+    box->SetSeconds(30);
+    box->Create();
+    Pump(20);
+    CCommStatusDlg status;
+    status.ShowStatus("waiting", 0);
+    const int ticks = status.BarPhase();
+    const int seconds = box->GetSeconds();
+    EXPECT_FALSE(BlockingWait([] { return false; }, 1600)) << "longer than the box's one-second tick";
+    EXPECT_EQ(box->GetSeconds(), seconds);
+    EXPECT_GT(status.BarPhase(), ticks) << "the status window keeps moving";
+    status.HideStatus();
+    QElapsedTimer t;
+    t.start();
+    while (box && box->GetSeconds() == seconds && t.elapsed() < 3000) Pump(20);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetSeconds(), seconds - 1) << "the count goes on after the wait";
+    box->CancelButton()->click();
+    Pump(20);
 }

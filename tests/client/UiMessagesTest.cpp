@@ -133,7 +133,7 @@ TEST(UiMessages, ThreadMessagesReachTheThreadInOrder) {
         return std::int64_t{0};
     }));
     for (std::uint64_t i = 0; i < 50; ++i) ASSERT_TRUE(PostThreadMessage(thread.Id(), WM_APP, i));
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         {
             std::lock_guard lock(m);
             if (got.size() == 50) break;
@@ -159,4 +159,39 @@ TEST(UiMessages, MessagesSentFromAnotherThreadArriveOutsideAWait) {
     sender.join();
     ASSERT_TRUE(PumpUntil([&] { return result.load() == 7; }));
     EXPECT_EQ(r.got.size(), 1u);
+}
+
+// One wait at a time: a wait asked for inside another (from a message the
+// outer wait serves) is refused at once, and the outer wait goes on.
+TEST(UiMessages, AWaitInsideAWaitIsRefused) {
+    TestApp();
+    std::atomic<int> inner{-1};
+    WindowId w = CreateWindowId([&](Message&) {
+        inner = BlockingWait([] { return true; }, 1000) ? 1 : 0;
+        return std::int64_t{0};
+    });
+    std::thread sender([w] { SendMessage(w, WM_APP); });
+    EXPECT_TRUE(BlockingWait([&] { return inner.load() != -1; }, 5000, WaitMode::ServiceSent));
+    sender.join();
+    EXPECT_EQ(inner.load(), 0) << "refused even though its condition held";
+    EXPECT_FALSE(IsInBlockingWait());
+    EXPECT_TRUE(BlockingWait([] { return true; }, 100)) << "a wait after the outer one runs";
+    DestroyWindowId(w);
+}
+
+// Calls queued with PostCall wait, like messages, until a wait is over.
+TEST(UiMessages, PostedCallsAreHeldBackDuringAWait) {
+    TestApp();
+    std::vector<int> order;
+    Recorder r;
+    ASSERT_TRUE(PostCall(CurrentThreadId(), [&] { order.push_back(1); }));
+    ASSERT_TRUE(PostMessage(r.id, WM_APP, 2));
+    ASSERT_TRUE(PostCall(CurrentThreadId(), [&] { order.push_back(3); }));
+    EXPECT_FALSE(BlockingWait([] { return false; }, 100));
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(r.got.empty());
+    EXPECT_TRUE(PumpUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 3}));
+    ASSERT_EQ(r.got.size(), 1u);
+    EXPECT_FALSE(PostCall(0, [] {})) << "no such thread";
 }

@@ -109,6 +109,10 @@ def main():
     for name, data in markup.items():
         write(folder, "markup", name, data)
 
+    # The mahjong replies: a draw reply and a short one.
+    write(folder, "mjreply", "draw", bytes([1, 1, 0, 0]) + struct.pack("<4I", 0, 42, 17, 8))
+    write(folder, "mjreply", "short", bytes([1, 3, 0, 0, 0xFF, 0xFF]))
+
 
 if __name__ == "__main__":
     main()

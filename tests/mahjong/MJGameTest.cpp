@@ -4,36 +4,23 @@
 
 #include <vector>
 
-#include "client/GameInfo.h"
-#include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TileIds.h"
 
 namespace {
 
-class JokerInfo : public CGameInfo {
-public:
-    using CGameInfo::CGameInfo;
-    std::vector<std::uint8_t> table = std::vector<std::uint8_t>(196, 0);
-    std::span<std::uint8_t> GetSettings() override { return table; }
-    void SetJokers(int j1, int j2) {
-        ASSERT_TRUE(platform::WriteI32(table, 136, j1));
-        ASSERT_TRUE(platform::WriteI32(table, 140, j2));
-    }
-};
-
 class ProductRulesGame : public CMJGame {
 public:
+    using CMJGame::CMJGame;
     unsigned flags = 0x81092003;
     unsigned GetRuleFlags() override { return flags; }
 };
 
 TEST(MJGame, RuleAccessorsReadJokersAndFlagsAfresh) {
-    FakeSeatHost host;
-    JokerInfo info(host);
-    ProductRulesGame game;
-    game.SetGameInfo(&info);
-    info.SetJokers(Suit(0, 1), -1);
+    FakeMJHost host;
+    ProductRulesGame game(host);
+    host.info.Set(136, Suit(0, 1));
+    host.info.Set(140, -1);
 
     std::vector<int> hand(32, -1);
     hand[1] = Suit(0, 1, 2);
@@ -49,17 +36,24 @@ TEST(MJGame, RuleAccessorsReadJokersAndFlagsAfresh) {
     EXPECT_EQ(game.IsJokerByIndicator(Honour(7)), 37);
 
     // New joker faces and flags take effect on the next call.
-    info.SetJokers(Suit(2, 9), -1);
+    host.info.Set(136, Suit(2, 9));
     EXPECT_EQ(game.CanPeng(hand, Suit(0, 1, 1), out), 1);
     EXPECT_EQ(out[0], Suit(0, 1, 2));
     EXPECT_EQ(out[1], Suit(0, 1, 3));
     EXPECT_EQ(game.IsJoker(Suit(0, 1, 3)), 0);
+    hand[9] = Suit(0, 1, 1);
+    EXPECT_EQ(game.CanGang(hand, Suit(0, 1), out), 1);
+    EXPECT_EQ(game.IsFlower(Flower(1)), 1);
     game.flags = 0x100;
     EXPECT_EQ(game.CanChi(hand, Suit(0, 4), out), 0);
 
     // The base game has no jokers and allows chows.
-    CMJGame base;
+    FakeMJHost noJokers;
+    noJokers.info.Set(136, -1);
+    CMJGame base(noJokers);
     EXPECT_EQ(base.GetRuleFlags(), 0u);
+    EXPECT_EQ(base.GetTileCount(), 152);
+    EXPECT_EQ(base.GetFlowerCount(), 0);
     EXPECT_EQ(base.IsJoker(Suit(0, 1)), 0);
     EXPECT_EQ(base.CanChi(hand, Suit(0, 1), out), 1);
     // Only the 32 hand places count.

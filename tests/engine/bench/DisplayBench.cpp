@@ -83,7 +83,7 @@ Scene& TheScene() {
             e->geom.height = p->nHeight;
             e->geom.layer = layer;
             e->geom.angle = angle;
-            e->handle = s->display->AddEntity(plane, std::uint32_t(id++), &e->geom, 1.0, 1, &e->kind);
+            e->handle = s->display->AddEntity(plane, std::uint32_t(id++), e->geom, 1.0, 1, &e->kind);
             s->entities.push_back(std::move(e));
         };
         for (int r = 0; r < 18; ++r)

@@ -72,7 +72,7 @@ protected:
         t->geom.width = 13;
         t->geom.height = 9;
         t->geom.layer = layer;
-        t->handle = display->AddEntity(plane, id, &t->geom, 1.0, 1, &t->kind);
+        t->handle = display->AddEntity(plane, id, t->geom, 1.0, 1, &t->kind);
         if (hit) display->SetHitTestable(plane, t->handle, true);
         return t;
     }
@@ -124,7 +124,7 @@ TEST_F(DisplayTest, TwoDisplaysOnTwoManagersDrawTheirOwnPictureOfOneName) {
         side.geom.y = 15;
         side.geom.width = 13;
         side.geom.height = 9;
-        side.display->AddEntity(1, 1, &side.geom, 1.0, 1, &side.kind);
+        side.display->AddEntity(1, 1, side.geom, 1.0, 1, &side.kind);
         ASSERT_EQ(side.display->Render(0, side.target), 0);
     }
     ASSERT_EQ(keysOfName[0], keysOfName[1]) << "one name, one key";
@@ -254,8 +254,8 @@ TEST_F(DisplayTest, ScrollingClampsAndLeavesTheFixedPlanes) {
     display->ScrollTo(900, 500, false);
     // Scene point 500 shows at 500 - 900 + 400 = 0 on the scrolled plane; the
     // fixed plane stays where it was.
-    EXPECT_EQ(scene->geom.sx, 0);
-    EXPECT_EQ(fixed->geom.sx, 500);
+    EXPECT_EQ(display->Plane(2)->FindEntry(scene->handle)->live.sx, 0);
+    EXPECT_EQ(display->Plane(4)->FindEntry(fixed->handle)->live.sx, 500);
     // After a scroll the presented picture is the whole new view: nothing of
     // where the scrolled entity used to be stays behind.
     display->Render(0, target);
@@ -354,7 +354,7 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
     g.height = 2;
     g.layer = 1;  // above the floor of 0
     g.flags = GEOM_PIXELHIT;
-    std::uint32_t h = display->AddEntity(3, 5, &g, 1.0, 1, &kind);
+    std::uint32_t h = display->AddEntity(3, 5, g, 1.0, 1, &kind);
     display->SetHitTestable(3, h, true);
     // A follower of the canvas elsewhere, and one whose followed entry is gone.
     FOLLOWDATA follow{h, 3}, lost{999, 3};
@@ -365,8 +365,8 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
     ENTITYGEOM fg = g, lg = g;
     fg.x = 31;
     lg.x = 41;
-    display->AddEntity(3, 6, &fg, 1.0, 1, &fk);
-    display->AddEntity(3, 7, &lg, 1.0, 1, &lk);
+    display->AddEntity(3, 6, fg, 1.0, 1, &fk);
+    display->AddEntity(3, 7, lg, 1.0, 1, &lk);
     ASSERT_EQ(display->Render(10, target), 0);
     auto at = [&](int x, int y) {
         const std::uint8_t* p = target.Pixels() + (y * 64 + x) * 4;

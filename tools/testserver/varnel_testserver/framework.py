@@ -126,8 +126,8 @@ def register(srv, opts, out=None):
     return commands
 
 
-def main(argv=None):
-    p = build_parser("testserver-framework", __doc__.splitlines()[0])
+def add_options(p):
+    """The framework's options, for every server flavour that registers its handlers."""
     p.add_argument("--version", default="14.0")
     p.add_argument("--late-ms", type=int, default=0)
     p.add_argument("--close-on-version", action="store_true")
@@ -137,6 +137,11 @@ def main(argv=None):
     p.add_argument("--room-options", type=int, default=0)
     p.add_argument("--leave", default="none")
     p.add_argument("--practice", action="store_true")
+
+
+def main(argv=None):
+    p = build_parser("testserver-framework", __doc__.splitlines()[0])
+    add_options(p)
     opts = p.parse_args(argv)
     if opts.practice:
         opts.lifetime = max(opts.lifetime, 3600.0)

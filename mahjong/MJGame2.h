@@ -1,0 +1,100 @@
+// CMJGame2: the mahjong layer's table game on top of CMJGame. This part of
+// it holds what works on the model alone: places addressed by kind, filling
+// the hands from the server's lists, the standing-tile queries, sorting,
+// the choice state and the clock hand's position, clearing the table for a
+// new hand, the voices of tiles and claims, and the request builders that
+// turn the table state into the mahjong requests. The drawing of the table
+// joins it through the hooks of CMJGame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "mahjong/MJConnectionInterface.h"
+#include "mahjong/MJGame.h"
+#include "mahjong/MJRequest.h"
+#include "mahjong/TileRules.h"
+
+class CMJGame2 : public CMJGame {
+public:
+    explicit CMJGame2(CMJGameHost& host) : CMJGame(host) {}
+
+    // ---- Places ----------------------------------------------------------
+    // The place addressed by (MJKIND, seat, index), or null.
+    virtual MJTILE* GetTileRecord(int kind, int seat, int index);
+    // Fills the hand from a list of ids (see the implementation); never
+    // past the concealed hand's last place.
+    virtual void SetHandTiles(int seat, std::span<const int> ids);
+    // At a new hand, from the table record of the game information.
+    virtual void DealFromRecord();
+    // Adds each standing local tile to the counting table; returns how many.
+    virtual int CountStandingTiles(MJCountTable& counts);
+    // Writes the standing local tiles' ids after `start` entries of out,
+    // leaving out one tile with the skip id; returns the new count.
+    virtual int ListStandingTiles(std::span<int> out, int start, int skipId);
+    virtual int AnyTileRaised();
+    // Sorts the ids of the seat's places first to last, larger keys first,
+    // jokers last while the sorting switch is 0.
+    virtual void SortHand(int seat, int first, int last);
+
+    // ---- Choice state and clock --------------------------------------------
+    // A change rebinds every tile control so a click means the new choice.
+    virtual void SetChoiceState(int state);
+    virtual int KX_GetPointTo();
+    virtual void SetClockPos(int pos);
+    // Clears the table for a new hand, in order: pending texts, bindings,
+    // wall, hands, discards, current tiles, flowers, clock, clock moving.
+    virtual void ClearTable();
+    virtual void UnbindAll();
+    virtual void InitHandPlaces();
+
+    // ---- Voices --------------------------------------------------------------
+    virtual void PlayTileVoice(int seat, int tile);
+    virtual void PlayActionVoice(int seat, const std::string& name);
+    virtual std::string GetPlayerVoicePath(int seat);
+    // The claim voice names by code ("peng0" ... "hua1"), "" for others.
+    virtual std::string GetActionVoice(int code);
+
+    // ---- Request builders ------------------------------------------------------
+    // Each builds its body from the head of the host's ids and the table
+    // state, and sends it through the host's mahjong connection. A body out
+    // receives the 64 bytes sent; a reply record out is one the caller zeroed.
+    virtual int SendFlower(int tile, MJDRAWREPLY& reply);                 // 1: a tile came back
+    virtual int SendChiClaim();                                           // sent
+    virtual int SendGangClaim(IMJConnection::GangClaimReply& reply);      // 1: accepted
+    // The fourth tile of an exposed pung and the ids of its other three copies.
+    virtual int SendAddedGangClaim(int tile, std::span<const int, 3> ids, IMJConnection::GangClaimReply& reply);
+    virtual int SendWinOnDraw();                                          // reply code
+    virtual int SendWinOnDiscard();                                       // reply code
+    virtual int SendPass();                                               // sent
+    virtual int SendPengExec(MJMeldBody& body);                           // reply code, 0 failed
+    virtual int SendConcealedGang(int tile, MJMeldBody& body, MJDRAWREPLY& reply);  // 1: accepted
+    virtual int SendPengClaim();                                          // sent
+    virtual int SendDrawRequest(MJDRAWREPLY& reply);                      // 1: a tile came back
+    virtual int SendDrawOnBehalf();                                       // sent
+    virtual int SendDiscardOnBehalf();                                    // sent
+    virtual int SendDiscard2(int tile);                                   // reply code, 10100 failed
+    virtual int SendExposedGang2(MJMeldBody& body, MJDRAWREPLY& reply);   // reply code
+    virtual int SendAddedGang2(int tile, std::span<const int, 3> ids, MJMeldBody& body, MJDRAWREPLY& reply);
+    virtual int SendChiExec2(std::span<const int, 2> pair, MJMeldBody& body);  // reply code
+
+    // ---- Hooks of the drawn table ------------------------------------------------
+    virtual void FlushPendingTexts() {}
+    // Releases a binding's control and hides its picture.
+    virtual void ReleaseBindingPicture(MJBIND& bind) { (void)bind; }
+    virtual void RebindTileControls() {}
+    virtual void LayoutWall() {}
+    // Sets the start position of a hand place.
+    virtual void LayoutHandPlace(int seat, int place, MJTILE& tile) { (void)seat, (void)place, (void)tile; }
+
+    // The binding records; record 0 is never handed out.
+    std::array<MJBIND, kMJBindRecords> m_mjBind{};
+
+protected:
+    MJREQUEST OwnHead();
+    // The head naming the chair that follows the own chair and its player.
+    MJREQUEST OnBehalfHead();
+    MJSENDER OwnSender();
+};

@@ -1,0 +1,45 @@
+// What the mahjong game object asks of the application around it: the
+// player's place in the platform, the game information and the game data
+// area, the seat plates (for the voice folders), the silence setting, the
+// sound player and the mahjong connection. The mahjong application
+// implements it and hands it to the game object at construction; tests pass
+// a fake. Every call is made on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+class CGameInfo;
+class CSeatPlates;
+class IMJConnection;
+
+class CMJGameHost {
+public:
+    virtual ~CMJGameHost() = default;
+
+    // The command line's ids; the chair is the one the player sits in, or
+    // the one he watches when he only looks on. Read afresh on every call.
+    virtual int GetUserID() = 0;
+    virtual int GetRoomID() = 0;
+    virtual int GetTableNo() = 0;
+    virtual int GetChairNo() = 0;
+    virtual int IsLookOn() = 0;
+    // The user id seated in a chair, 0 for an empty chair.
+    virtual int GetSeatUserID(int chair) = 0;
+
+    // Null until the application has them.
+    virtual CGameInfo* GetGameInfo() = 0;
+    virtual CSeatPlates* GetSeatPlates() = 0;
+    virtual IMJConnection* GetMJConnection() = 0;
+    // The game data area filled by the enter-game and resync replies.
+    virtual std::span<const std::uint8_t> GetGameData() = 0;
+
+    virtual int IsSilent() = 0;
+    // Plays a sound file (GBK path) through the engine's sound player.
+    virtual void PlaySoundFile(const std::string& path) = 0;
+    // The machine identifier sent with a discard.
+    virtual std::string GetMachineId() = 0;
+    // One line (GBK) for the game's log.
+    virtual void WriteLog(const std::string& line) = 0;
+};

@@ -1,0 +1,213 @@
+"""The mahjong side of the test game server: it decodes and records every
+mahjong request (mjbodies), answers the ones the client waits for, and
+checks a draw or a discard made on another player's behalf.
+
+Run it as its own server (the framework's and the transport's handlers are
+registered too):
+
+  python3 -m varnel_testserver.mahjong --key HEX [framework options]
+      [--players 4] [--seats UID0,UID1,UID2,UID3]
+
+Besides the framework's lines it prints, for every mahjong request:
+  MJ <code> <need-reply 0/1> <fields>       (mjbodies.describe)
+  MJBAD <code> <why>                         a body that breaks its layout
+  BEHALF <code> ok | BEHALF <code> refused <why>
+Standard input takes, one a line:
+  reply <code> <reply code> [body hex]      the answer to that code from now on
+  reply <code> default                      back to the usual answer
+  silent <code>                             no answer to that code (a time-out)
+  turn <chair> <seconds>                    the chair whose turn it is, and how
+                                            long its count-down runs from now
+  push <code> [body hex] / close            as the framework server
+
+The usual answers: 10 with a 32-byte draw reply (+4 tile, +8 wall place,
++12 options) to the draw, the flower and the kong executions, 10 with 48
+zero bytes to the kong claim, 10 to everything else that waits.
+
+A request on behalf of another player (a draw whose head names another
+chair than its sender, a discard with +16 set) is accepted only from a
+connection that entered the game in the chair before the named one, with
+the sender fields naming that connection, the head naming the player seated
+there, and only once that chair's count-down has run out. A refused request
+gets no answer and changes nothing.
+"""
+
+import struct
+import sys
+import threading
+import time
+
+from . import framework, mjbodies
+from .main import build_parser, run
+
+ENTER_GAME = framework.ENTER_GAME
+DRAW_REPLY_CODES = (229000, 229060, 229045, 229047, 229049)
+
+
+class Table:
+    """What the server knows of the table: seats, entered connections, the
+    turn and its count-down, and the scripted answers."""
+
+    def __init__(self, players, seats):
+        self.players = players
+        self.seats = seats  # chair -> user id
+        self.lock = threading.Lock()
+        self.identities = {}  # connection -> (user id, room, table, chair)
+        self.turn_chair = -1
+        self.turn_deadline = float("inf")
+        self.replies = {}  # code -> (reply code, body) or None for silence
+        self.next_tile = 0
+
+    def default_reply(self, code):
+        if code in DRAW_REPLY_CODES:
+            with self.lock:
+                tile = self.next_tile % 144
+                self.next_tile += 1
+            return 10, struct.pack("<4i", 0, tile, tile, 0) + bytes(16)
+        if code == 229015:
+            return 10, bytes(48)
+        return 10, b""
+
+    def check_on_behalf(self, conn, fields):
+        """None when the request may be made, else why not."""
+        with self.lock:
+            identity = self.identities.get(conn)
+            turn_chair, deadline = self.turn_chair, self.turn_deadline
+        if identity is None:
+            return "sender-not-at-table"
+        uid, _room, table, chair = identity
+        sender = (mjbodies.field(fields, "table"), mjbodies.field(fields, "sender"), mjbodies.field(fields, "uid"))
+        if sender != (table, chair, uid):
+            return "sender-fields-not-the-connection"
+        head = mjbodies.field(fields, "head")
+        named = head[3]
+        if named != (chair + 1) % self.players:
+            return "not-the-chair-before"
+        if named in self.seats and head[0] != self.seats[named]:
+            return "head-not-the-seated-player"
+        if named != turn_chair:
+            return "not-that-chairs-turn"
+        if time.monotonic() < deadline:
+            return "count-down-still-running"
+        return None
+
+
+def is_on_behalf(code, fields):
+    if code == mjbodies.DISCARD:
+        return mjbodies.field(fields, "behalf") == 1
+    if code == 229000:
+        return mjbodies.field(fields, "head")[3] != mjbodies.field(fields, "sender")
+    return False
+
+
+def parse_seats(text):
+    seats = {}
+    for chair, uid in enumerate(text.split(",")):
+        if uid:
+            seats[chair] = int(uid)
+    return seats
+
+
+def register(srv, opts, out=None):
+    """Adds the mahjong handlers to a server that has the framework's; returns
+    the command loop for standard input."""
+    out = out or (lambda line: print(line, flush=True))
+    table = Table(opts.players, parse_seats(opts.seats))
+    state = {"conn": None}
+
+    entered = srv.handlers.get(ENTER_GAME)
+
+    @srv.handler(ENTER_GAME)
+    def enter(conn, req):
+        # The identity the connection entered with: user id +0, room +12,
+        # table +16, chair +20 of the enter-game record.
+        if len(req.body) >= 24:
+            uid, = struct.unpack_from("<i", req.body, 0)
+            room, tab, chair = struct.unpack_from("<3i", req.body, 12)
+            with table.lock:
+                table.identities[conn] = (uid, room, tab, chair)
+        state["conn"] = conn
+        if entered:
+            entered(conn, req)
+
+    def handle(conn, req):
+        state["conn"] = conn
+        try:
+            fields = mjbodies.decode(req.code, req.body)
+        except mjbodies.BodyError as e:
+            out("MJBAD %d %s" % (req.code, e))
+            return
+        out("MJ %d %d %s" % (req.code, 1 if req.need_reply else 0, mjbodies.describe(fields)))
+        if is_on_behalf(req.code, fields):
+            why = table.check_on_behalf(conn, fields)
+            out("BEHALF %d %s" % (req.code, "ok" if why is None else "refused " + why))
+            if why is not None:
+                return
+        if not req.need_reply:
+            return
+        with table.lock:
+            scripted = table.replies.get(req.code, "default")
+        if scripted is None:
+            return
+        code, body = table.default_reply(req.code) if scripted == "default" else scripted
+        conn.reply(req, code, body)
+
+    for code in mjbodies.CODES:
+        srv.handler(code)(handle)
+
+    def commands():
+        for line in sys.stdin:
+            parts = line.split()
+            if not parts:
+                continue
+            word = parts[0]
+            if word == "reply" and len(parts) >= 3:
+                code = int(parts[1])
+                with table.lock:
+                    if parts[2] == "default":
+                        table.replies.pop(code, None)
+                    else:
+                        table.replies[code] = (int(parts[2]), bytes.fromhex(parts[3]) if len(parts) > 3 else b"")
+                out("OK reply %d" % code)
+            elif word == "silent" and len(parts) >= 2:
+                with table.lock:
+                    table.replies[int(parts[1])] = None
+                out("OK silent %s" % parts[1])
+            elif word == "turn" and len(parts) >= 3:
+                with table.lock:
+                    table.turn_chair = int(parts[1])
+                    table.turn_deadline = time.monotonic() + float(parts[2])
+                out("OK turn %s" % parts[1])
+            elif word in ("push", "close"):
+                conn = state["conn"]
+                if conn is None:
+                    out("NOCLIENT")
+                elif word == "push" and len(parts) >= 2:
+                    conn.push(int(parts[1]), bytes.fromhex(parts[2]) if len(parts) > 2 else b"")
+                    out("PUSHED %s" % parts[1])
+                elif word == "close":
+                    conn.close()
+                    out("CLOSED")
+    return commands
+
+
+def add_options(p):
+    p.add_argument("--players", type=int, default=4)
+    p.add_argument("--seats", default="", help="user ids by chair, comma-separated")
+
+
+def main(argv=None):
+    p = build_parser("testserver-mahjong", __doc__.splitlines()[0])
+    framework.add_options(p)
+    add_options(p)
+    opts = p.parse_args(argv)
+
+    def setup(srv):
+        framework.register(srv, opts)
+        threading.Thread(target=register(srv, opts), daemon=True).start()
+
+    run(p, opts, setup)
+
+
+if __name__ == "__main__":
+    main()

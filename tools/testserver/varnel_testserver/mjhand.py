@@ -1,0 +1,373 @@
+"""One hand of four-handed mahjong as the test server plays it: the wall,
+the deal, draws and discards, claims (pass, pung, chow, kong on a discard,
+concealed and added kongs, wins on a discard and on a draw), flowers
+replaced from the back end, and the hand's end, with the notifications each
+step sends. Chairs can be left to the server's own robots, so a hand plays
+to its end with any number of people at the table. Everything is seeded: a
+seed and the same requests replay a hand exactly.
+
+A step returns the notifications it produces as Note(target, code, body):
+target is "all", a chair (that player only) or ("others", chair).
+"""
+
+import struct
+from collections import namedtuple
+
+from . import mjrules
+from .mjwall import Wall
+
+Note = namedtuple("Note", "target code body")
+
+PENG, GANG, CHI, HU, PASS = 1, 2, 4, 8, 32
+TABLE_RECORD = 932
+ROUND_RECORD = 1676
+UNKNOWN = 200
+
+
+def i32(*values):
+    return struct.pack("<%di" % len(values), *values)
+
+
+def put(buf, offset, *values):
+    struct.pack_into("<%di" % len(values), buf, offset, *values)
+
+
+class HandError(Exception):
+    """A request the hand refuses (out of turn, a tile not held...)."""
+
+
+class Hand:
+    def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1):
+        self.players = players
+        self.dealer = dealer
+        self.number = number
+        self.chows = chows
+        self.robots = set(robots)
+        self.wall = Wall(seed, jokers)
+        self.jokers = (self.wall.joker_tile,) if jokers else ()
+        self.concealed = {c: [] for c in range(players)}
+        self.melds = {c: [] for c in range(players)}  # (kind, tiles)
+        self.discards = {c: [] for c in range(players)}
+        self.flowers = {c: [] for c in range(players)}
+        self.turn = dealer
+        self.phase = "deal"
+        self.last = None  # (discarder, tile) while it may be claimed
+        self.waiting = {}  # chair -> claim flags still to answer
+        self.claims = {}   # chair -> ("peng",) / ("chi", a, b) / ("gang",) / ("hu",)
+        self.winner = -1
+        self.win_tile = -1
+        self.discarder = -1
+        self.drawn = None  # the tile the player to move has just drawn
+
+    # ---- helpers -------------------------------------------------------
+
+    def next_chair(self, chair):
+        return (chair + 1) % self.players
+
+    def all_tiles(self):
+        """Every tile where the hand keeps it, for the conservation check."""
+        tiles = [self.wall.tiles[p] for p in range(144) if p not in self.wall.taken]
+        if self.wall.joker_place >= 0:
+            tiles.append(self.wall.joker_tile)
+        for c in range(self.players):
+            tiles += self.concealed[c] + self.discards[c] + self.flowers[c]
+            for _kind, meld in self.melds[c]:
+                tiles += meld
+        if self.last:
+            tiles.append(self.last[1])
+        return tiles
+
+    def take_replacing_flowers(self, chair, first):
+        """Takes a tile (front or back end) and replaces flowers from the back
+        end; returns the (tile, place) that ends in the hand, or None."""
+        got = self.wall.take_front() if first == "front" else self.wall.take_back()
+        while got and mjrules.is_flower(got[0]):
+            self.flowers[chair].append(got[0])
+            got = self.wall.take_back()
+        return got
+
+    def flags_for(self, chair, discarder, tile):
+        hand = self.concealed[chair]
+        flags = 0
+        if mjrules.is_win(hand + [tile], self.jokers):
+            flags |= HU
+        same = mjrules.same_face(hand, tile, self.jokers)
+        if len(same) >= 2:
+            flags |= PENG
+        if len(same) >= 3:
+            flags |= GANG
+        if self.chows and chair == self.next_chair(discarder) and mjrules.chow_pairs(hand, tile, self.jokers):
+            flags |= CHI
+        return flags | PASS if flags else 0
+
+    # ---- records ---------------------------------------------------------
+
+    def table_record(self, chair, onlooker=False):
+        b = bytearray(TABLE_RECORD)
+        put(b, 32, self.number, 100, 10, self.dealer, 0, self.turn, 0x101)
+        options = 8 if mjrules.is_win(self.concealed[self.turn], self.jokers) else 0
+        put(b, 60, options)
+        put(b, 72, 15)
+        put(b, 92, 3, 4, 0, 0)
+        put(b, 108, 1, 1 if self.chows else 0, 1, 0, 0)
+        w = self.wall
+        put(b, 128, w.start, w.joker_place)
+        put(b, 136, self.jokers[0] if self.jokers else -1, -1, w.joker_tile, w.back_taken, w.front, 10, 3)
+        for c in range(4):
+            put(b, 196 + 4 * c, len(self.concealed[c]) if c < self.players else 0)
+        ids = [] if onlooker else self.concealed[chair]
+        for i in range(32):
+            put(b, 212 + 4 * i, ids[i] if i < len(ids) else -1)
+        return bytes(b)
+
+    def round_record(self, drawn):
+        b = bytearray(ROUND_RECORD)
+        put(b, 0, 2 if drawn else 0)
+        put(b, 16, self.dealer)
+        for c in range(self.players):
+            won = 1 if c == self.winner else 0
+            put(b, 288 + 4 * c, 10 * won - (10 // (self.players - 1) if self.winner >= 0 and not won else 0))
+            put(b, 660 + 4 * c, won)
+            tiles = self.concealed[c]
+            for i in range(32):
+                put(b, 848 + 128 * c + 4 * i, tiles[i] if i < len(tiles) else -1)
+        put(b, 676, self.discarder, self.winner, self.win_tile)
+        put(b, 724, 0)
+        return bytes(b)
+
+    # ---- steps -------------------------------------------------------------
+
+    def start(self):
+        order = [(self.dealer + i) % self.players for i in range(self.players)]
+        for _ in range(13):
+            for c in order:
+                got = self.take_replacing_flowers(c, "front")
+                self.concealed[c].append(got[0])
+        got = self.take_replacing_flowers(self.dealer, "front")
+        self.concealed[self.dealer].append(got[0])
+        self.drawn = got[0]
+        self.phase = "discard"
+        notes = [Note(c, 211040, self.table_record(c)) for c in range(self.players)]
+        for c in range(self.players):
+            ids = self.concealed[c]
+            notes.append(Note(c, 221200, i32(0, c, len(ids), *ids) + bytes(4 * (32 - len(ids)))))
+        return notes
+
+    def draw(self, chair):
+        """The draw of the chair to move: (code, reply body, notes)."""
+        if self.phase != "draw" or chair != self.turn:
+            raise HandError("not %d's draw" % chair)
+        got = self.wall.take_front()
+        if got is None:
+            return 229101, b"", self.end(drawn=True)
+        tile, place = got
+        self.concealed[chair].append(tile)
+        self.drawn = tile
+        self.phase = "discard"
+        options = 8 if mjrules.is_win(self.concealed[chair], self.jokers) else 0
+        reply = i32(0, tile, place, options) + bytes(16)
+        notes = [Note(c, 229160, i32(chair, tile if c == chair else UNKNOWN, place)) for c in range(self.players)]
+        return 10, reply, notes
+
+    def flower(self, chair, tile):
+        if self.phase != "discard" or chair != self.turn or tile not in self.concealed[chair]:
+            raise HandError("no flower %d at %d" % (tile, chair))
+        if not mjrules.is_flower(tile):
+            raise HandError("%d is no flower" % tile)
+        self.concealed[chair].remove(tile)
+        self.flowers[chair].append(tile)
+        got = self.wall.take_back()
+        repl, place = got if got else (-1, -1)
+        if repl >= 0:
+            self.concealed[chair].append(repl)
+        reply = i32(0, repl, place, 0) + bytes(16)
+        notes = [Note(("others", chair), 229210, i32(0, 0, 0, chair, tile, repl, place))]
+        if not got:
+            # The wall is used up: a drawn hand.
+            return 229101, b"", notes + self.end(drawn=True)
+        return 10, reply, notes
+
+    def discard(self, chair, tile=None):
+        """A discard; tile None lets the server choose (a discard on behalf)."""
+        if self.phase != "discard" or chair != self.turn:
+            raise HandError("not %d's discard" % chair)
+        hand = self.concealed[chair]
+        if tile is None:
+            tile = self.robot_discard(chair)
+        if tile not in hand:
+            raise HandError("%d does not hold %d" % (chair, tile))
+        hand.remove(tile)
+        self.last = (chair, tile)
+        self.drawn = None
+        flags = [0] * 4
+        for c in range(self.players):
+            if c != chair:
+                flags[c] = self.flags_for(c, chair, tile)
+        self.waiting = {c: f for c, f in enumerate(flags) if f}
+        self.claims = {}
+        body = bytearray(88)
+        put(body, 4, chair)
+        put(body, 24, *flags)
+        put(body, 84, tile)
+        notes = [Note("all", 221170, bytes(body))]
+        self.phase = "claim"
+        if not self.waiting:
+            notes += self.close_claims()
+        return notes
+
+    def answer(self, chair, claim):
+        """A claim answer: ("pass",), ("peng",), ("chi", a, b), ("gang",), ("hu",)."""
+        if self.phase != "claim" or chair not in self.waiting:
+            raise HandError("%d may not claim" % chair)
+        flags = self.waiting.pop(chair)
+        need = {"pass": PASS, "peng": PENG, "chi": CHI, "gang": GANG, "hu": HU}[claim[0]]
+        if not flags & need:
+            raise HandError("%d may not %s" % (chair, claim[0]))
+        if claim[0] != "pass":
+            self.claims[chair] = claim
+        if claim[0] == "hu" or not self.waiting:
+            return self.close_claims()
+        return []
+
+    def close_claims(self):
+        discarder, tile = self.last
+        for kind in ("hu", "gang", "peng", "chi"):
+            for c, claim in sorted(self.claims.items()):
+                if claim[0] == kind:
+                    return self.take_claim(c, claim, discarder, tile)
+        # Nobody claims: the tile stays with the discarder and the next draws.
+        self.discards[discarder].append(tile)
+        self.last = None
+        self.turn = self.next_chair(discarder)
+        self.phase = "draw"
+        return [Note("all", 229165, i32(discarder))]
+
+    def take_claim(self, chair, claim, discarder, tile):
+        hand = self.concealed[chair]
+        self.last = None
+        self.waiting = {}
+        if claim[0] == "hu":
+            hand.append(tile)
+            return self.win(chair, tile, discarder)
+        if claim[0] == "chi":
+            used = [claim[1], claim[2]]
+        else:
+            used = mjrules.same_face(hand, tile, self.jokers)[:3 if claim[0] == "gang" else 2]
+        for t in used:
+            hand.remove(t)
+        meld = used + [tile]
+        body = bytearray(64)
+        put(body, 12, chair, discarder, tile, *(used + [-1] * (3 - len(used))))
+        notes = []
+        if claim[0] == "gang":
+            self.melds[chair].append((GANG, meld))
+            got = self.take_replacing_flowers(chair, "back")
+            repl, place = got if got else (-1, -1)
+            if repl >= 0:
+                hand.append(repl)
+            put(body, 40, repl, place)
+            notes.append(Note(("others", chair), 229195, bytes(body)))
+            if repl < 0:
+                return notes + self.end(drawn=True)
+        else:
+            kind = PENG if claim[0] == "peng" else CHI
+            self.melds[chair].append((kind, meld))
+            notes.append(Note(("others", chair), 229185 if kind == PENG else 229190, bytes(body)))
+        self.turn = chair
+        self.phase = "discard"
+        return notes
+
+    def concealed_gang(self, chair, tile):
+        if self.phase != "discard" or chair != self.turn:
+            raise HandError("not %d's turn" % chair)
+        four = [t for t in mjrules.copies(tile) if t in self.concealed[chair]]
+        if len(four) != 4:
+            raise HandError("%d holds no kong of %d" % (chair, tile))
+        for t in four:
+            self.concealed[chair].remove(t)
+        self.melds[chair].append((0, four))
+        got = self.take_replacing_flowers(chair, "back")
+        repl, place = got if got else (-1, -1)
+        if repl >= 0:
+            self.concealed[chair].append(repl)
+        body = bytearray(64)
+        put(body, 12, chair, chair, *four)
+        put(body, 40, repl, place)
+        notes = [Note(("others", chair), 229197, bytes(body))]
+        if repl < 0:
+            notes += self.end(drawn=True)
+        return i32(0, repl, place, 0) + bytes(16), notes
+
+    def win(self, chair, tile, discarder=-1):
+        hand = self.concealed[chair]
+        if not mjrules.is_win(hand, self.jokers):
+            raise HandError("%d has no winning hand" % chair)
+        self.winner = chair
+        self.win_tile = tile
+        self.discarder = discarder
+        return self.end(drawn=False)
+
+    def end(self, drawn):
+        self.phase = "end"
+        return [Note("all", 211080, self.round_record(drawn)), Note("all", 211030, i32(self.winner))]
+
+    # ---- robots ----------------------------------------------------------
+
+    def robot_discard(self, chair):
+        """The tile with the fewest near faces in the hand, honours first."""
+        hand = self.concealed[chair]
+        faces = [mjrules.face(t) for t in hand]
+
+        def value(i):
+            f = faces[i]
+            if mjrules.is_joker(hand[i], self.jokers):
+                return 100
+            near = sum(1 for g in faces if g == f) * 3
+            if f < 30:
+                near += sum(1 for g in faces if g != f and abs(g - f) <= 2 and g // 10 == f // 10)
+            return near
+        return hand[min(range(len(hand)), key=lambda i: (value(i), -faces[i]))]
+
+    def robot_claim(self, chair):
+        flags = self.waiting[chair]
+        _discarder, tile = self.last
+        if flags & HU:
+            return ("hu",)
+        if flags & GANG:
+            return ("gang",)
+        if flags & PENG and mjrules.face(tile) > 30:
+            return ("peng",)
+        return ("pass",)
+
+    def run_robots(self, limit=1000):
+        """Lets the robots move until a person must act or the hand ends;
+        returns the notes of their moves."""
+        notes = []
+        for _ in range(limit):
+            if self.phase == "end":
+                break
+            if self.phase == "claim":
+                robot = next((c for c in sorted(self.waiting) if c in self.robots), None)
+                if robot is None:
+                    break
+                notes += self.answer(robot, self.robot_claim(robot))
+            elif self.turn in self.robots and self.phase == "draw":
+                code, _reply, more = self.draw(self.turn)
+                notes += more
+                if code != 10:
+                    continue
+                for t in [t for t in self.concealed[self.turn] if mjrules.is_flower(t)]:
+                    notes += self.flower(self.turn, t)[2]
+            elif self.turn in self.robots and self.phase == "discard":
+                if mjrules.is_win(self.concealed[self.turn], self.jokers):
+                    notes += self.win(self.turn, self.drawn if self.drawn is not None else -1)
+                    continue
+                kong = next((t for t in self.concealed[self.turn]
+                             if len([u for u in mjrules.copies(t) if u in self.concealed[self.turn]]) == 4), None)
+                if kong is not None:
+                    notes += self.concealed_gang(self.turn, kong)[1]
+                    continue
+                notes += self.discard(self.turn)
+            else:
+                break
+        return notes
