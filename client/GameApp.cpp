@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QPainter>
 #include <QScreen>
 
 #include <spawn.h>
@@ -16,6 +15,7 @@
 
 #include "client/ClientUtil.h"
 #include "client/CommStatusDlg.h"
+#include "client/DefaultPortrait.h"
 #include "client/GameCommThread.h"
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"
@@ -689,13 +689,7 @@ void CGameApp::LoadAvatar(int avatarId) {
         big = big.scaled(32, 32);
         big.setMask(big.createMaskFromColor(QColor(0, 128, 128)));
     } else {
-        // The program's default avatar.
-        big = QPixmap(32, 32);
-        big.fill(QColor(0, 128, 128));
-        QPainter p(&big);
-        p.setBrush(QColor(240, 220, 180));
-        p.drawEllipse(9, 4, 14, 14);
-        p.drawRoundedRect(5, 19, 22, 12, 5, 5);
+        big = MakeDefaultPortrait(32);
     }
     m_avatars32.push_back(big);
     m_avatars16.push_back(big.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

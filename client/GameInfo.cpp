@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/ChatMarkup.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -9,24 +10,6 @@ namespace {
 constexpr int kNone = -1;
 
 int Bit(int word, int bit) { return (static_cast<std::uint32_t>(word) >> bit) & 1u; }
-
-// A player's name inside chat markup: its angle brackets become full-width
-// ones, so that a name cannot open or close a tag. Neither byte can be the
-// second byte of a GBK character.
-std::string NeutraliseMarkup(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '<') {
-            out += "＜";
-        } else if (c == '>') {
-            out += "＞";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 

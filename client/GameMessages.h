@@ -13,11 +13,16 @@ inline constexpr std::uint32_t WM_COMM_SETWND = 0x854D;
 inline constexpr std::uint32_t WM_COMM_QUIT = 0x854E;
 inline constexpr std::uint32_t WM_COMM_STATUS = 0x8550;
 inline constexpr std::uint32_t WM_GAMEENTERED = 0x85B1;
+inline constexpr std::uint32_t WM_CLEARCHAT = 0x85B3;
 inline constexpr std::uint32_t WM_ADDCHATLINE = 0x85B5;
+inline constexpr std::uint32_t WM_SETCHATINPUT = 0x85B6;
+inline constexpr std::uint32_t WM_SENDFACE = 0x85B7;
+inline constexpr std::uint32_t WM_CHATLINKCLICK = 0x85B8;
 inline constexpr std::uint32_t WM_TABLERECORD = 0x8615;
 inline constexpr std::uint32_t WM_ENTERGAME = 0x8616;
 inline constexpr std::uint32_t WM_URLOPENED = 0x8618;
 inline constexpr std::uint32_t WM_SHOWPLAYERINFO = 0x8679;
+inline constexpr std::uint32_t WM_LOOKONPERMIT = 0x867A;
 
 inline constexpr std::uint32_t WM_HALL_FRAMEREADY = 0x9105;
 inline constexpr std::uint32_t WM_HALL_NOTICE = 0x9107;

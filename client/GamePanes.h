@@ -54,4 +54,6 @@ public:
     virtual IPlayerPane* GetPlayerView() = 0;
     // The server reported that a player quit: lobby leave orders are no longer taken.
     virtual void ClearAcceptLeave() = 0;
+    // Downloads the game notice for the chat pane (once the game is entered).
+    virtual void FetchNotice() {}
 };

@@ -258,6 +258,15 @@ bool CIconMenu::RemoveMenu(std::uintptr_t idOrPos, unsigned flags) {
     return true;
 }
 
+bool CIconMenu::EnableMenuItem(std::uintptr_t command, unsigned flags) {
+    auto [owner, pos] = FindItemOwner(command);
+    if (!owner) return false;
+    CIconMenuData& d = *owner->m_items[static_cast<std::size_t>(pos)];
+    d.nFlags = (d.nFlags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    if (d.action) d.action->setEnabled(!(d.nFlags & (MF_GRAYED | MF_DISABLED)));
+    return true;
+}
+
 CIconMenu* CIconMenu::GetSubMenu(int position) const {
     const CIconMenuData* d = GetItemData(position);
     return d && (d->nFlags & MF_POPUP) ? reinterpret_cast<CIconMenu*>(d->command) : nullptr;

@@ -65,6 +65,8 @@ public:
     int SetItemImage(const char* text, std::uintptr_t command, std::span<const QPixmap> images, int index);
     int SetItemText(std::uintptr_t idOrPos, std::string_view text, unsigned flags);
     bool RemoveMenu(std::uintptr_t idOrPos, unsigned flags);
+    // Greys (MF_GRAYED or MF_DISABLED) or enables the item of that command.
+    bool EnableMenuItem(std::uintptr_t command, unsigned flags);
     void SetDefaultItem(std::uintptr_t command) { m_nDefault = command; }
     std::uintptr_t GetDefaultItem() const { return m_nDefault; }
     void DestroyMenu();

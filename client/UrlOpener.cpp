@@ -1,6 +1,7 @@
 #include "client/UrlOpener.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 #include <QUrl>
 
 #include <cctype>
@@ -71,7 +72,12 @@ bool OpenWebUrl(std::string_view url) {
         Launcher()(utf8);
         return true;
     }
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(utf8), QUrl::StrictMode));
+    const QString address = QString::fromStdString(utf8);
+    if (QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode))) return true;
+    // Without a desktop session the window system may offer no way to open
+    // addresses; the desktop's opener then runs directly, with the address
+    // as its one argument and no shell.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {address});
 }
 
 void SetUrlLauncher(std::function<void(const std::string& url)> launcher) { Launcher() = std::move(launcher); }

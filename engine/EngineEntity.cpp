@@ -30,6 +30,9 @@ void CEngineEntity::Log(const char* text) const {
 std::uint32_t CEngineEntity::AttachToPlane(CEngineDisplay* display, int plane) {
     if (!display || (m_nKind != ENTITY_PLAIN && !m_bKindPresent)) return 0;
     DetachFromPlane();
+    // The plane gets the whole current state, so nothing is left to redraw.
+    m_geom.radius = HalfDiagonal(m_geom.width, m_geom.height);
+    m_bDirty = 0;
     std::uint32_t h = display->AddEntity(plane, m_nId, m_geom, m_alpha, std::uint32_t(m_bShown),
                                          m_bKindPresent ? &m_kind : nullptr);
     m_hDisplay = h;

@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "testserver"))
 
-from varnel_testserver import mjhand, mjrules  # noqa: E402
+from varnel_testserver import mahjong, mjhand, mjplay, mjrules  # noqa: E402
 from varnel_testserver.mjwall import back_place  # noqa: E402
 
 
@@ -117,6 +117,82 @@ class Hands(unittest.TestCase):
             hand.discard(dealer, 143 if 143 not in hand.concealed[dealer] else 0)
         notes = hand.discard(dealer)
         self.assertEqual(notes[0].code, 221170)
+
+
+# Chair 2 waits on the five of the first suit: 4 and 6 of it, three runs
+# and a pair of white dragons.
+WAITS_ON_FIVE = [S(0, 4), S(0, 6), S(1, 1), S(1, 2), S(1, 3), S(1, 4), S(1, 5), S(1, 6), S(2, 7), S(2, 8), S(2, 9),
+                 H(5), H(5, 1)]
+FIVES = [S(0, 5, c) for c in range(4)]
+
+
+def rigged(chair1, chair2, turn, melds1=()):
+    """A hand with chosen tiles for chairs 1 and 2, the rest dealt from what is left."""
+    hand = mjhand.Hand(5, jokers=False)
+    hand.start()
+    held = set(chair1) | set(chair2) | {t for m in melds1 for t in m}
+    free = [t for t in range(136) if t not in held]
+    hand.concealed = {0: free[0:13], 1: list(chair1), 2: list(chair2), 3: free[13:26]}
+    hand.melds = {0: [], 1: [(mjhand.PENG, list(m)) for m in melds1], 2: [], 3: []}
+    hand.turn, hand.phase = turn, "discard"
+    return hand
+
+
+class Kongs(unittest.TestCase):
+    def test_an_added_kong_is_made_when_nobody_may_rob_it(self):
+        hand = rigged([FIVES[3]] + list(range(100, 110)), list(range(110, 123)), 1, [FIVES[:3]])
+        self.assertEqual(hand.added_gang(1, FIVES[3])[0].code, 229180)
+        self.assertEqual(hand.waiting, {})
+        reply, notes = hand.finish_added_gang(1)
+        self.assertEqual(notes[0].code, 229199)
+        self.assertEqual(hand.melds[1][0], (mjhand.GANG, FIVES))
+        self.assertEqual(hand.phase, "discard")
+        self.assertEqual(mjplay.struct.unpack_from("<i", reply, 4)[0], hand.concealed[1][-1])
+
+    def test_a_player_waiting_on_the_tile_robs_the_kong(self):
+        hand = rigged([FIVES[3]] + list(range(100, 110)), WAITS_ON_FIVE, 1, [FIVES[:3]])
+        notes = hand.added_gang(1, FIVES[3])
+        flags = mjplay.struct.unpack_from("<4i", notes[0].body, 16)
+        self.assertEqual(flags[2] & mjhand.HU, mjhand.HU)
+        self.assertIsNone(hand.finish_added_gang(1))  # the server answers 210050
+        notes = hand.rob_answer(2, ("hu",))
+        self.assertEqual([n.code for n in notes], [211080, 211030])
+        self.assertEqual(hand.winner, 2)
+        record = notes[0].body
+        self.assertTrue(mjplay.struct.unpack_from("<i", record, 0)[0] & (1 << 26))
+        self.assertEqual(mjplay.struct.unpack_from("<i", record, 684)[0], FIVES[3])
+
+
+class FakeConnection:
+    def __init__(self):
+        self.closed = False
+        self.pushed = []
+
+    def push(self, code, body=b""):
+        self.pushed.append(code)
+
+
+class Pending(unittest.TestCase):
+    def test_a_meld_waits_while_another_player_may_still_win(self):
+        table = mahjong.Table(4, {})
+        lines = []
+        game = mjplay.Game(1, 4, table, lines.append, turn_seconds=0)
+        conns = [FakeConnection() for _ in range(3)]
+        for chair, conn in enumerate(conns):
+            table.identities[conn] = (1000 + chair, 3, 5, chair)
+        # Chair 0 discards the five: chair 1 may pung it, chair 2 may win on it.
+        game.hand = rigged([FIVES[0], FIVES[1]] + list(range(100, 111)), WAITS_ON_FIVE, 0)
+        game.hand.concealed[0][0] = FIVES[2]
+        head = lambda c: [("head", (1000 + c, 3, 5, c))]
+        self.assertEqual(game.on_request(conns[0], 221080, head(0) + [("tiles", [FIVES[2]])], False), (10, b""))
+        self.assertEqual(game.hand.waiting[2] & mjhand.HU, mjhand.HU)
+        self.assertEqual(game.on_request(conns[1], 229025, head(1), False), (210050, b""))
+        self.assertEqual(game.on_request(conns[2], 229005, head(2), False), (10, b""))
+        self.assertEqual(game.on_request(conns[1], 229025, head(1), False), (10, b""))
+        self.assertEqual(game.hand.melds[1][0][0], mjhand.PENG)
+        self.assertEqual(game.hand.turn, 1)
+        self.assertIn(229185, conns[0].pushed)
+        self.assertNotIn(229185, conns[1].pushed)
 
 
 if __name__ == "__main__":

@@ -43,6 +43,12 @@ TEST_F(EntityTest, StateChangesRedrawOnlyTheStateAndGeometryChangesTheWhole) {
     EXPECT_EQ(Entry(e)->live.width, 20);
     EXPECT_EQ(Entry(e)->live.height, 5);
     EXPECT_EQ(Entry(e)->live.radius, HalfDiagonal(20, 5));
+    // Changes made before attaching reach the plane whole, radius included.
+    CEngineEntity* early = Plain(30, 30, 8, 6, -1);
+    early->Scale(2.0, 2.0);
+    early->AttachToPlane(&system->GetDisplay(), 2);
+    EXPECT_FALSE(early->IsDirty());
+    EXPECT_EQ(Entry(early)->live.radius, HalfDiagonal(16, 12));
     // A detached entity changes its fields, and its redraw does nothing.
     CEngineEntity* loose = Plain(0, 0, 10, 10, -1);
     loose->MoveBy(1, 1);

@@ -3,61 +3,19 @@
 // the real display.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstring>
+#include <random>
 
+#include "engine/ApplyActions.h"
 #include "engine/ContainerEntities.h"
 #include "engine/FollowEntity.h"
 #include "engine/FrameAnimEntity.h"
 #include "engine/ResPictureEntity.h"
-#include "tests/engine/core/FakeEngineHost.h"
+#include "tests/engine/core/PictureFixture.h"
 
 namespace enginetest {
 namespace {
 
-class KindTest : public EngineFixture {
-protected:
-    static void SetUpTestSuite() {
-        s_dir = new TempDir();
-        std::string cmd = "/usr/bin/python3 '" + std::string(VARNEL_SOURCE_DIR) +
-                          "/tests/engine/core/make_kind_pictures.py' '" + s_dir->path().string() + "'";
-        s_made = std::system(cmd.c_str()) == 0;
-    }
-    static void TearDownTestSuite() {
-        delete s_dir;
-        s_dir = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_made);
-        resources.SetResourceRoot(s_dir->path().string() + "/");
-        setenv("VARNEL_PROGRAM_DIR", s_dir->path().c_str(), 1);
-        for (const char* f : {"anim.gif", "strip3.pps", "strip4.pps", "zero.pps"})
-            keys[f] = resources.AddResource(f, nullptr, ".imge", true, true);
-    }
-    void TearDown() override { unsetenv("VARNEL_PROGRAM_DIR"); }
-
-    CFrameAnimEntity* Frames(const char* file, int w, int h, int x = 40, int y = 40) {
-        auto* e = static_cast<CFrameAnimEntity*>(system->CreateEntity(BIT_SINGLE, "", x, y, w, h, 0.0, 1, 1, 1.0));
-        e->Setup(keys[file], 0, 0, w, h, kNoColor);
-        e->AttachToPlane(&system->GetDisplay(), 2);
-        return e;
-    }
-    // The presented pixel as 0xRRGGBB.
-    std::uint32_t Pixel(int x, int y) {
-        const std::uint8_t* p = target.Pixels() + (std::size_t(y) * 160 + x) * 4;
-        return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
-    }
-    void RenderAt(std::uint32_t now) {
-        host.now = now;
-        system->IsFrameDue();
-        system->Render(target);
-    }
-
-    static TempDir* s_dir;
-    static bool s_made;
-    std::map<std::string, std::uint32_t> keys;
-};
-TempDir* KindTest::s_dir = nullptr;
-bool KindTest::s_made = false;
 
 TEST_F(KindTest, FramePictureFramesAndTimes) {
     CFrameAnimEntity* e = Frames("strip4.pps", 4, 4);
@@ -282,6 +240,94 @@ TEST_F(KindTest, BatchPointsMoveWithTheScrollAndRectListItemsAreReleased) {
     EXPECT_EQ(r->Items().size(), 2u);
     system->DestroyEntity(r->GetId());
     EXPECT_EQ(released, (std::vector<std::uintptr_t>{11, 12}));
+}
+
+TEST_F(KindTest, FrameAppliesInTheirModes) {
+    system->SetFrameInterval(30);
+    host.now = 0;
+    system->RunApplies();
+    CFrameAnimEntity* e = Frames("strip4.pps", 4, 4);
+    EXPECT_EQ(ApplyFrames(*system, e, 4, 1, 0, 0, 0, {}, 0), 0u);
+    // Mode 0's limit: count squared times the loop, less the frames before the start.
+    ASSERT_NE(ApplyFrames(*system, e, 0, 2, 2, 0, 0, {}, 0), 0u);
+    EXPECT_EQ(system->PendingApplies().back().param[1], 4 * 1000 - 300);
+    EXPECT_EQ(system->PendingApplies().back().param[3], 300);  // the start frame's delay
+    system->CancelApplies(e->GetId(), 7, 1);
+    system->RunApplies();
+
+    // Mode 1: three steps, each after the delay of the frame it left.
+    e->SetFrame(0);
+    ApplyFrames(*system, e, 1, 3, 0, 0, 1400, {}, 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> frames;
+    bool done = false;
+    for (std::uint32_t t = 10; t <= 1500 && !done; t += 10) {
+        host.now = t;
+        system->RunApplies();
+        if (frames.empty() || frames.back().first != e->GetFrame()) frames.push_back({e->GetFrame(), t});
+        system->PumpMessages([&](ENGINEMSG& m) {
+            done = m.nCode == 1400;
+            return 1;
+        });
+    }
+    EXPECT_EQ(frames, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 10}, {1, 100}, {2, 300}, {3, 600}}));
+    EXPECT_TRUE(done);
+
+    // Mode 3 jumps.
+    ApplyFrames(*system, e, 3, 2, 0, 0, 0, {}, 0);
+    host.now += 200;
+    system->RunApplies();
+    EXPECT_EQ(e->GetFrame(), 2u);
+}
+
+// A scene of a few hundred pictures moving, fading, turning and scaling on
+// the fake clock: at every frame the dirty-rectangle redraw presents the
+// same pixels as a full redraw of the same state.
+TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
+    system->SetFrameInterval(30);
+    CEngineDisplay& display = system->GetDisplay();
+    std::mt19937 rng(20261219);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    host.now = 1;
+    system->IsFrameDue();
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 300; ++i) {
+        const char* file = i % 3 == 0 ? "anim.gif" : "strip3.pps";
+        int w = i % 3 == 0 ? 8 : 4, h = i % 3 == 0 ? 6 : 4;
+        auto* e = static_cast<CFrameAnimEntity*>(system->CreateEntity(
+            BIT_SINGLE, "", pick(-20, 180), pick(-20, 140), w, h, pick(0, 4) == 0 ? pick(1, 359) : 0.0,
+            pick(1, 50), 1, pick(3, 10) / 10.0));
+        e->Setup(keys[file], 0, 0, w, h, i % 7 == 0 ? 0x204060 : kNoColor);
+        e->SetFrame(std::uint32_t(pick(0, 2)));
+        if (pick(0, 3) == 0) e->Scale(pick(5, 30) / 10.0, pick(5, 30) / 10.0);
+        e->AttachToPlane(&display, pick(1, 4));
+        ids.push_back(e->GetId());
+        switch (i % 4) {
+            case 0: ApplyMove(*system, e, 0, pick(-20, 180), pick(-20, 140), pick(1, 6), 30, 0, {}, 0); break;
+            case 1: ApplyAlpha(*system, e, pick(0, 1) ? 0.1 : -0.1, pick(0, 10) / 10.0, 0, 60, 0, {}, false, 0); break;
+            case 2: ApplyFrames(*system, e, 0, -1, 0, 0, 0, {}, 0); break;
+            default: ApplyShowHide(*system, e, false, 0, pick(30, 900), 0, {}, true); break;
+        }
+    }
+    CDisplaySurface full(160, 120);
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        host.now += 30;
+        ASSERT_EQ(system->IsFrameDue(), 1);
+        system->RunApplies();
+        // A few changes made by hand as the game would make them.
+        std::uint32_t pickId = ids[std::size_t(pick(0, int(ids.size()) - 1))];
+        if (CEngineEntity* e = system->GetEntity(pickId)) {
+            e->RotateBy(pick(-30, 30));
+            e->SetLayer(pick(1, 50));
+            e->Redraw();
+        }
+        system->Render(target);
+        display.SetFullRedraw(true);
+        system->Render(full);
+        display.SetFullRedraw(false);
+        ASSERT_EQ(0, std::memcmp(target.Pixels(), full.Pixels(), std::size_t(160) * 120 * 4));
+        system->PumpMessages([](ENGINEMSG&) { return 1; });
+    }
 }
 
 }  // namespace

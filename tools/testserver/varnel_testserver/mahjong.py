@@ -6,7 +6,10 @@ Run it as its own server (the framework's and the transport's handlers are
 registered too):
 
   python3 -m varnel_testserver.mahjong --key HEX [framework options]
-      [--players 4] [--seats UID0,UID1,UID2,UID3]
+      [--players 4] [--seats UID0,UID1,UID2,UID3] [--play SEED]
+
+With --play the entered players play whole hands against robots (mjplay);
+the scripted answers are then not used.
 
 Besides the framework's lines it prints, for every mahjong request:
   MJ <code> <need-reply 0/1> <fields>       (mjbodies.describe)
@@ -18,6 +21,7 @@ Standard input takes, one a line:
   silent <code>                             no answer to that code (a time-out)
   turn <chair> <seconds>                    the chair whose turn it is, and how
                                             long its count-down runs from now
+  absent <chair>                            with --play: that player leaves the hand
   push <code> [body hex] / close            as the framework server
 
 The usual answers: 10 with a 32-byte draw reply (+4 tile, +8 wall place,
@@ -37,7 +41,7 @@ import sys
 import threading
 import time
 
-from . import framework, mjbodies
+from . import framework, mjbodies, mjplay
 from .main import build_parser, run
 
 ENTER_GAME = framework.ENTER_GAME
@@ -114,6 +118,16 @@ def register(srv, opts, out=None):
     out = out or (lambda line: print(line, flush=True))
     table = Table(opts.players, parse_seats(opts.seats))
     state = {"conn": None}
+    game = None
+    if opts.play is not None:
+        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds)
+        ready = srv.handlers.get(mjplay.READY)
+
+        @srv.handler(mjplay.READY)
+        def on_ready(conn, req):
+            if ready:
+                ready(conn, req)
+            game.on_ready(conn)
 
     entered = srv.handlers.get(ENTER_GAME)
 
@@ -143,6 +157,11 @@ def register(srv, opts, out=None):
             out("BEHALF %d %s" % (req.code, "ok" if why is None else "refused " + why))
             if why is not None:
                 return
+        if game is not None:
+            reply = game.on_request(conn, req.code, fields, is_on_behalf(req.code, fields))
+            if req.need_reply:
+                conn.reply(req, *reply)
+            return
         if not req.need_reply:
             return
         with table.lock:
@@ -178,6 +197,9 @@ def register(srv, opts, out=None):
                     table.turn_chair = int(parts[1])
                     table.turn_deadline = time.monotonic() + float(parts[2])
                 out("OK turn %s" % parts[1])
+            elif word == "absent" and len(parts) >= 2 and game is not None:
+                game.leave(int(parts[1]))
+                out("OK absent %s" % parts[1])
             elif word in ("push", "close"):
                 conn = state["conn"]
                 if conn is None:
@@ -194,6 +216,10 @@ def register(srv, opts, out=None):
 def add_options(p):
     p.add_argument("--players", type=int, default=4)
     p.add_argument("--seats", default="", help="user ids by chair, comma-separated")
+    p.add_argument("--turn-seconds", type=float, default=15.0,
+                   help="with --play: the count-down after which a turn may be played on behalf")
+    p.add_argument("--play", type=int, default=None, metavar="SEED",
+                   help="play whole hands (mjplay) with robots in the empty chairs")
 
 
 def main(argv=None):

@@ -1,6 +1,7 @@
 """One hand of four-handed mahjong as the test server plays it: the wall,
 the deal, draws and discards, claims (pass, pung, chow, kong on a discard,
-concealed and added kongs, wins on a discard and on a draw), flowers
+concealed and added kongs, robbing an added kong, wins on a discard and on
+a draw), flowers
 replaced from the back end, and the hand's end, with the notifications each
 step sends. Chairs can be left to the server's own robots, so a hand plays
 to its end with any number of people at the table. Everything is seeded: a
@@ -19,6 +20,7 @@ from .mjwall import Wall
 Note = namedtuple("Note", "target code body")
 
 PENG, GANG, CHI, HU, PASS = 1, 2, 4, 8, 32
+MJ_GANG_ADDED = 2
 TABLE_RECORD = 932
 ROUND_RECORD = 1676
 UNKNOWN = 200
@@ -58,6 +60,7 @@ class Hand:
         self.win_tile = -1
         self.discarder = -1
         self.drawn = None  # the tile the player to move has just drawn
+        self.robbed = False
 
     # ---- helpers -------------------------------------------------------
 
@@ -122,7 +125,7 @@ class Hand:
 
     def round_record(self, drawn):
         b = bytearray(ROUND_RECORD)
-        put(b, 0, 2 if drawn else 0)
+        put(b, 0, (2 if drawn else 0) | (1 << 26 if self.robbed else 0))
         put(b, 16, self.dealer)
         for c in range(self.players):
             won = 1 if c == self.winner else 0
@@ -298,6 +301,68 @@ class Hand:
             notes += self.end(drawn=True)
         return i32(0, repl, place, 0) + bytes(16), notes
 
+    def added_gang(self, chair, tile):
+        """A fourth tile to an exposed pung: the others hear of it and may rob
+        it; the kong is made when none does (finish_added_gang)."""
+        if self.phase != "discard" or chair != self.turn or tile not in self.concealed[chair]:
+            raise HandError("no added kong of %d at %d" % (tile, chair))
+        meld = next((m for m in self.melds[chair] if m[0] == PENG and mjrules.face(m[1][0]) == mjrules.face(tile)), None)
+        if meld is None:
+            raise HandError("%d has no pung of %d" % (chair, tile))
+        flags = [0] * 4
+        for c in range(self.players):
+            if c != chair and mjrules.is_win(self.concealed[c] + [tile], self.jokers):
+                flags[c] = HU | PASS
+        self.concealed[chair].remove(tile)
+        self.last = (chair, tile)
+        self.waiting = {c: f for c, f in enumerate(flags) if f}
+        self.claims = {}
+        self.phase = "rob"
+        body = bytearray(32)
+        put(body, 0, chair, chair, tile, MJ_GANG_ADDED, *flags)
+        notes = [Note(("others", chair), 229180, bytes(body))]
+        return notes
+
+    def rob_answer(self, chair, claim):
+        if self.phase != "rob" or chair not in self.waiting:
+            raise HandError("%d may not rob" % chair)
+        self.waiting.pop(chair)
+        if claim[0] == "hu":
+            ganger, tile = self.last
+            self.last = None
+            self.waiting = {}
+            self.concealed[chair].append(tile)
+            self.robbed = True
+            return self.win(chair, tile, ganger)
+        return []
+
+    def finish_added_gang(self, chair):
+        """The added kong's execution: (reply body, notes); refused while a
+        player may still rob it."""
+        if self.phase != "rob" or self.last is None or self.last[0] != chair:
+            raise HandError("no added kong pending at %d" % chair)
+        if self.waiting:
+            return None
+        tile = self.last[1]
+        self.last = None
+        index = next(i for i, m in enumerate(self.melds[chair])
+                     if m[0] == PENG and mjrules.face(m[1][0]) == mjrules.face(tile))
+        three = self.melds[chair][index][1]
+        self.melds[chair][index] = (GANG, three + [tile])
+        got = self.take_replacing_flowers(chair, "back")
+        repl, place = got if got else (-1, -1)
+        if repl >= 0:
+            self.concealed[chair].append(repl)
+        self.turn = chair
+        self.phase = "discard"
+        body = bytearray(64)
+        put(body, 12, chair, chair, tile, *three[:3])
+        put(body, 40, repl, place)
+        notes = [Note(("others", chair), 229199, bytes(body))]
+        if repl < 0:
+            notes += self.end(drawn=True)
+        return i32(0, repl, place, 0) + bytes(16), notes
+
     def win(self, chair, tile, discarder=-1):
         hand = self.concealed[chair]
         if not mjrules.is_win(hand, self.jokers):
@@ -337,6 +402,8 @@ class Hand:
             return ("gang",)
         if flags & PENG and mjrules.face(tile) > 30:
             return ("peng",)
+        if flags & CHI and mjrules.face(tile) % 10 == 5:
+            return ("chi",) + mjrules.chow_pairs(self.concealed[chair], tile, self.jokers)[0]
         return ("pass",)
 
     def run_robots(self, limit=1000):
@@ -351,6 +418,14 @@ class Hand:
                 if robot is None:
                     break
                 notes += self.answer(robot, self.robot_claim(robot))
+            elif self.phase == "rob":
+                robot = next((c for c in sorted(self.waiting) if c in self.robots), None)
+                if robot is not None:
+                    notes += self.rob_answer(robot, ("hu",))
+                elif not self.waiting and self.turn in self.robots:
+                    notes += self.finish_added_gang(self.turn)[1]
+                else:
+                    break
             elif self.turn in self.robots and self.phase == "draw":
                 code, _reply, more = self.draw(self.turn)
                 notes += more
@@ -366,6 +441,11 @@ class Hand:
                              if len([u for u in mjrules.copies(t) if u in self.concealed[self.turn]]) == 4), None)
                 if kong is not None:
                     notes += self.concealed_gang(self.turn, kong)[1]
+                    continue
+                added = next((t for t in self.concealed[self.turn] for kind, m in self.melds[self.turn]
+                              if kind == PENG and mjrules.face(m[0]) == mjrules.face(t)), None)
+                if added is not None:
+                    notes += self.added_gang(self.turn, added)
                     continue
                 notes += self.discard(self.turn)
             else:

@@ -1,0 +1,258 @@
+// Whole hands over loopback: clients with the real connection and request
+// builders against the test server playing the empty chairs with its
+// robots. The test stands in for the table's hand flow with the plainest
+// play (discard the tile just drawn, pass every claim, win when the server
+// says the hand may), so every request of a hand meets the server's own
+// model of it.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <random>
+
+#include "client/GameApp.h"
+#include "mahjong/MJGame2.h"
+#include "mahjong/ui/TarqConnect.h"
+#include "platform/ByteFields.h"
+#include "tests/client/QtTestApp.h"
+#include "tests/mahjong/FakeMJHost.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The server's notifications, as the socket's worker thread hands them over.
+struct Inbox : IZokSocketOwner {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::unique_ptr<ZOKMSG>> messages;
+    void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG> msg) override {
+        if (!msg) return;
+        std::lock_guard lock(m);
+        messages.push_back(std::move(msg));
+        cv.notify_one();
+    }
+    std::unique_ptr<ZOKMSG> Next(std::chrono::milliseconds limit) {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, limit, [&] { return !messages.empty(); })) return nullptr;
+        auto msg = std::move(messages.front());
+        messages.pop_front();
+        return msg;
+    }
+};
+
+struct App : CGameApp {
+    CTarqConnect conn{this, [] {}};
+    std::array<std::uint8_t, 5096> data{};
+    App() : CGameApp("Tarq", 31169, 14, 0) {}
+    CGameConnection* GetConnection() override { return &conn; }
+    std::span<std::uint8_t> GetGameDataBuffer() override { return data; }
+};
+
+std::string Hex(std::span<const std::uint8_t> b) {
+    static const char* d = "0123456789abcdef";
+    std::string s;
+    for (auto c : b) s += d[c >> 4], s += d[c & 15];
+    return s;
+}
+
+bool IsFlower(int tile) { return tile >= 136 && tile <= 151; }
+
+const std::vector<int> kSeats = {1001, 1002, 2003, 2004};
+
+// One client at the table and its plain play.
+struct Player {
+    App app;
+    Inbox inbox;
+    FakeMJHost host;
+    CMJGame2 game{host};
+    int chair = 0;
+    std::vector<int> mine;
+    int dealer = -1;
+    int winner = -2;  // -2 while the hand runs
+    int draws = 0;
+    int actedFor = 0;
+
+    void Enter(int seat, int port, const std::array<std::uint8_t, 16>& key) {
+        chair = seat;
+        const int uid = kSeats[static_cast<std::size_t>(seat)];
+        ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|" + std::to_string(uid) + "|5|" +
+                                         std::to_string(seat) + "|0"));
+        PLAYERINFO own;
+        own.SetInt(0, uid);
+        app.Seat(seat) = own;
+        app.SetServerKey(key);
+        app.conn.SetCipherKey();
+        app.conn.SetNotifyThread(&inbox);
+        int failure = 0;
+        ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
+        std::string text;
+        ASSERT_TRUE(app.conn.EnterGame(text)) << text;
+        host.userId = uid;
+        host.chairNo = seat;
+        host.seatUsers = kSeats;
+        host.connection = &app.conn;
+    }
+    void Discard() {
+        ASSERT_FALSE(mine.empty());
+        const int tile = mine.back();
+        ASSERT_EQ(game.SendDiscard2(tile), 10);
+        mine.pop_back();
+        EXPECT_EQ(mine.size() % 3, 1u);
+    }
+    void Draw() {
+        MJDRAWREPLY reply;
+        if (!game.SendDrawRequest(reply)) return;  // the wall is used up
+        ++draws;
+        int tile = reply.GetTile();
+        mine.push_back(tile);
+        while (IsFlower(tile)) {
+            MJDRAWREPLY replacement;
+            const int got = game.SendFlower(tile, replacement);
+            mine.erase(std::find(mine.begin(), mine.end(), tile));
+            if (!got) return;
+            tile = replacement.GetTile();
+            mine.push_back(tile);
+        }
+        if (reply.MayWin() && !IsFlower(reply.GetTile())) {
+            game.m_mjClaim[kMJOptionHu].nTile = tile;
+            EXPECT_EQ(game.SendWinOnDraw(), 10);
+            return;
+        }
+        Discard();
+    }
+    // Handles one notification; `actFor` is the chair this client draws and
+    // discards for on its behalf (-1 none).
+    void Handle(const ZOKMSG& msg, int actFor) {
+        const auto& b = msg.body;
+        switch (msg.GetCode()) {
+            case 211040: dealer = platform::ReadI32(b, 44); break;
+            case 221200:
+                ASSERT_EQ(platform::ReadI32(b, 4), chair);
+                mine.clear();
+                for (int i = 0; i < platform::ReadI32(b, 8); ++i) mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
+                ASSERT_EQ(mine.size(), dealer == chair ? 14u : 13u);
+                if (dealer == chair) Discard();
+                break;
+            case 221170: {
+                const int flags = platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(chair));
+                if (flags == 0) break;
+                auto& option = game.m_mjClaim[flags & 8 ? kMJOptionHu : kMJOptionPass];
+                option.nChair = platform::ReadI32(b, 4);
+                option.nTile = platform::ReadI32(b, 84);
+                if (flags & 8) {
+                    EXPECT_EQ(game.SendWinOnDiscard(), 10);
+                } else {
+                    EXPECT_EQ(game.SendPass(), 1);
+                }
+                break;
+            }
+            case 229165: {
+                const int next = (platform::ReadI32(b, 0) + 1) % 4;
+                if (next == chair) Draw();
+                if (next == actFor) {
+                    ++actedFor;
+                    EXPECT_EQ(game.SendDrawOnBehalf(), 1);
+                    EXPECT_EQ(game.SendDiscardOnBehalf(), 1);
+                }
+                break;
+            }
+            case 211080: winner = platform::ReadI32(b, 680); break;
+            default: break;
+        }
+    }
+    // Plays until the hand ends (bounded).
+    void PlayHand(int actFor = -1) {
+        winner = -2;
+        for (int n = 0; n < 2000 && winner == -2; ++n) {
+            auto msg = inbox.Next(10s);
+            ASSERT_TRUE(msg) << "no notification after " << n;
+            Handle(*msg, actFor);
+        }
+        ASSERT_NE(winner, -2) << "the hand did not end";
+    }
+};
+
+class PlayServer : public ::testing::Test {
+protected:
+    TempDir dir;
+    ChildProcess server;
+    std::array<std::uint8_t, 16> key{};
+    int port = 0;
+
+    void SetUp() override { TestApp(); }
+    void Start(int seed, std::vector<std::string> extra = {}) {
+        setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
+        std::random_device rd;
+        for (auto& k : key) k = static_cast<std::uint8_t>(rd());
+        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
+                                         "--lifetime", "60", "--seats", "1001,1002,2003,2004", "--play",
+                                         std::to_string(seed)};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
+        auto line = server.ReadLine(10s);
+        ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0);
+        port = std::stoi(line->substr(5));
+    }
+    void TearDown() override {
+        server.Stop();
+        unsetenv("VARNEL_SYSTEM_DIR");
+    }
+    void ExpectEnd(int winner) {
+        auto end = server.WaitFor("PLAY end", 10s);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(*end, "PLAY end winner=" + std::to_string(winner) + " drawn=" + (winner < 0 ? "1" : "0"));
+    }
+};
+
+TEST_F(PlayServer, OnePlayerAndThreeRobotsPlaySeededHandsToTheEnd) {
+    for (int seed : {1, 2, 3, 4}) {
+        SCOPED_TRACE(seed);
+        Start(seed);
+        Player me;
+        me.Enter(0, port, key);
+        std::string text;
+        ASSERT_TRUE(me.app.conn.SendReady(text));
+        ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
+        me.PlayHand();
+        ExpectEnd(me.winner);
+        EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
+        EXPECT_GT(me.draws, 0);
+        std::printf("hand of seed %d: winner %d after %d own draws\n", seed, me.winner, me.draws);
+        // The next hand starts when the player is ready again.
+        ASSERT_TRUE(me.app.conn.SendReady(text));
+        EXPECT_TRUE(server.WaitFor("PLAY start 2 dealer=1", 10s));
+        me.app.conn.Close();
+        server.Stop();
+    }
+}
+
+TEST_F(PlayServer, AnAbsentPlayerIsPlayedForByTheChairBeforeHis) {
+    Start(11, {"--turn-seconds", "0"});
+    Player a, b;
+    a.Enter(0, port, key);
+    b.Enter(1, port, key);
+    std::string text;
+    ASSERT_TRUE(a.app.conn.SendReady(text));
+    ASSERT_TRUE(b.app.conn.SendReady(text));
+    ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
+    server.Write("absent 1");
+    ASSERT_TRUE(server.WaitFor("OK absent 1", 10s));
+    a.PlayHand(1);
+    // Chair 0 drew and discarded for chair 1, accepted each time.
+    EXPECT_GT(a.actedFor, 0);
+    for (int i = 0; i < a.actedFor; ++i) {
+        EXPECT_TRUE(server.WaitFor("BEHALF 229000 ok", 1s));
+        EXPECT_TRUE(server.WaitFor("BEHALF 221080 ok", 1s));
+    }
+    ExpectEnd(a.winner);
+    EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
+    a.app.conn.Close();
+    b.app.conn.Close();
+}
+
+}  // namespace

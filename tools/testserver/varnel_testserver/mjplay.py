@@ -1,0 +1,194 @@
+"""Whole hands over the wire: the players that entered the game play a hand
+(mjhand) against the server's robots in the empty chairs. A hand starts
+when every entered player has sent ready (201160); the requests of the
+hand's players move it on, and after each one the robots move until a
+person must act. Every notification goes to the connections it is meant
+for. The server prints, besides its other lines:
+  PLAY start <hand number> dealer=<chair>
+  PLAY refused <code> <why>
+  PLAY end winner=<chair or -1> drawn=<0/1>
+
+A player who leaves during a hand (the command "absent <chair>") is
+announced to the others (229500, kind 2) and his chair stays his: its
+claims pass by themselves, and its draws and discards are made on his
+behalf by the player in the chair before his, once the turn's count-down
+has run out (the server then chooses the tile discarded and lays aside the
+flowers drawn). From the next hand on a robot plays his chair.
+"""
+
+import struct
+import threading
+import time
+
+from . import mjbodies, mjrules
+from .mjhand import Hand, HandError, Note
+
+READY = 201160
+DRAW_REPLY_PAD = bytes(16)
+
+
+class Game:
+    # The count-down of a turn, after which another player may act for it.
+    def __init__(self, seed, players, table, out, turn_seconds=15.0):
+        self.turn_seconds = turn_seconds
+        self.absent = set()
+        self.seed = seed
+        self.players = players
+        self.table = table
+        self.identities = table.identities  # connection -> (uid, room, table, chair)
+        self.table_lock = table.lock
+        self.lock = threading.RLock()
+        self.out = out
+        self.ready = set()
+        self.hand = None
+        self.number = 0
+
+    def connections(self):
+        with self.table_lock:
+            return {ident[3]: conn for conn, ident in self.identities.items() if not conn.closed}
+
+    def chair_of(self, conn):
+        with self.table_lock:
+            ident = self.identities.get(conn)
+        return ident[3] if ident else -1
+
+    def push(self, notes):
+        # The turn's count-down starts again whenever the turn moves on.
+        with self.table_lock:
+            if self.table.turn_chair != self.hand.turn:
+                self.table.turn_chair = self.hand.turn
+                self.table.turn_deadline = time.monotonic() + self.turn_seconds
+        conns = self.connections()
+        for note in notes:
+            if note.target == "all":
+                targets = conns.values()
+            elif isinstance(note.target, tuple):
+                targets = [c for chair, c in conns.items() if chair != note.target[1]]
+            else:
+                targets = [conns[note.target]] if note.target in conns else []
+            for conn in targets:
+                conn.push(note.code, note.body)
+            if note.code == 211080:
+                self.out("PLAY end winner=%d drawn=%d" % (self.hand.winner, 1 if self.hand.winner < 0 else 0))
+
+    def on_ready(self, conn):
+        with self.lock:
+            self.ready.add(self.chair_of(conn))
+            people = set(self.connections())
+            if not people <= self.ready or (self.hand and self.hand.phase != "end"):
+                return
+            self.ready = set()
+            self.absent = set()
+            self.number += 1
+            robots = [c for c in range(self.players) if c not in people]
+            self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
+                             robots=robots, number=self.number)
+            self.out("PLAY start %d dealer=%d" % (self.number, self.hand.dealer))
+            notes = self.hand.start()
+            notes += self.hand.run_robots()
+            self.push(notes)
+
+    def on_request(self, conn, code, fields, on_behalf):
+        """The reply (code, body) of a mahjong request of the hand."""
+        with self.lock:
+            hand = self.hand
+            if hand is None or hand.phase == "end":
+                return 1010, b""
+            chair = mjbodies.field(fields, "head")[3] if on_behalf else self.chair_of(conn)
+            try:
+                reply, notes = self.step(hand, chair, code, fields)
+            except HandError as e:
+                self.out("PLAY refused %d %s" % (code, str(e).replace(" ", "-")))
+                return (229450 if code == mjbodies.DISCARD else 1010), b""
+            notes += self.move_on(hand)
+            self.push(notes)
+            return reply
+
+    def move_on(self, hand):
+        """The robots' moves and the absent chairs' passes, until a person must act."""
+        notes = []
+        for _ in range(100):
+            notes += hand.run_robots()
+            absent = [c for c in sorted(hand.waiting) if c in self.absent] if hand.phase == "claim" else []
+            if not absent:
+                break
+            notes += hand.answer(absent[0], ("pass",))
+        return notes
+
+    def leave(self, chair):
+        """A player leaves during the hand: the others hear of it."""
+        with self.lock:
+            self.absent.add(chair)
+            conn = self.connections().get(chair)
+            if conn is not None:
+                conn.close()
+            body = struct.pack("<5i", 0, 0, 0, chair, 2)
+            notes = [Note(("others", chair), 229500, body)]
+            if self.hand is not None and self.hand.phase != "end":
+                notes += self.move_on(self.hand)
+            self.push(notes)
+
+    @staticmethod
+    def win_still_possible(hand, chair):
+        """Another player may still win on the discard: a meld waits (210050)."""
+        return any(flags & 8 for c, flags in hand.waiting.items() if c != chair)
+
+    def step(self, hand, chair, code, fields):
+        f = dict(fields)
+        if code == 229500:
+            self.absent.discard(chair)
+            return (10, b""), [Note(("others", chair), 229500, struct.pack("<5i", 0, 0, 0, chair, 1))]
+        if code == 229000:
+            rc, body, notes = hand.draw(chair)
+            if chair in self.absent and rc == 10:
+                for t in [t for t in hand.concealed[chair] if mjrules.is_flower(t)]:
+                    if hand.phase == "discard":
+                        notes += hand.flower(chair, t)[2]
+            return (rc, body), notes
+        if code == mjbodies.DISCARD:
+            tiles = f["tiles"]
+            return (10, b""), hand.discard(chair, tiles[0] if tiles else None)
+        if code == 229005:
+            if hand.phase == "rob":
+                return (10, b""), hand.rob_answer(chair, ("pass",))
+            return (10, b""), hand.answer(chair, ("pass",))
+        if code == 229015 and f["kind"] == 2:
+            return (10, bytes(48)), hand.added_gang(chair, f["tile"])
+        if code == 229049:
+            done = hand.finish_added_gang(chair)
+            if done is None:
+                return (210050, b""), []  # someone may still rob it
+            return (10, done[0]), done[1]
+        if code in (229025, 229030, 229045) and self.win_still_possible(hand, chair):
+            return (210050, b""), []
+        if code in (229010, 229020, 229015) and f.get("kind", 1) in (0, 1):
+            # A claim announced: the others hear of it, the execution follows.
+            if chair not in hand.waiting:
+                raise HandError("%d may not claim" % chair)
+            note = {229010: 229170, 229020: 229175, 229015: 229180}[code]
+            body = struct.pack("<5i", chair, f["chair"], f["tile"], 1 if code == 229015 else 0, chair) + bytes(12)
+            return (10, bytes(48)), [Note(("others", chair), note, body)]
+        if code == 229025:
+            return (10, b""), hand.answer(chair, ("peng",))
+        if code == 229030:
+            return (10, b""), hand.answer(chair, ("chi", f["a"], f["b"]))
+        if code == 229045:
+            notes = hand.answer(chair, ("gang",))
+            repl, place = next(((struct.unpack_from("<2i", n.body, 40)) for n in notes if n.code == 229195), (-1, -1))
+            return (10, struct.pack("<4i", 0, repl, place, 0) + DRAW_REPLY_PAD), notes
+        if code == 229047:
+            reply, notes = hand.concealed_gang(chair, f["tile"])
+            return (10, reply), notes
+        if code == 229060:
+            rc, body, notes = hand.flower(chair, f["tile"])
+            return (rc, body), notes
+        if code == 229080:
+            if f["kind"] == 2:
+                if chair != hand.turn or hand.phase != "discard":
+                    raise HandError("not %d's turn" % chair)
+                return (10, b""), hand.win(chair, f["tile"])
+            if f["kind"] == 4:
+                return (10, b""), hand.rob_answer(chair, ("hu",))
+            return (10, b""), hand.answer(chair, ("hu",))
+        raise HandError("request %d is not played" % code)
+
