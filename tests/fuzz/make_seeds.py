@@ -109,6 +109,13 @@ def main():
     for name, data in markup.items():
         write(folder, "markup", name, data)
 
+    chat = {
+        "line": "<color=255>张三</color>说：<size=14;fontname=宋体>你好<face=12>".encode("gbk"),
+        "link": "<link=http://www.varnel.example/;>成绩</link><bold>x".encode("gbk"),
+    }
+    for name, data in chat.items():
+        write(folder, "chat", name, data)
+
     # The mahjong replies: a draw reply and a short one.
     write(folder, "mjreply", "draw", bytes([1, 1, 0, 0]) + struct.pack("<4I", 0, 42, 17, 8))
     write(folder, "mjreply", "short", bytes([1, 3, 0, 0, 0xFF, 0xFF]))
