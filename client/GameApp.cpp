@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/AvatarPixmap.h"
 #include "client/ClientUtil.h"
 #include "client/CommStatusDlg.h"
 #include "client/DefaultPortrait.h"
@@ -684,9 +685,8 @@ void CGameApp::OpenUrlAsync(const std::string& url, int signFlag) {
 void CGameApp::LoadAvatar(int avatarId) {
     if (m_avatarMap.count(avatarId)) return;
     QPixmap big;
-    auto file = platform::ResolveUnder(platform::GbkToPath(GetPortraitDir()), std::to_string(avatarId) + "_0.bmp");
-    if (file && std::filesystem::is_regular_file(*file) && big.load(QString::fromStdString(file->string()))) {
-        big = big.scaled(32, 32);
+    if (auto portrait = LoadPortraitFile(GetPortraitDir(), avatarId)) {
+        big = portrait->scaled(32, 32);
         big.setMask(big.createMaskFromColor(QColor(0, 128, 128)));
     } else {
         big = MakeDefaultPortrait(32);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "client/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"
@@ -14,7 +15,6 @@
 #include "client/ReportListCtrl.h"
 #include "client/RequestDlg.h"
 #include "client/ResSound.h"
-#include "client/DpiScale.h"
 #include "platform/ByteFields.h"
 #include "platform/ui/QtText.h"
 

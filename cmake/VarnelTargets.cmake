@@ -75,8 +75,10 @@ function(varnel_test name)
   # A list does not survive the discovery's own script as a property value,
   # so the labels are set by a script of ours that CTest reads after it.
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  # Tests keep what the program writes (settings, logs, temp/) in the build
+  # tree, never in the user's own state folder.
   file(WRITE ${script}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n    ENVIRONMENT \"VARNEL_STATE_DIR=${PROJECT_BINARY_DIR}/test-state\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 

@@ -368,6 +368,8 @@ void CEngineSystem::PumpMessages(const std::function<int(ENGINEMSG&)>& untargete
         if (--m_nDelivering == 0) m_removed.clear();
         if (r) m.data.Release();
     }
+    // Looping music is checked after every pump.
+    m_sound.PollMusic();
 }
 
 // ---- extension objects ----------------------------------------------------

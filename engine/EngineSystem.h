@@ -80,8 +80,8 @@ public:
     int IsFrameDue();
     int Render(CDisplaySurface& target);
 
-    // Entities. Kinds 0, 1, 16, 256, 512 and 1024 are built in; others
-    // (the canvas and particle kinds) come through RegisterEntityKind.
+    // Entities. Kinds 0, 1, 16, 256, 512, 1024, 4096 and 0x10000 are built
+    // in; RegisterEntityKind replaces or adds a kind.
     void RegisterEntityKind(std::uint32_t kind, EntityFactory factory);
     CEngineEntity* CreateEntity(std::uint32_t kind, std::string_view name, int x, int y, int width, int height,
                                 double angle, int layer, int shown, double alpha);
@@ -133,7 +133,8 @@ public:
     std::size_t GetQueueSize() const { return m_queue.size(); }
     // Pops until the queue is empty (messages queued meanwhile included):
     // targeted ones are delivered, the others go to `untargeted`, whose
-    // nonzero result frees their data.
+    // nonzero result frees their data. Ends with the sound manager's music
+    // poll.
     void PumpMessages(const std::function<int(ENGINEMSG&)>& untargeted);
 
     // Extension objects, owned by the system.

@@ -2,11 +2,13 @@
 // kinds whose data belongs to their entity.
 #include <memory>
 
+#include "engine/CanvasEntity.h"
 #include "engine/ContainerEntities.h"
 #include "engine/DrawPicture.h"
 #include "engine/EngineSystem.h"
 #include "engine/FollowEntity.h"
 #include "engine/FrameAnimEntity.h"
+#include "engine/ParticleEntity.h"
 #include "engine/ResPictureEntity.h"
 #include "engine/ResourceManager.h"
 
@@ -47,6 +49,9 @@ void CEngineSystem::RegisterBuiltInKinds() {
     m_factories[ENTITY_BATCH] = Make<CBatchEntity>();
     m_factories[ENTITY_RECTLIST] = Make<CRectListEntity>();
     m_factories[ENTITY_FOLLOW] = Make<CFollowEntity>();
+    m_factories[ENTITY_CANVAS] = Make<CCanvasEntity>();
+    m_factories[ENTITY_PARTICLE] = Make<CParticleEntity>();
     m_pDisplay->SetKindDrawer(ENTITY_RESPICTURE, &DrawResPicture);
     m_pDisplay->SetKindDrawer(ENTITY_BATCH, &DrawBatch);
+    m_pDisplay->SetKindDrawer(ENTITY_PARTICLE, &DrawParticles);
 }

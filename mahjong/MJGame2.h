@@ -81,6 +81,8 @@ public:
     virtual int SendChiExec2(std::span<const int, 2> pair, MJMeldBody& body);  // reply code
 
     // ---- Hooks of the drawn table ------------------------------------------------
+    // Nothing here; the engine-drawn game overrides them (the pending texts
+    // are the engine game class's own).
     virtual void FlushPendingTexts() {}
     // Releases a binding's control and hides its picture.
     virtual void ReleaseBindingPicture(MJBIND& bind) { (void)bind; }

@@ -1,7 +1,9 @@
 #include "platform/Paths.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Gbk.h"
@@ -52,9 +54,24 @@ fs::path ProgramDir() {
     return ExecutableDir();
 }
 
+fs::path DefaultStateDir() {
+    fs::path base;
+    if (auto p = EnvPath("XDG_STATE_HOME")) {
+        base = fs::absolute(*p);
+    } else if (auto home = EnvPath("HOME")) {
+        base = *home / ".local" / "state";
+    } else {
+        base = fs::path("/tmp") / ("varnel-state-" + std::to_string(getuid()));
+    }
+    return base / "varnel" / "tarq";
+}
+
 fs::path StateDir() {
     if (auto p = EnvPath("VARNEL_STATE_DIR")) return fs::absolute(*p);
-    return ProgramDir();
+    fs::path dir = DefaultStateDir();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) (void)EnsurePrivateDir(dir);
+    return dir;
 }
 
 fs::path SystemDir() {
@@ -114,6 +131,17 @@ std::optional<fs::path> ResolveUnder(const fs::path& root, std::string_view gbkN
     fs::path full = (name.is_absolute() ? name : base / name).lexically_normal();
     if (!IsInside(base, full)) return std::nullopt;
     return ResolveCase(full);
+}
+
+bool EnsurePrivateDir(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    // Each missing folder is made in turn, owner-only, so that no other user
+    // can read what the program keeps there.
+    const fs::path parent = dir.parent_path();
+    if (!parent.empty() && parent != dir && !EnsurePrivateDir(parent)) return false;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return fs::is_directory(dir, ec);
 }
 
 bool EnsureDir(const fs::path& dir) {

@@ -6,8 +6,10 @@
 // Folders:
 //   program folder  assets, may be read-only: VARNEL_PROGRAM_DIR, else the
 //                   executable's folder;
-//   state folder    what the program writes (settings, temp/, the daily log):
-//                   VARNEL_STATE_DIR, else the program folder;
+//   state folder    what the program writes (settings, keys.ini, temp/, the
+//                   daily log): VARNEL_STATE_DIR, else $XDG_STATE_HOME/varnel/
+//                   tarq (by default ~/.local/state/varnel/tarq), made with
+//                   mode 0700 when missing;
 //   system folder   where the platform's qsfm.ini lies: VARNEL_SYSTEM_DIR,
 //                   else $XDG_CONFIG_HOME/varnel, else ~/.config/varnel.
 #pragma once
@@ -22,6 +24,8 @@ namespace platform {
 std::filesystem::path ExecutableDir();
 std::filesystem::path ProgramDir();
 std::filesystem::path StateDir();
+// The state folder when VARNEL_STATE_DIR is not set.
+std::filesystem::path DefaultStateDir();
 std::filesystem::path SystemDir();
 
 // Turns every '\' that is not the second byte of a GBK character into '/'.
@@ -52,5 +56,8 @@ inline std::optional<std::filesystem::path> ResolveStateFile(std::string_view gb
 
 // Makes the folder and its parents; false when it cannot.
 [[nodiscard]] bool EnsureDir(const std::filesystem::path& dir);
+// The same, each folder it makes with mode 0700; folders that exist keep
+// their mode.
+[[nodiscard]] bool EnsurePrivateDir(const std::filesystem::path& dir);
 
 }  // namespace platform

@@ -5,46 +5,12 @@
 #include <QApplication>
 #include <QScreen>
 
-#include <array>
 #include <string>
 
 #include "client/DpiScale.h"
-#include "client/GameApp.h"
-#include "client/GameConnection.h"
-#include "client/GameNotifyHandler.h"
-#include "net/ProxySocket.h"
+#include "mahjong/ui/TarqApp.h"
 #include "platform/ui/QtMessageBox.h"
 #include "res/EmbeddedSounds.h"
-
-namespace {
-
-// The start-up application of this program: the framework's application
-// with the game's code name, port and version, and its connection.
-class CTarqStartApp : public CGameApp {
-public:
-    CTarqStartApp() : CGameApp("Tarq", 31169, 14, 0), m_connection(this), m_notify(*this) {
-        m_connection.SetProxyConnector([](const std::string& host, int port, int type, const std::string& proxyHost,
-                                          int proxyPort, const std::string& user, const std::string& password,
-                                          int timeoutSec) {
-            CSyncProxySocket proxy;
-            if (!proxy.ConnectWithTimeout(host.c_str(), port, type, proxyHost.c_str(), proxyPort, user.c_str(),
-                                          password.c_str(), timeoutSec)) {
-                return -1;
-            }
-            return proxy.Detach();
-        });
-    }
-    CGameConnection* GetConnection() override { return &m_connection; }
-    CGameNotifyHandler* GetNotifyHandler() override { return &m_notify; }
-    std::span<std::uint8_t> GetGameDataBuffer() override { return m_gameData; }
-
-private:
-    CGameConnection m_connection;
-    CGameNotifyHandler m_notify;
-    std::array<std::uint8_t, 5096> m_gameData{};
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
@@ -55,7 +21,9 @@ int main(int argc, char** argv) {
         if (screen == nullptr) return ScreenDpi{};
         return ScreenDpi{static_cast<int>(screen->logicalDotsPerInchX()), static_cast<int>(screen->logicalDotsPerInchY())};
     });
-    CTarqStartApp app;
+    // The one application object; it needs the Qt application, so it lives
+    // here rather than as a static.
+    CTarqApp app;
     std::string line = argc > 1 ? argv[1] : "";
     bool ok = app.InitInstance(line);
     app.ExitInstance();

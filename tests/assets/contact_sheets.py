@@ -68,7 +68,11 @@ def common_page(folder, out):
     names = sorted(n for n in os.listdir(folder) if n.endswith(('.bmp', '.png')))
     pics = []
     for n in names:
-        key = (0, 255, 0) if n == 'clock_digit.bmp' else (0, 0, 255) if n.startswith('dice') and n.endswith('.bmp') else KEY
+        key = KEY
+        if n == 'clock_digit.bmp':
+            key = (0, 255, 0)
+        elif n.startswith('dice') and n.endswith('.bmp'):
+            key = (0, 0, 255)
         pics.append((n, load(os.path.join(folder, n), key)))
     width = 1000
     y, x, row_h = 8, 8, 0

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QTest>
 
 #include <filesystem>
@@ -77,6 +78,17 @@ TEST(FacePicker, FileRulesGridAndRemarks) {
 
     picker.Create();  // once only
     EXPECT_EQ(picker.GetFaceCount(), 23);
+
+    // Losing the focus hides it unless the cursor is over it.
+    picker.move(100, 100);
+    picker.show();
+    QEvent deactivated(QEvent::ActivationChange);
+    QCursor::setPos(picker.frameGeometry().center());
+    QApplication::sendEvent(&picker, &deactivated);
+    EXPECT_TRUE(picker.isVisible());
+    QCursor::setPos(picker.frameGeometry().bottomRight() + QPoint(50, 50));
+    QApplication::sendEvent(&picker, &deactivated);
+    EXPECT_FALSE(picker.isVisible());
 }
 
 TEST(FacePicker, NoFolderGivesNoFacesAndTheRoomStopsAt256) {

@@ -122,7 +122,7 @@ TEST_F(ChatViewTest, SendChatEchoesAndFacesKeepTheLimit) {
 
 TEST_F(ChatViewTest, LineWritersAndRecords) {
     app.Seat(1) = MakePlayer(1003, "<c=255>坏", 1);
-    PLAYERINFO me = app.Seat(2), east = app.Seat(0), looker = app.Onlooker(0), bad = app.Seat(1);
+    PLAYERINFO east = app.Seat(0), looker = app.Onlooker(0), bad = app.Seat(1);
     struct Case {
         std::function<void()> write;
         const char* shown;
@@ -150,7 +150,6 @@ TEST_F(ChatViewTest, LineWritersAndRecords) {
         EXPECT_EQ(Shown(), FromGbk(c.shown) + "\n");
         EXPECT_EQ(ColorOf(FromGbk(c.colored)), c.color);
     }
-    (void)me;
 
     // Records: kind 8 from oneself says "我"; kind 2 is the text itself; others nothing.
     pane.Display()->ClearAll();

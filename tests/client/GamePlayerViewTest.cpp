@@ -218,6 +218,11 @@ TEST_F(PlayerViewTest, TheMenuItsGreyingAndItsCommands) {
     QApplication::sendEvent(pane.List(), &key);
     EXPECT_EQ(pane.menus, std::vector<int>{east});
     EXPECT_EQ(pane.SelectedUser(), 1002);
+    pane.List()->selectRow(pane.RowOfUser(1001));
+    QApplication::sendEvent(pane.List(), &key);
+    EXPECT_EQ(pane.menus, (std::vector<int>{east, pane.RowOfUser(1001)}));
+    pane.List()->selectRow(east);
+    QApplication::sendEvent(pane.List(), &key);
 
     pane.OnCommand(CGamePlayerView::kCmdName);
     pane.OnCommand(CGamePlayerView::kCmdCall);

@@ -109,9 +109,11 @@ def main():
     for name, data in markup.items():
         write(folder, "markup", name, data)
 
+    # Chat lines as the chat writers make them.
     chat = {
-        "line": "<color=255>张三</color>说：<size=14;fontname=宋体>你好<face=12>".encode("gbk"),
-        "link": "<link=http://www.varnel.example/;>成绩</link><bold>x".encode("gbk"),
+        "line": b" <c=255>name<> says <s=400,f=x,e=ulbip,l=http://a.example/>link<z=12>\r\n",
+        "odd": b"<xs=1,c=a<<>>z=1234<",
+        "gbk": "<c=255>张三<> 说：你好<z=3>".encode("gbk"),
     }
     for name, data in chat.items():
         write(folder, "chat", name, data)

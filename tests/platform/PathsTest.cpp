@@ -52,8 +52,30 @@ TEST(Paths, FoldersComeFromTheEnvironment) {
     ScopedEnv state("VARNEL_STATE_DIR", "");
     ScopedEnv system("VARNEL_SYSTEM_DIR", "");
     ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "cfg").string());
-    EXPECT_EQ(platform::StateDir(), dir / "prog") << "the state folder defaults to the program folder";
     EXPECT_EQ(platform::SystemDir(), dir / "cfg" / "varnel");
+}
+
+TEST(Paths, TheStateFolderDefaultsToAPrivateFolderUnderXdgState) {
+    TempDir dir;
+    ScopedEnv state("VARNEL_STATE_DIR", "");
+    {
+        ScopedEnv xdg("XDG_STATE_HOME", (dir / "xdg").string());
+        const fs::path expected = dir / "xdg" / "varnel" / "tarq";
+        EXPECT_EQ(platform::StateDir(), expected);
+        ASSERT_TRUE(fs::is_directory(expected));
+        for (const fs::path& made : {dir / "xdg", dir / "xdg" / "varnel", expected}) {
+            EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+        }
+    }
+    ScopedEnv xdg("XDG_STATE_HOME", "");
+    ScopedEnv home("HOME", (dir / "home").string());
+    fs::create_directories(dir / "home");
+    fs::permissions(dir / "home", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(platform::StateDir(), dir / "home" / ".local" / "state" / "varnel" / "tarq");
+    EXPECT_EQ(fs::status(dir / "home").permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read)
+        << "a folder that exists keeps its mode";
+    EXPECT_EQ(fs::status(dir / "home" / ".local").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 }  // namespace

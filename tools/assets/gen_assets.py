@@ -59,16 +59,17 @@ def window_job(root):
     skins.write_program_icons(f'{root}/res')
 
 
-def voice_job(root):
-    voices.write(f'{root}/sound')
+def voice_job(root, folder):
+    voices.write(f'{root}/sound', folder)
 
 
 def main():
     if len(sys.argv) not in (2, 3):
         sys.exit(__doc__)
     root = sys.argv[1].rstrip('/')
-    jobs = [(style_job, root, name) for name in STYLES] + [(common_job, root), (window_job, root), (voice_job, root)]
-    with ProcessPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
+    jobs = [(style_job, root, name) for name in STYLES] + [(common_job, root), (window_job, root)]
+    jobs += [(voice_job, root, folder) for folder in voices.VOICES]
+    with ProcessPoolExecutor(max_workers=min(6, os.cpu_count() or 1)) as pool:
         for future in [pool.submit(*job) for job in jobs]:
             future.result()
     if len(sys.argv) == 3:

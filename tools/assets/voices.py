@@ -22,7 +22,8 @@ FLOWERS = ['chun1', 'xia4', 'qiu1', 'dong1', 'mei2', 'lan2', 'zhu2', 'ju2']
 CLAIMS = {'peng0': 'peng4', 'peng1': 'peng4 le', 'gang0': 'gang4', 'gang1': 'gang4 le',
           'gang2': 'an4 gang4', 'chi0': 'chi1', 'chi1': 'chi1 le', 'hu0': 'hu2 le', 'hu1': 'wo3 hu2 le',
           'hua0': 'bu3 hua1', 'hua1': 'hua1'}
-VOICES = {'0male': 'cmn-latn-pinyin', '1female': 'cmn-latn-pinyin+f4'}
+# Folder -> (espeak-ng voice, pitch 0-99).
+VOICES = {'0male': ('cmn-latn-pinyin', 35), '1female': ('cmn-latn-pinyin+f4', 75)}
 
 
 def phrases():
@@ -39,11 +40,11 @@ def phrases():
     return out
 
 
-def speak(voice, text):
+def speak(voice, pitch, text):
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, 'v.wav')
-        subprocess.run(['espeak-ng', '-v', voice, '-s', '160', '-a', '150', '-w', path, text], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(['espeak-ng', '-v', voice, '-p', str(pitch), '-s', '160', '-a', '150', '-w', path, text],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with wave.open(path, 'rb') as w:
             rate, raw = w.getframerate(), w.readframes(w.getnframes())
     samples = [v / 32768 for (v,) in struct.iter_unpack('<h', raw)]
@@ -84,14 +85,15 @@ def dice_rattle():
         for i in range(int(0.03 * RATE)):
             if start + i < len(out):
                 env = math.exp(-i / (0.004 * RATE))
-                out[start + i] += amp * env * (0.6 * math.sin(2 * math.pi * pitch * i / RATE) + 0.4 * rng.uniform(-1, 1))
+                knock = 0.6 * math.sin(2 * math.pi * pitch * i / RATE) + 0.4 * rng.uniform(-1, 1)
+                out[start + i] += amp * env * knock
         t += 0.025 + 0.05 * k / 14 + rng.uniform(0, 0.02)
     return out
 
 
-def write(sound_folder):
-    texts = phrases()
-    for folder, voice in VOICES.items():
-        for title, text in texts.items():
-            write_bytes(f'{sound_folder}/{folder}/{title}.wav', wav_bytes(tidy(speak(voice, text)), RATE))
-        write_bytes(f'{sound_folder}/{folder}/dice.wav', wav_bytes(dice_rattle(), RATE))
+def write(sound_folder, folder):
+    """Writes the voice folder `folder` (a key of VOICES) under `sound_folder`."""
+    voice, pitch = VOICES[folder]
+    for title, text in phrases().items():
+        write_bytes(f'{sound_folder}/{folder}/{title}.wav', wav_bytes(tidy(speak(voice, pitch, text)), RATE))
+    write_bytes(f'{sound_folder}/{folder}/dice.wav', wav_bytes(dice_rattle(), RATE))

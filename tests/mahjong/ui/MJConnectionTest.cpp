@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
-#include <sstream>
 
-#include "client/GameApp.h"
 #include "mahjong/MJGame2.h"
-#include "mahjong/ui/TarqConnect.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TileIds.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/mahjong/ui/MahjongServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -23,31 +19,6 @@ namespace {
 struct DropOwner : IZokSocketOwner {
     void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG>) override {}
 };
-
-// The product's connection with a short time-out for the mahjong codes, so
-// a silent server fails a waited request quickly.
-struct QuickConnect : CTarqConnect {
-    using CTarqConnect::CTarqConnect;
-    int GetRequestTimeout(std::uint32_t code) const override {
-        return code > MJ_REQ_FIRST_CODE ? 1 : CTarqConnect::GetRequestTimeout(code);
-    }
-};
-
-struct App : CGameApp {
-    int faults = 0;
-    QuickConnect conn{this, [this] { ++faults; }};
-    std::array<std::uint8_t, 5096> data{};
-    App() : CGameApp("Tarq", 31169, 14, 0) {}
-    CGameConnection* GetConnection() override { return &conn; }
-    std::span<std::uint8_t> GetGameDataBuffer() override { return data; }
-};
-
-std::string Hex(std::span<const std::uint8_t> b) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (auto c : b) s += d[c >> 4], s += d[c & 15];
-    return s;
-}
 
 std::string TextHex(const std::string& text) {
     return Hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
@@ -63,33 +34,12 @@ struct MahjongServer : ::testing::Test {
     void SetUp() override {
         TestApp();
         setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
-        std::random_device rd;
-        for (auto& k : key) k = static_cast<std::uint8_t>(rd());
-        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
-                                         "--lifetime", "60", "--seats", "1000,1002,1001,1004"};
-        ASSERT_TRUE(server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
-        auto line = server.ReadLine(10s);
-        ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0);
-        port = std::stoi(line->substr(5));
+        port = StartMahjongServer(server, key, {});
+        ASSERT_NE(port, 0);
     }
     void TearDown() override {
         server.Stop();
         unsetenv("VARNEL_SYSTEM_DIR");
-    }
-    // Connects the application as user `uid` in `chair` and enters the game.
-    void Enter(App& app, int uid, int chair) {
-        const std::string line = "7|127.0.0.1|3|4242|0|" + std::to_string(uid) + "|5|" + std::to_string(chair) + "|0";
-        ASSERT_TRUE(app.ParseCommandLine(line));
-        PLAYERINFO own;
-        own.SetInt(0, uid);
-        app.Seat(chair) = own;
-        app.SetServerKey(key);
-        app.conn.SetCipherKey();
-        app.conn.SetNotifyThread(&owner);
-        int failure = 0;
-        ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
-        std::string text;
-        ASSERT_TRUE(app.conn.EnterGame(text)) << text;
     }
     // A command to the server, once it has taken it.
     void Tell(const std::string& command) {
@@ -110,7 +60,7 @@ struct MahjongServer : ::testing::Test {
 // The game at chair 2 of user 1001, with the claim window of a discard by
 // chair 1 filled in, talking through the application's connection.
 struct Table : MahjongServer {
-    App app;
+    MJTestApp app;
     FakeMJHost host;
     CMJGame2 game{host};
     std::string head = "head=1001,3,5,2";
@@ -118,7 +68,8 @@ struct Table : MahjongServer {
 
     void SetUp() override {
         MahjongServer::SetUp();
-        Enter(app, 1001, 2);
+        app.conn.mjTimeoutSec = 1;  // a silent server fails a waited request quickly
+        app.Enter(1001, 2, port, key, owner);
         host.connection = &app.conn;
         machine = TextHex(host.machineId);
         auto& peng = game.m_mjClaim[kMJOptionPeng];
@@ -300,8 +251,8 @@ TEST_F(Table, OnBehalfOnlyFromTheChairBeforeOnceTheCountDownRanOut) {
     EXPECT_EQ(Behalf(221080), "refused head-not-the-seated-player");
 
     // Another player at chair 0 claims chair 3 with his own sender fields.
-    App other;
-    Enter(other, 1000, 0);
+    MJTestApp other;
+    other.Enter(1000, 0, port, key, owner);
     EXPECT_EQ(other.conn.SendDrawNoCheck(text, MJMakeDraw({1004, 3, 5, 3}, {5, 0, 1000})), 1);
     EXPECT_EQ(Behalf(229000), "refused not-the-chair-before");
     other.conn.Close();

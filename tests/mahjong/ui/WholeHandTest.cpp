@@ -10,15 +10,12 @@
 #include <cstdio>
 #include <deque>
 #include <mutex>
-#include <random>
 
-#include "client/GameApp.h"
 #include "mahjong/MJGame2.h"
-#include "mahjong/ui/TarqConnect.h"
 #include "platform/ByteFields.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/mahjong/ui/MahjongServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
@@ -45,28 +42,13 @@ struct Inbox : IZokSocketOwner {
     }
 };
 
-struct App : CGameApp {
-    CTarqConnect conn{this, [] {}};
-    std::array<std::uint8_t, 5096> data{};
-    App() : CGameApp("Tarq", 31169, 14, 0) {}
-    CGameConnection* GetConnection() override { return &conn; }
-    std::span<std::uint8_t> GetGameDataBuffer() override { return data; }
-};
-
-std::string Hex(std::span<const std::uint8_t> b) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (auto c : b) s += d[c >> 4], s += d[c & 15];
-    return s;
-}
-
 bool IsFlower(int tile) { return tile >= 136 && tile <= 151; }
 
 const std::vector<int> kSeats = {1001, 1002, 2003, 2004};
 
 // One client at the table and its plain play.
 struct Player {
-    App app;
+    MJTestApp app;
     Inbox inbox;
     FakeMJHost host;
     CMJGame2 game{host};
@@ -79,20 +61,8 @@ struct Player {
 
     void Enter(int seat, int port, const std::array<std::uint8_t, 16>& key) {
         chair = seat;
-        const int uid = kSeats[static_cast<std::size_t>(seat)];
-        ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|" + std::to_string(uid) + "|5|" +
-                                         std::to_string(seat) + "|0"));
-        PLAYERINFO own;
-        own.SetInt(0, uid);
-        app.Seat(seat) = own;
-        app.SetServerKey(key);
-        app.conn.SetCipherKey();
-        app.conn.SetNotifyThread(&inbox);
-        int failure = 0;
-        ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
-        std::string text;
-        ASSERT_TRUE(app.conn.EnterGame(text)) << text;
-        host.userId = uid;
+        app.Enter(kSeats[static_cast<std::size_t>(seat)], seat, port, key, inbox);
+        host.userId = kSeats[static_cast<std::size_t>(seat)];
         host.chairNo = seat;
         host.seatUsers = kSeats;
         host.connection = &app.conn;
@@ -187,16 +157,9 @@ protected:
     void SetUp() override { TestApp(); }
     void Start(int seed, std::vector<std::string> extra = {}) {
         setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
-        std::random_device rd;
-        for (auto& k : key) k = static_cast<std::uint8_t>(rd());
-        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
-                                         "--lifetime", "60", "--seats", "1001,1002,2003,2004", "--play",
-                                         std::to_string(seed)};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
-        auto line = server.ReadLine(10s);
-        ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0);
-        port = std::stoi(line->substr(5));
+        extra.insert(extra.end(), {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed)});
+        port = StartMahjongServer(server, key, extra);
+        ASSERT_NE(port, 0);
     }
     void TearDown() override {
         server.Stop();

@@ -1,0 +1,71 @@
+#include "mahjong/ui/TarqApp.h"
+
+#include "client/GameMsgDlg.h"
+#include "mahjong/ui/GameSetDlg.h"
+#include "mahjong/ui/PlayerInfoDlg.h"
+#include "net/ProxySocket.h"
+#include "net/ZokLog.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr std::size_t kWatchedNameAt = 192;
+constexpr std::size_t kWatchedNameSize = 32;
+
+}  // namespace
+
+CTarqApp::CTarqApp(platform::Clock& clock)
+    : CMJGameApp("Tarq", 31169, 14, 0, clock), m_connection(this, [this] { OnNetworkFault(); }), m_notify(*this), m_gameData(*this),
+      m_seatPlates(*this) {
+    m_connection.SetProxyConnector([](const std::string& host, int port, int type, const std::string& proxyHost,
+                                      int proxyPort, const std::string& user, const std::string& password,
+                                      int timeoutSec) {
+        CSyncProxySocket proxy;
+        if (!proxy.ConnectWithTimeout(host.c_str(), port, type, proxyHost.c_str(), proxyPort, user.c_str(),
+                                      password.c_str(), timeoutSec)) {
+            return -1;
+        }
+        return proxy.Detach();
+    });
+}
+
+CTarqApp::~CTarqApp() { delete m_pPlayerInfo.data(); }
+
+bool CTarqApp::InitInstance(std::string_view commandLine) {
+    ReadSettings();
+    SetChairCount(4);
+    if (!CMJGameApp::InitInstance(commandLine)) return false;
+    return CreateMainWindow();
+}
+
+int CTarqApp::ExitInstance() {
+    if (!WriteSettings()) ZokLog("settings not saved to %s", GetGameIniPath().c_str());
+    return CMJGameApp::ExitInstance();
+}
+
+bool CTarqApp::CreateMainWindow() { return true; }
+
+void CTarqApp::ReadSettings() { m_settings = TarqSettings::Read(platform::GbkToPath(GetGameIniPath())); }
+
+bool CTarqApp::WriteSettings() { return m_settings.Write(platform::GbkToPath(GetGameIniPath())); }
+
+int CTarqApp::RunSettingsDialog(TarqSettings& settings) {
+    CGameSetDlg dlg(settings, m_pMainWidget);
+    const int result = dlg.DoModal();
+    if (result == IDOK) settings = dlg.GetSettings();
+    return result;
+}
+
+void CTarqApp::ShowSettings() {
+    TarqSettings chosen = m_settings;
+    if (RunSettingsDialog(chosen) == IDOK) m_settings = chosen;
+}
+
+void CTarqApp::ShowPlayerInfo(PLAYERINFO& player) {
+    if (player.LookOn()) player.SetText(kWatchedNameAt, kWatchedNameSize, GetSeatName(player.Chair()));
+    if (!m_pPlayerInfo) m_pPlayerInfo = new CPlayerInfoDlg(*this, m_pMainWidget);
+    PlacePlayerInfo(*m_pPlayerInfo);
+    m_pPlayerInfo->SetPlayer(player.Bytes());
+    m_pPlayerInfo->update();
+    m_pPlayerInfo->show();
+}

@@ -1,0 +1,84 @@
+// CTarqApp: the product's application. It embeds the components of the game
+// (the connection with the mahjong and leave requests, the notification
+// handler, the game information, the seat plates), reads the product's
+// settings at start and writes them back at a normal exit, and shows the
+// settings and player-details dialogs.
+//
+// The main window and the product's game class come with the frame: until
+// they exist, CreateMainWindow makes no window and the start ends after the
+// version check, GetGame answers null, and the dialogs have no parent and
+// are not placed beside the panes.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <span>
+#include <string_view>
+
+#include "client/GameNotifyHandler.h"
+#include "client/SeatPlates.h"
+#include "mahjong/TarqGameData.h"
+#include "mahjong/TarqSettings.h"
+#include "mahjong/ui/MJGameApp.h"
+#include "mahjong/ui/PlayerInfoDlg.h"
+#include "mahjong/ui/TarqConnect.h"
+
+
+class CTarqApp : public CMJGameApp {
+public:
+    explicit CTarqApp(platform::Clock& clock = platform::SystemClock());
+    ~CTarqApp() override;
+
+    bool InitInstance(std::string_view commandLine) override;
+    int ExitInstance() override;
+    // The main window with the product's frame; true when it was made.
+    virtual bool CreateMainWindow();
+
+    void ReadSettings();
+    [[nodiscard]] bool WriteSettings();
+    const TarqSettings& GetSettings() const { return m_settings; }
+    void SetSettings(const TarqSettings& settings) { m_settings = settings; }
+
+    CSeatPlates* GetSeatPlates() override { return &m_seatPlates; }
+    CGameInfo* GetGameInfo() override { return &m_gameData; }
+    CTarqGameData& GetTarqGameData() { return m_gameData; }
+    CGameNotifyHandler* GetNotifyHandler() override { return &m_notify; }
+    CGameConnection* GetConnection() override { return &m_connection; }
+    CTarqConnect& GetTarqConnect() { return m_connection; }
+    std::span<std::uint8_t> GetGameDataBuffer() override { return m_gameData.GetGameData(); }
+    // 1 when quick drawing is on; it travels with the enter-game request.
+    int GetEnterFlag() override { return m_settings.nQuickCatch != 0 ? 1 : 0; }
+    int IsSilent() override { return m_settings.nSilence; }
+    int IsRejectLookOn() override { return m_settings.nRejectKanPaiAsk; }
+
+    // The settings dialog, modal; OK takes its values over at once.
+    void ShowSettings() override;
+    // The details window of the player (created on first use, then reused).
+    // For an onlooker's record the name of the player he watches is put into
+    // the record first.
+    void ShowPlayerInfo(PLAYERINFO& player) override;
+    CPlayerInfoDlg* GetPlayerInfoDlg() const { return m_pPlayerInfo.data(); }
+
+    // The main window's widget, the parent of the dialogs; null until the
+    // frame exists.
+    QWidget* GetMainWidget() const { return m_pMainWidget; }
+    void SetMainWidget(QWidget* widget) { m_pMainWidget = widget; }
+
+protected:
+    // Puts the details window with its right edge 5 pixels left of the
+    // player pane and its top at the table pane's top; the frame knows the
+    // panes, so nothing happens without it.
+    virtual void PlacePlayerInfo(QWidget& /*dialog*/) {}
+    // The settings dialog's answer: IDOK with the values, or anything else.
+    virtual int RunSettingsDialog(TarqSettings& settings);
+
+private:
+    TarqSettings m_settings{0, 0, 0};
+    CTarqConnect m_connection;
+    CGameNotifyHandler m_notify;
+    CTarqGameData m_gameData;
+    CSeatPlates m_seatPlates;
+    QPointer<CPlayerInfoDlg> m_pPlayerInfo;
+    QPointer<QWidget> m_pMainWidget;
+};
