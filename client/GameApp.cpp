@@ -505,7 +505,7 @@ std::int64_t CGameApp::NotifyHallWindow(WindowId mainWindow) {
 void CGameApp::NotifyHall(std::uint64_t value) {
     if (!IsHallWindow()) return;
     HALLSTATUS s = MakeHallStatus(value);
-    (void)m_lobby.Send(m_nHallWnd, WM_COPYDATA, value, 0, m_nLostWhilePlaying ? 5 : 2, s.Bytes(), 5000);
+    (void)m_lobby.Send(m_nHallWnd, WM_COPYDATA, value, 0, m_nLostWhilePlaying ? COPYDATA_HALL_STATUS_LOST : COPYDATA_HALL_STATUS, s.Bytes(), 5000);
 }
 
 void CGameApp::RouteLobbyPacket(platform::LobbyPacket p) {
@@ -603,7 +603,7 @@ bool CGameApp::StartCommThread() {
 
 void CGameApp::StopCommThread() {
     if (!m_commThread) return;
-    m_commThread->Stop(1000);
+    m_commThread->Stop();
     m_stoppedCommThreads.push_back(std::move(m_commThread));
 }
 

@@ -41,7 +41,7 @@ bool CGameCommThread::Start() {
     return true;
 }
 
-void CGameCommThread::Stop(std::uint32_t) {
+void CGameCommThread::Stop() {
     // From now on socket events are freed where they arise.
     const platform::ui::ThreadId id = m_threadId.exchange(0);
     if (!m_thread.IsRunning()) {
@@ -91,7 +91,7 @@ std::int64_t CGameCommThread::OnThreadMessage(Message& m) {
 std::int64_t CGameCommThread::OnStatusWindow(Message& m) {
     if (m.message == WM_COPYDATA) {
         auto* cd = PayloadAs<CopyDataPayload>(m);
-        if (cd && cd->dwData == 14 && m_onSignAnswer) m_onSignAnswer(cd->data);
+        if (cd && cd->dwData == COPYDATA_SIGN_ANSWER && m_onSignAnswer) m_onSignAnswer(cd->data);
     }
     return 0;
 }

@@ -21,13 +21,14 @@ class CCommStatusDlg;
 
 class CGameCommThread : public IZokSocketOwner {
 public:
-    // `onSignAnswer` takes a code 14 payload (still enciphered), on this thread.
+    // `onSignAnswer` takes a COPYDATA_SIGN_ANSWER payload (still enciphered), on this thread.
     explicit CGameCommThread(std::function<void(const std::vector<std::uint8_t>&)> onSignAnswer = {});
     ~CGameCommThread() override;
 
     [[nodiscard]] bool Start();
-    // WM_COMM_QUIT, then a wait of up to `waitMs` for the thread to end.
-    void Stop(std::uint32_t waitMs = 1000);
+    // WM_COMM_QUIT, then a wait until the thread has ended. It is joined,
+    // never left running, since its handlers use this object.
+    void Stop();
     bool IsRunning() const;
 
     // 0 once the thread has stopped.

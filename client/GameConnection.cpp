@@ -6,6 +6,7 @@
 #include <future>
 
 #include "client/GameApp.h"
+#include "client/GameCodes.h"
 #include "client/MachineId.h"
 #include "client/WaitCursor.h"
 #include "net/ZokCodecFlags.h"
@@ -73,26 +74,26 @@ bool CGameConnection::Connect(const char* name, const char* host, int port, int*
 
 int CGameConnection::GetRequestTimeout(std::uint32_t code) const {
     switch (code) {
-        case 200110: return 30;
-        case 201001: return 15;
-        case 201125:
-        case 201130: return 5;
+        case GR_ENTER_GAME: return 30;
+        case GR_CHECK_VERSION: return 15;
+        case GR_REQUEST_LEAVE:
+        case GR_QUERY_GAME_RUNNING: return 5;
         default: return 10;
     }
 }
 
 void CGameConnection::GetReplyText(int code, std::string& text) const {
     switch (code) {
-        case 1000: text = "对象不存在。"; break;
-        case 1001: text = "对象已存在。"; break;
-        case 1010: text = "请求处理失败。"; break;
-        case 10000: text = "不支持的请求。"; break;
-        case 210008: text = "用户认证失败。"; break;
-        case 210010: text = "游戏还没有准备好,请稍候再旁观。"; break;
-        case 210020: text = "没有空余的旁观位置。"; break;
-        case 210060:
-        case 210070:
-        case 210078: text = "进入游戏失败，请重新开始。"; break;
+        case UR_OBJECT_NOT_EXIST: text = "对象不存在。"; break;
+        case UR_OBJECT_EXIST: text = "对象已存在。"; break;
+        case UR_OPERATE_FAILED: text = "请求处理失败。"; break;
+        case UR_REQUEST_UNKNOWN: text = "不支持的请求。"; break;
+        case UR_AUTH_FAILED: text = "用户认证失败。"; break;
+        case UR_GAME_NOT_READY: text = "游戏还没有准备好,请稍候再旁观。"; break;
+        case UR_NO_LOOKER_PLACE: text = "没有空余的旁观位置。"; break;
+        case UR_ENTER_FAILED_1:
+        case UR_ENTER_FAILED_2:
+        case UR_ENTER_FAILED_3: text = "进入游戏失败，请重新开始。"; break;
         default: break;
     }
 }
@@ -165,7 +166,7 @@ bool CGameConnection::CheckVersion(std::string& text, int& requiredMajor, int& r
     std::vector<std::uint8_t> reply;
     std::string t;
     // Both version numbers must have come.
-    if (!Request(t, 201001, {}, code, &reply, true) || reply.size() < 8) {
+    if (!Request(t, GR_CHECK_VERSION, {}, code, &reply, true) || reply.size() < 8) {
         text = "服务器繁忙，请稍候再试。";
         return false;
     }
@@ -236,7 +237,7 @@ bool CGameConnection::EnterGame(std::string& text) {
     if (m_pApp->TestGameFlag6()) body.insert(body.end(), entry.Bytes().begin(), entry.Bytes().end());
     int code = 0;
     std::vector<std::uint8_t> reply;
-    if (!Request(text, 200110, body, code, &reply, true) || code != 200500) return false;
+    if (!Request(text, GR_ENTER_GAME, body, code, &reply, true) || code != UR_GAME_ENTERED) return false;
     if (!reply.empty()) {
         m_pApp->SetPlayFlag(m_pApp->IsLookOn() ? 0 : 1);
         CopyGameData(reply);
@@ -251,9 +252,9 @@ bool CGameConnection::QueryGameRunning() {
     int code = 0;
     std::vector<std::uint8_t> reply;
     auto head = MakeHead32();
-    if (!Request(text, 201130, head, code, &reply, true)) return false;
+    if (!Request(text, GR_QUERY_GAME_RUNNING, head, code, &reply, true)) return false;
     if (reply.size() >= 4) m_pApp->SetOptionBits(ReadI32(reply, 0));
-    return code == 210030;
+    return code == UR_GAME_RUNNING;
 }
 
 bool CGameConnection::ResyncTable() {
@@ -261,7 +262,7 @@ bool CGameConnection::ResyncTable() {
     int code = 0;
     std::vector<std::uint8_t> reply;
     auto head = MakeHead32();
-    if (!Request(text, 201140, head, code, &reply, true) || code != 10 || reply.empty()) return false;
+    if (!Request(text, GR_RESYNC_TABLE, head, code, &reply, true) || code != UR_TABLE_DATA || reply.empty()) return false;
     CopyGameData(reply);
     return true;
 }
@@ -270,7 +271,7 @@ bool CGameConnection::SendReady(std::string& text) {
     text.clear();
     int code = 0;
     auto head = MakeHead32();
-    return Request(text, 201160, head, code, nullptr, false);
+    return Request(text, GR_SEND_READY, head, code, nullptr, false);
 }
 
 std::vector<std::uint8_t> CGameConnection::MakeLeaveBody(int userId, int chair) const {
@@ -291,19 +292,19 @@ bool CGameConnection::SendLeave(int userId, int chair) {
     std::string text;
     int code = 0;
     auto body = MakeLeaveBody(userId, chair);
-    return Request(text, 201120, body, code, nullptr, false);
+    return Request(text, GR_SEND_LEAVE, body, code, nullptr, false);
 }
 
 bool CGameConnection::RequestLeave(std::string& text, int userId, int chair) {
     int code = 0;
     std::vector<std::uint8_t> reply;
     auto body = MakeLeaveBody(userId, chair);
-    if (!Request(text, 201125, body, code, &reply, true)) return false;
-    if (code == 210086) {
+    if (!Request(text, GR_REQUEST_LEAVE, body, code, &reply, true)) return false;
+    if (code == UR_LEAVE_REFUSED) {
         text = "生命不息，战斗不止，请继续游戏。\r\n(如果有玩家长时间不活动，请您等待2分钟后再退出)";
         return true;
     }
-    if (code == 210085) {
+    if (code == UR_LEAVE_RANDOM_WAIT) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", ReadI32(reply, 0));
         text = buf;
@@ -331,9 +332,9 @@ bool CGameConnection::SendChatCode(std::uint32_t code, const std::string& text) 
     return Request(t, code, body, reply, nullptr, false);
 }
 
-bool CGameConnection::SendChat(const std::string& text) { return SendChatCode(201210, text); }
+bool CGameConnection::SendChat(const std::string& text) { return SendChatCode(GR_SEND_CHAT, text); }
 
-bool CGameConnection::SendChat2(const std::string& text) { return SendChatCode(201211, text); }
+bool CGameConnection::SendChat2(const std::string& text) { return SendChatCode(GR_SEND_CHAT2, text); }
 
 bool CGameConnection::CallPlayer(int userId) {
     auto body = MakeHead32();
@@ -349,7 +350,7 @@ bool CGameConnection::CallPlayer(int userId) {
     WriteI32(body, 36, chair);
     std::string t;
     int code = 0;
-    return Request(t, 201200, body, code, nullptr, false);
+    return Request(t, GR_CALL_PLAYER, body, code, nullptr, false);
 }
 
 bool CGameConnection::Request201180(int value) {
@@ -358,7 +359,7 @@ bool CGameConnection::Request201180(int value) {
     WriteI32(body, 32, value);
     std::string t;
     int code = 0;
-    return Request(t, 201180, body, code, nullptr, false);
+    return Request(t, GR_REQUEST_201180, body, code, nullptr, false);
 }
 
 bool CGameConnection::ReportStats() {
@@ -375,5 +376,5 @@ bool CGameConnection::ReportStats() {
     WriteI32(body, 8, static_cast<int>(longest));
     std::string t;
     int code = 0;
-    return Request(t, 201020, body, code, nullptr, false);
+    return Request(t, GR_REPORT_STATS, body, code, nullptr, false);
 }

@@ -29,6 +29,13 @@ inline constexpr std::uint32_t WM_HALL_NOTICE = 0x9107;
 inline constexpr std::uint32_t WM_HALL_PLAYERINFO = 0x9108;
 inline constexpr std::uint32_t WM_HALL_SIGN = 0x910C;
 
+// WM_COPYDATA codes (dwData) between the client and the lobby: the client's
+// status (a normal one, or one after the connection was lost during a
+// game), and the lobby's answer to a signature request.
+inline constexpr std::uint32_t COPYDATA_HALL_STATUS = 2;
+inline constexpr std::uint32_t COPYDATA_HALL_STATUS_LOST = 5;
+inline constexpr std::uint32_t COPYDATA_SIGN_ANSWER = 14;
+
 // WM_COPYDATA from the lobby: the code and the bytes as they came (enciphered).
 struct CopyDataPayload {
     std::uint32_t dwData = 0;

@@ -7,6 +7,7 @@
 
 #include "client/DpiScale.h"
 #include "client/GameApp.h"
+#include "client/GameCodes.h"
 #include "client/GameMessages.h"
 #include "client/GamePanes.h"
 #include "net/ZokLog.h"
@@ -31,31 +32,31 @@ CGameApp* CGameNotifyHandler::App() const { return m_pApp; }
 
 int CGameNotifyHandler::OnNotify(std::uint32_t code, Span body) {
     switch (code) {
-        case 211030: OnScoreUpdate(body); break;
-        case 211000: OnPlayerQuit(body); break;
-        case 201210: OnChatMessage(body); break;
-        case 211200: OnSystemMessage(body); break;
-        case 201200: OnPlayerCalled(body); break;
-        case 211025: OnLobbyPost(body); break;
-        case 211020: OnLookerLeft(body); break;
-        case 211110: OnSilverShort(body); break;
-        case 211130: OnScoreShort(body); break;
-        case 211132: OnScoreOverLimit(body); break;
-        case 211134: OnTotalRoundsOverLimit(body); break;
-        case 211136: OnTableRoundsOverLimit(body); break;
-        case 211137: OnOutOfHours(body); break;
-        case 211138: OnServerText(body); break;
-        case 211410: OnGameOverLink(body); break;
-        case 211011: OnSeatUpdate(body); break;
-        case 211010: OnLookOnEnded(body); break;
-        case 211028: OnRandomSeat(body); break;
+        case GN_SCORE_UPDATE: OnScoreUpdate(body); break;
+        case GN_PLAYER_QUIT: OnPlayerQuit(body); break;
+        case GN_CHAT_MESSAGE: OnChatMessage(body); break;
+        case GN_SYSTEM_MESSAGE: OnSystemMessage(body); break;
+        case GN_PLAYER_CALLED: OnPlayerCalled(body); break;
+        case GN_LOBBY_POST: OnLobbyPost(body); break;
+        case GN_LOOKER_LEFT: OnLookerLeft(body); break;
+        case GN_SILVER_SHORT: OnSilverShort(body); break;
+        case GN_SCORE_SHORT: OnScoreShort(body); break;
+        case GN_SCORE_OVER_LIMIT: OnScoreOverLimit(body); break;
+        case GN_TOTAL_ROUNDS_OVER_LIMIT: OnTotalRoundsOverLimit(body); break;
+        case GN_TABLE_ROUNDS_OVER_LIMIT: OnTableRoundsOverLimit(body); break;
+        case GN_OUT_OF_HOURS: OnOutOfHours(body); break;
+        case GN_SERVER_TEXT: OnServerText(body); break;
+        case GN_GAME_OVER_LINK: OnGameOverLink(body); break;
+        case GN_SEAT_UPDATE: OnSeatUpdate(body); break;
+        case GN_LOOK_ON_ENDED: OnLookOnEnded(body); break;
+        case GN_RANDOM_SEAT: OnRandomSeat(body); break;
         default: return 0;
     }
     return 1;
 }
 
 void CGameNotifyHandler::OnScoreUpdate(Span body) {
-    if (!Need(body, 4, 211030)) return;
+    if (!Need(body, 4, GN_SCORE_UPDATE)) return;
     const std::size_t room = (body.size() - 4) / 52;
     const std::size_t n = static_cast<std::size_t>(std::clamp<long long>(ReadI32(body, 0), 0, static_cast<long long>(room)));
     for (std::size_t i = 0; i < n; ++i) {
@@ -93,7 +94,7 @@ void CGameNotifyHandler::OnPlayerCalled(Span body) {
 }
 
 void CGameNotifyHandler::OnLobbyPost(Span body) {
-    if (!Need(body, 4, 211025)) return;
+    if (!Need(body, 4, GN_LOBBY_POST)) return;
     CGameApp* app = App();
     if (!app->IsHallWindow()) return;
     app->Lobby().Post(app->GetHallWnd(), WM_HALL_NOTICE, Frame() ? Frame()->GetWindow() : app->GetMainWindow(),
@@ -101,7 +102,7 @@ void CGameNotifyHandler::OnLobbyPost(Span body) {
 }
 
 void CGameNotifyHandler::OnLookerLeft(Span body) {
-    if (!Need(body, 4, 211020)) return;
+    if (!Need(body, 4, GN_LOOKER_LEFT)) return;
     PLAYERINFO* p = App()->FindPlayer(ReadI32(body, 0));
     if (!p || p->UserId() == 0) return;
     IGameFrame* f = Frame();
@@ -117,28 +118,28 @@ void CGameNotifyHandler::ShowTableEnd(const std::string& text, int seconds, int 
 }
 
 void CGameNotifyHandler::OnSilverShort(Span body) {
-    if (!Need(body, 4, 211110)) return;
+    if (!Need(body, 4, GN_SILVER_SHORT)) return;
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s的银子不够了，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnScoreShort(Span body) {
-    if (!Need(body, 4, 211130)) return;
+    if (!Need(body, 4, GN_SCORE_SHORT)) return;
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s的积分不够了，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnScoreOverLimit(Span body) {
-    if (!Need(body, 4, 211132)) return;
+    if (!Need(body, 4, GN_SCORE_OVER_LIMIT)) return;
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s的积分超出限制，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnTotalRoundsOverLimit(Span body) {
-    if (!Need(body, 16, 211134)) return;
+    if (!Need(body, 16, GN_TOTAL_ROUNDS_OVER_LIMIT)) return;
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s的总局数超出限制(%d局)，这一桌游戏结束。",
                   App()->GetPlayerName(ReadI32(body, 0)).c_str(), ReadI32(body, 12));
@@ -146,14 +147,14 @@ void CGameNotifyHandler::OnTotalRoundsOverLimit(Span body) {
 }
 
 void CGameNotifyHandler::OnTableRoundsOverLimit(Span body) {
-    if (!Need(body, 12, 211136)) return;
+    if (!Need(body, 12, GN_TABLE_ROUNDS_OVER_LIMIT)) return;
     char buf[256];
     std::snprintf(buf, sizeof buf, "这一桌的局数超出限制(%d局)，游戏结束。", ReadI32(body, 8));
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnOutOfHours(Span body) {
-    if (!Need(body, 12, 211137)) return;
+    if (!Need(body, 12, GN_OUT_OF_HOURS)) return;
     // The body holds room for 8 periods; only periods whose times arrived count.
     int n = std::clamp(ReadI32(body, 8), 0, 8);
     while (n > 0 && body.size() < 60 + 4 * static_cast<std::size_t>(n)) --n;
@@ -172,7 +173,7 @@ void CGameNotifyHandler::OnOutOfHours(Span body) {
 }
 
 void CGameNotifyHandler::OnServerText(Span body) {
-    if (!Need(body, 8, 211138)) return;
+    if (!Need(body, 8, GN_SERVER_TEXT)) return;
     ShowTableEnd(ReadText(body, 8), 60);
 }
 
@@ -195,7 +196,7 @@ void CGameNotifyHandler::OnGameOverLink(Span body) {
 }
 
 void CGameNotifyHandler::OnSeatUpdate(Span body) {
-    if (!Need(body, PLAYERENTRY::kSize, 211011)) return;
+    if (!Need(body, PLAYERENTRY::kSize, GN_SEAT_UPDATE)) return;
     CGameApp* app = App();
     if (app->IsGameRunning()) return;
     PLAYERENTRY e;
@@ -217,7 +218,7 @@ void CGameNotifyHandler::OnSeatUpdate(Span body) {
 }
 
 void CGameNotifyHandler::OnLookOnEnded(Span body) {
-    if (!Need(body, 32, 211010)) return;
+    if (!Need(body, 32, GN_LOOK_ON_ENDED)) return;
     CGameApp* app = App();
     if (app->IsGameRunning()) return;
     const int user = ReadI32(body, 0), chair = ReadI32(body, 4), table = ReadI32(body, 28);
@@ -237,7 +238,7 @@ void CGameNotifyHandler::OnLookOnEnded(Span body) {
 }
 
 void CGameNotifyHandler::OnRandomSeat(Span body) {
-    if (!Need(body, 64, 211028)) return;
+    if (!Need(body, 64, GN_RANDOM_SEAT)) return;
     CGameApp* app = App();
     app->SetTablePlayers(body);
     app->LoadSeatAvatars();

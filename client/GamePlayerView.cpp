@@ -204,7 +204,9 @@ std::unique_ptr<CIconMenu> CGamePlayerView::BuildContextMenu(int row) {
     if (!sub) return menu;
     int user = static_cast<int>(m_list->GetItemData(row));
     const PLAYERINFO* p = app->FindPlayer(user);
-    std::string display = app->GetPlayerDisplayName(user);
+    // Menus read '&' as the mark of a shortcut letter; a name shows as it is.
+    std::string display;
+    for (char c : app->GetPlayerDisplayName(user)) display += c == '&' ? std::string("&&") : std::string(1, c);
     sub->SetItemImage(display.c_str(), kCmdName, app->GetAvatars16(), p ? app->GetAvatarIndex(p->AvatarId()) : -1);
     if (app->TestRoomFlag2()) {
         sub->RemoveMenu(kCmdSilver, 0);

@@ -121,12 +121,12 @@ public:
     std::unique_ptr<std::uint8_t[]> ReadData(std::string_view path, std::uint32_t flags, std::uint32_t offset,
                                              std::uint32_t& size);
 
-    // The shared font renderer, made and initialised on first use (so a
+    // This manager's font renderer, made and initialised on first use (so a
     // manager that draws no text never opens a font).
     CFontRenderer& GetFontRenderer();
 
-    // The sound library's module and its samples by name: the process-wide
-    // sound side, which this manager's entries feed and its Release unloads.
+    // The sound library's module and its samples by name: this manager's
+    // own sound side, which its entries feed and its Release unloads.
     CResourceSound& GetSound();
     std::uintptr_t LoadBass();
     std::uint32_t GetSoundFlags() const;

@@ -28,11 +28,26 @@ bool Holds(const Map& map, const T* p) {
     return false;
 }
 
+// Data of another type than the command reads is logged and ignored.
+void LogMismatch(CEngineSystem& system, std::uint32_t code) {
+    char line[80];
+    std::snprintf(line, sizeof line, "系统命令%u的数据类型不符", code);
+    system.Log(line);
+}
+
+bool ReadsMouseState(std::uint32_t code) {
+    return (code >= 35 && code <= 45) || code == 82 || code == 83 || code == 86;
+}
+
 }  // namespace
 
 int RunSystemCommand(CEngineSystem& system, ENGINEMSG& msg, SystemCommandHooks& hooks) {
     const std::uint32_t code = msg.nCode;
     const MOUSESTATE* state = msg.data.As<MOUSESTATE>();
+    const bool other = !msg.data.IsNull() && msg.data.GetKind() != EngineData::Kind::Integer;
+    if (other && ((ReadsMouseState(code) && !state) ||
+                  ((code == 85 || code == 88) && !msg.data.As<std::string>())))
+        LogMismatch(system, code);
     switch (code) {
         case 37:
         case 40: Feedback(StateEntity(system, state), 1.0); return 1;

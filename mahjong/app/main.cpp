@@ -27,6 +27,6 @@ int main(int argc, char** argv) {
     std::string line = argc > 1 ? argv[1] : "";
     bool ok = app.InitInstance(line);
     app.ExitInstance();
-    // The frame and the table come next; until they exist the start ends here.
+    // This program ends once the start-up has run: it opens no game window.
     return ok ? 0 : 1;
 }

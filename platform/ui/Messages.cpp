@@ -332,6 +332,10 @@ bool EnqueueTo(WindowId w, Item item) {
 
 }  // namespace
 
+void Payload::ReportMismatch(std::uint32_t message, const std::type_info& wanted) const {
+    std::fprintf(stderr, "message 0x%X: its payload is a %s, read as a %s\n", message, type_->name(), wanted.name());
+}
+
 ThreadId CurrentThreadId() { return Current().Id(); }
 
 WindowId CreateWindowId(Handler handler) {

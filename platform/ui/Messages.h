@@ -20,9 +20,11 @@
 // timer misses its ticks, a single shot fires once the wait is over).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 
 class QObject;
 
@@ -30,7 +32,36 @@ namespace platform::ui {
 
 using WindowId = std::uint32_t;
 using ThreadId = std::uint32_t;
-using Payload = std::shared_ptr<void>;
+
+// A message's payload: one object of any type, shared by the copies of the
+// message and freed with the last of them. It remembers the type it was
+// made with and is read only as that type (PayloadAs).
+class Payload {
+public:
+    Payload() = default;
+    Payload(std::nullptr_t) {}
+    template <class T>
+    Payload(std::shared_ptr<T> object) : type_(object ? &typeid(T) : nullptr), object_(std::move(object)) {}
+
+    explicit operator bool() const { return object_ != nullptr; }
+    // The object when it was made as a T; null when there is none, and null
+    // with a logged error when it is of another type.
+    template <class T>
+    T* As(std::uint32_t message) const {
+        if (!object_) return nullptr;
+        if (*type_ != typeid(T)) {
+            ReportMismatch(message, typeid(T));
+            return nullptr;
+        }
+        return static_cast<T*>(object_.get());
+    }
+
+private:
+    void ReportMismatch(std::uint32_t message, const std::type_info& wanted) const;
+
+    const std::type_info* type_ = nullptr;
+    std::shared_ptr<void> object_;
+};
 
 inline constexpr std::uint32_t WM_CLOSE = 0x0010;
 inline constexpr std::uint32_t WM_COPYDATA = 0x004A;
@@ -48,7 +79,7 @@ struct Message {
 };
 
 template <class T>
-T* PayloadAs(const Message& m) { return static_cast<T*>(m.payload.get()); }
+T* PayloadAs(const Message& m) { return m.payload.template As<T>(m.message); }
 
 using Handler = std::function<std::int64_t(Message&)>;
 

@@ -150,7 +150,10 @@ TEST_F(ConnectionFixture, RequestBodiesAreExact) {
     EXPECT_EQ(enter.substr(0, 48), IntHex(1001) + IntHex(44) + IntHex(7) + IntHex(3) + IntHex(5) + IntHex(2));
     EXPECT_EQ(app.GetPlayFlag(), 1);
     EXPECT_EQ(app.data[1], 7);
-    EXPECT_EQ(app.data[5095], (5095 * 7) % 251);  // filled to its end, and no further
+    EXPECT_EQ(app.data[5079], (5079 * 7) % 251);
+    // Filled to its end: the last 16 bytes are the server's count of leave
+    // requests by chair, none yet.
+    EXPECT_EQ(app.data[5095], 0);
     EXPECT_EQ(app.conn.TimedCount(), 1);
 }
 

@@ -195,6 +195,10 @@ TEST_F(PlayerViewTest, TheMenuItsGreyingAndItsCommands) {
     auto owner = sub->FindItemOwner(1905);
     EXPECT_TRUE(sub->GetItemData(owner.second)->action->isEnabled());
 
+    app.Seat(1) = MakePlayer(1003, "A&B", 1);
+    pane.AddPlayer(app.Seat(1));
+    EXPECT_EQ(pane.BuildContextMenu(pane.RowOfUser(1003))->GetSubMenu(0)->GetItemText(0), "A&&B");
+
     for (int user : {1001, 2001}) {
         auto m = pane.BuildContextMenu(pane.RowOfUser(user));
         auto o = m->GetSubMenu(0)->FindItemOwner(1905);

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -194,4 +195,34 @@ TEST(UiMessages, PostedCallsAreHeldBackDuringAWait) {
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
     ASSERT_EQ(r.got.size(), 1u);
     EXPECT_FALSE(PostCall(0, [] {})) << "no such thread";
+}
+
+// A payload is read only as the type it was posted with; another read is
+// logged and yields nothing.
+TEST(UiMessages, APayloadReadAsAnotherTypeIsLoggedAndYieldsNothing) {
+    TestApp();
+    struct Seen {
+        std::string text;
+        bool number = true;
+        bool empty = false;
+    } seen;
+    std::string captured;
+    WindowId w = CreateWindowId([&](Message& m) {
+        if (m.wParam == 1) {
+            testing::internal::CaptureStderr();
+            seen.number = PayloadAs<int>(m) != nullptr;
+            captured = testing::internal::GetCapturedStderr();
+            if (auto* text = PayloadAs<std::string>(m)) seen.text = *text;
+        } else {
+            seen.empty = PayloadAs<std::string>(m) == nullptr;
+        }
+        return std::int64_t{0};
+    });
+    SendMessage(w, WM_APP + 5, 1, 0, std::make_shared<std::string>("hello"));
+    EXPECT_FALSE(seen.number);
+    EXPECT_EQ(seen.text, "hello") << "the right type still reads";
+    EXPECT_NE(captured.find("message 0x8005"), std::string::npos) << captured;
+    SendMessage(w, WM_APP, 2);
+    EXPECT_TRUE(seen.empty) << "no payload reads as null, without an error";
+    DestroyWindowId(w);
 }

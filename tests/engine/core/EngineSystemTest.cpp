@@ -373,6 +373,12 @@ TEST_F(CommandTest, FeedbackDragChatAndResults) {
     EXPECT_EQ(gated[0], "警告：一个未响应的系统回调命令:31");
     EXPECT_EQ(Run(50), 1);
     EXPECT_EQ(gated.size(), 7u);
+    // Data of another type is logged and not read.
+    EXPECT_EQ(Run(88, EngineData::Make<Block>(1)), 1);
+    EXPECT_EQ(shown, "hi/1000/100x80");
+    EXPECT_TRUE(host.Logged("系统命令88的数据类型不符"));
+    EXPECT_EQ(Run(39, EngineData::Make<std::string>("x")), 1);
+    EXPECT_TRUE(host.Logged("系统命令39的数据类型不符"));
 }
 
 TEST_F(CommandTest, DestroyAndDeleteCommandsIgnoreWhatHasGone) {

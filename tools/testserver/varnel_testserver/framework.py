@@ -14,6 +14,8 @@ It prints "PORT n", then one line per thing it receives:
 Standard input takes commands, one a line:
   push <code> <body hex>     a notification to the last client
   close                      close the last client's connection
+  robot-leave <chair> <why>  a robot asks for leave (varnel_testserver.leave)
+  resync answer|never|after:N  the next table resyncs (varnel_testserver.fault)
 """
 
 import struct
@@ -21,6 +23,7 @@ import sys
 import threading
 import time
 
+from . import fault, leave
 from .main import build_parser, run
 
 VERSION_CHECK = 201001
@@ -82,16 +85,23 @@ def register(srv, opts, out=None):
         elif opts.enter:
             answer(conn, req, int(opts.enter))
         else:
-            data = bytes((i * 7) % 251 for i in range(opts.game_data))
-            answer(conn, req, 200500, data)
+            answer(conn, req, 200500, game_data())
 
     @h(GAME_RUNNING)
     def running(conn, req):
         answer(conn, req, 210030 if opts.running else 10, struct.pack("<i", opts.room_options))
 
-    @h(RESYNC)
-    def resync(conn, req):
-        answer(conn, req, 10, bytes(64))
+    def game_data():
+        """The enter-game data, with what other modules keep in it."""
+        data = bytes((i * 7) % 251 for i in range(opts.game_data))
+        for patch in getattr(srv, "game_data_patches", []):
+            data = patch(data)
+        return data
+
+    # Leave requests between players and the resync after a fault have
+    # modules of their own.
+    leave_table = srv.leave_table = leave.register(srv, opts, out)
+    resync = srv.resync = fault.register(srv, opts, game_data, out)
 
     @h(REQUEST_LEAVE)
     def request_leave(conn, req):
@@ -112,6 +122,13 @@ def register(srv, opts, out=None):
         for line in sys.stdin:
             parts = line.split()
             if not parts:
+                continue
+            if parts[0] == "robot-leave" and len(parts) >= 2:
+                leave_table.robot_request(int(parts[1]), " ".join(parts[2:]))
+                continue
+            if parts[0] == "resync" and len(parts) >= 2:
+                resync.set_mode(parts[1])
+                out("OK resync %s" % parts[1])
                 continue
             conn = state["conn"]
             if conn is None:
@@ -137,6 +154,8 @@ def add_options(p):
     p.add_argument("--room-options", type=int, default=0)
     p.add_argument("--leave", default="none")
     p.add_argument("--practice", action="store_true")
+    leave.add_options(p)
+    fault.add_options(p)
 
 
 def main(argv=None):

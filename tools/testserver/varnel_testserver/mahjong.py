@@ -23,6 +23,7 @@ Standard input takes, one a line:
                                             long its count-down runs from now
   absent <chair>                            with --play: that player leaves the hand
   push <code> [body hex] / close            as the framework server
+  robot-leave <chair> <why> / resync <mode> as the framework server
 
 The usual answers: 10 with a 32-byte draw reply (+4 tile, +8 wall place,
 +12 options) to the draw, the flower and the kong executions, 10 with 48
@@ -172,7 +173,15 @@ def register(srv, opts, out=None):
         conn.reply(req, code, body)
 
     for code in mjbodies.CODES:
-        srv.handler(code)(handle)
+        # A code another module handles too (the leave requests) goes on to it.
+        previous = srv.handlers.get(code)
+        if previous is None:
+            srv.handler(code)(handle)
+        else:
+            def chained(conn, req, previous=previous):
+                handle(conn, req)
+                previous(conn, req)
+            srv.handler(code)(chained)
 
     def commands():
         for line in sys.stdin:
@@ -200,6 +209,11 @@ def register(srv, opts, out=None):
             elif word == "absent" and len(parts) >= 2 and game is not None:
                 game.leave(int(parts[1]))
                 out("OK absent %s" % parts[1])
+            elif word == "robot-leave" and len(parts) >= 2 and hasattr(srv, "leave_table"):
+                srv.leave_table.robot_request(int(parts[1]), " ".join(parts[2:]))
+            elif word == "resync" and len(parts) >= 2 and hasattr(srv, "resync"):
+                srv.resync.set_mode(parts[1])
+                out("OK resync %s" % parts[1])
             elif word in ("push", "close"):
                 conn = state["conn"]
                 if conn is None:
