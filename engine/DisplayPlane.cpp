@@ -44,6 +44,10 @@ bool AreaMeets(const ENTITYGEOM& g, const RECT& r) {
         RECT box{g.sx - hw, g.sy - hh, g.sx - hw + g.width + 1, g.sy - hh + g.height + 1};
         return RectsMeet(box, r);
     }
+    // The square about the centre that holds every turn of the outline: a
+    // rectangle outside it cannot meet the outline.
+    const int reach = RadiusOf(g) + 2;
+    if (!RectsMeet(RECT{g.sx - reach, g.sy - reach, g.sx + reach, g.sy + reach}, r)) return false;
     double px[4], py[4];
     Corners(g, px, py);
     const double rx[4] = {double(r.left), double(r.right), double(r.right), double(r.left)};

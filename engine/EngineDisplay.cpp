@@ -221,9 +221,15 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
 
     for (int i = 1; i < kDisplayPlanes; ++i) {
         m_planes[i].BuildDrawList(m_dirty, m_bFullRedraw, m_drawList);
-        for (const PLANEENTRY* e : m_drawList) DrawEntity(*e, e->live, e->alpha);
+        for (const PLANEENTRY* e : m_drawList) {
+            // A partial frame presents its dirty rectangles only, so a picture
+            // is drawn only where it meets them.
+            m_drawLimit = m_bFullRedraw ? RECT{} : DirtyAreaMeeting(e->live);
+            DrawEntity(*e, e->live, e->alpha);
+        }
         m_drawList.clear();
     }
+    m_drawLimit = RECT{};
 
     // Present: converted into the target whole, or into our own bitmap and
     // then rectangle by rectangle.
@@ -256,6 +262,21 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
     return 0;
 }
 
+RECT CEngineDisplay::DirtyAreaMeeting(const ENTITYGEOM& g) const {
+    int reach = g.angle != 0.0 ? (g.radius > 0 ? g.radius : HalfDiagonal(g.width, g.height)) + 2 : 0;
+    RECT box = g.angle != 0.0 ? RECT{g.sx - reach, g.sy - reach, g.sx + reach, g.sy + reach}
+                              : RECT{g.sx - (g.width + 1) / 2, g.sy - (g.height + 1) / 2,
+                                     g.sx - (g.width + 1) / 2 + g.width + 1, g.sy - (g.height + 1) / 2 + g.height + 1};
+    RECT area{};
+    for (const RECT& r : m_dirty) {
+        if (!RectsMeet(box, r)) continue;
+        area = RectEmpty(area) ? r
+                               : RECT{std::min(area.left, r.left), std::min(area.top, r.top),
+                                      std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
+    }
+    return area;
+}
+
 void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, double alpha, int depth) {
     if (!e.pKind) return;
     switch (e.pKind->nKind) {
@@ -265,6 +286,20 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
             RESPICTURE* pic = m_pResources->GetPicture(block->nPictureKey);
             if (!pic) m_pResources->Fatal("图片资源" + std::to_string(block->nPictureKey));
             // The block's back colour, which the entity's back-colour call changes.
+            if (depth == 0 && !RectEmpty(m_drawLimit)) {
+                ENTITYGEOM limited = geom;
+                RECT clip = (geom.flags & GEOM_CLIP) ? GetClipRect(m_frame, geom)
+                                                     : RECT{0, 0, m_frame.nWidth, m_frame.nHeight};
+                clip = IntersectRects(clip, m_drawLimit);
+                if (RectEmpty(clip)) return;
+                // The clip is kept in the geometry's own coordinates.
+                const int dx = geom.x - geom.sx, dy = geom.y - geom.sy;
+                limited.clip = RECT{clip.left - dx, clip.top - dy, clip.right - dx, clip.bottom - dy};
+                limited.flags |= GEOM_CLIP;
+                DrawPicture(m_frame, limited, *pic, block->x, block->y, block->width, block->height, alpha,
+                            block->nBackColor);
+                return;
+            }
             DrawPicture(m_frame, geom, *pic, block->x, block->y, block->width, block->height, alpha,
                         block->nBackColor);
             return;

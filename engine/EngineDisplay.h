@@ -91,6 +91,9 @@ public:
     void SetKindDrawer(std::uint32_t kind, KindDrawer drawer);
     // Draws one entry by its kind at a geometry (the entry's own, or a follower's).
     void DrawEntity(const PLANEENTRY& entry, const ENTITYGEOM& geom, double alpha, int depth = 0);
+    // The bounding box of the dirty rectangles that meet the geometry's
+    // area; empty when none does.
+    RECT DirtyAreaMeeting(const ENTITYGEOM& geom) const;
 
 private:
     void CreateBuffers(int width, int height);
@@ -117,5 +120,7 @@ private:
     std::vector<RECT> m_dirty;
     std::uint32_t m_nTime = 0;
     std::vector<const PLANEENTRY*> m_drawList;
+    // While a partial frame draws an entity: where its picture is needed.
+    RECT m_drawLimit{};
     std::map<std::uint32_t, KindDrawer> m_drawers;
 };

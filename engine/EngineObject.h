@@ -47,8 +47,11 @@ public:
     // object too), or the object from the extension list. The object may be
     // gone when this returns.
     virtual void Remove();
-    // Forward to the engine's mouse manager; the manager (and the game)
-    // replace them.
-    virtual void SetSystemCursor(int cursorId) { (void)cursorId; }
-    virtual void SetResourceCursor(std::string_view key) { (void)key; }
+    // Forward to the object of the system's mouse control (the mouse
+    // manager, which replaces them); nothing when there is none.
+    virtual void SetSystemCursor(int cursorId);
+    virtual void SetResourceCursor(std::string_view key);
+
+private:
+    CEngineMember* MouseManager() const;
 };

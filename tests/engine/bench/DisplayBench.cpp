@@ -1,13 +1,15 @@
 // Composing a full 1024 x 768 table scene: the background, about 340 tile
 // pictures (indexed and keyed, some with alpha, a few rotated), from scratch
 // and again after ten entities move; then the same pictures at the same
-// places composed with pixman, and the frame copied with memcpy. Prints the
-// ratios at the end. Build it optimised (CMAKE_BUILD_TYPE=Release, no
-// sanitizers) for numbers that mean anything.
+// places composed with pixman, and the frame copied with memcpy. The four
+// alternate in rounds and the ratios of their minima are printed at the end.
+// Build it optimised (CMAKE_BUILD_TYPE=Release, no sanitizers) for numbers
+// that mean anything.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,30 +97,42 @@ Scene& TheScene() {
     return *scene;
 }
 
-void BM_EngineFullFrame(benchmark::State& state) {
-    Scene& s = TheScene();
-    s.display->SetFullRedraw(true);
-    for (auto _ : state) {
-        s.display->InvalidateAll();
-        benchmark::DoNotOptimize(s.display->Render(s.time += 30, *s.surface));
-    }
-    s.display->SetFullRedraw(false);
-    state.counters["entities"] = double(s.entities.size());
+// One timed phase: how long one frame takes, from enough frames to fill
+// about the given time.
+using Frame = void (*)();
+
+double MicrosPerFrame(Frame frame, double budgetMicros) {
+    using Clock = std::chrono::steady_clock;
+    frame();  // warm
+    long n = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        frame();
+        ++n;
+        elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    } while (elapsed < budgetMicros);
+    return elapsed / double(n);
 }
 
-void BM_EngineTenMoved(benchmark::State& state) {
+void EngineFullFrame() {
     Scene& s = TheScene();
-    s.display->Render(s.time += 30, *s.surface);
-    int step = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 10; ++k) {
-            Entity& e = *s.entities[std::size_t(k * 31 + 7) % s.entities.size()];
-            e.geom.x += (step & 1) ? -3 : 3;
-            s.display->UpdateEntity(e.plane, e.handle, 2, e.geom.layer, 1.0, e.geom);
-        }
-        ++step;
-        benchmark::DoNotOptimize(s.display->Render(s.time += 30, *s.surface));
+    s.display->SetFullRedraw(true);
+    s.display->InvalidateAll();
+    benchmark::DoNotOptimize(s.display->Render(s.time += 30, *s.surface));
+    s.display->SetFullRedraw(false);
+}
+
+void EngineTenMoved() {
+    static int step = 0;
+    Scene& s = TheScene();
+    for (int k = 0; k < 10; ++k) {
+        Entity& e = *s.entities[std::size_t(k * 31 + 7) % s.entities.size()];
+        e.geom.x += (step & 1) ? -3 : 3;
+        s.display->UpdateEntity(e.plane, e.handle, 2, e.geom.layer, 1.0, e.geom);
     }
+    ++step;
+    benchmark::DoNotOptimize(s.display->Render(s.time += 30, *s.surface));
 }
 
 // The same scene with pixman: each picture once made premultiplied ARGB
@@ -165,12 +179,12 @@ PixmanScene& ThePixmanScene() {
     return *ps;
 }
 
-void BM_PixmanFullFrame(benchmark::State& state) {
+void PixmanFullFrame() {
     Scene& s = TheScene();
     PixmanScene& p = ThePixmanScene();
     pixman_transform_t identity;
     pixman_transform_init_identity(&identity);
-    for (auto _ : state) {
+    {
         pixman_image_composite32(PIXMAN_OP_SRC, p.background, nullptr, p.target, 0, 0, 0, 0, 0, 0, kW, kH);
         for (const auto& e : s.entities) {
             pixman_image_t* img = p.images[std::size_t(e->picture)];
@@ -197,54 +211,54 @@ void BM_PixmanFullFrame(benchmark::State& state) {
     }
 }
 
-void BM_MemcpyFrame(benchmark::State& state) {
-    std::vector<std::uint8_t> a(std::size_t(kW) * kH * 4, 1), b(a.size());
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
+void MemcpyFrame() {
+    static std::vector<std::uint8_t> a(std::size_t(kW) * kH * 4, 1), b(a.size());
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
 }
-
-// Each is run several times; the ratios use the fastest run, the one least
-// disturbed by whatever else the machine does.
-double Fastest(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
-#define VARNEL_BENCH(fn) \
-    BENCHMARK(fn)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Fastest)
-VARNEL_BENCH(BM_EngineFullFrame);
-VARNEL_BENCH(BM_EngineTenMoved);
-VARNEL_BENCH(BM_PixmanFullFrame);
-VARNEL_BENCH(BM_MemcpyFrame);
-
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
+// The phases alternate in short rounds, so that whatever else the machine
+// does weighs on all of them alike; each phase's figure is its fastest
+// round, the one least disturbed. Arguments: the number of rounds (at
+// least 7, default 9) and the milliseconds per phase and round (default 150).
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto t = [&](const char* n) { return reporter.times.count(n) ? reporter.times[n] : 0.0; };
-    double full = t("BM_EngineFullFrame"), moved = t("BM_EngineTenMoved"), pix = t("BM_PixmanFullFrame"),
-           copy = t("BM_MemcpyFrame");
-    if (pix > 0 && copy > 0) {
-        std::printf("full frame / pixman      = %.2f (should be at most 1.5)\n", full / pix);
-        std::printf("full frame / memcpy      = %.2f\n", full / copy);
-        std::printf("ten moved / full frame   = %.3f\n", moved / full);
-        std::printf("pixman / memcpy          = %.2f\n", pix / copy);
+    const int rounds = std::max(7, argc > 1 ? std::atoi(argv[1]) : 9);
+    const double budget = 1000.0 * std::max(10, argc > 2 ? std::atoi(argv[2]) : 150);
+    struct Phase {
+        const char* name;
+        Frame frame;
+        double best = 1e300;
+    } phases[] = {{"engine full frame", EngineFullFrame},
+                  {"engine ten moved", EngineTenMoved},
+                  {"pixman full frame", PixmanFullFrame},
+                  {"memcpy frame", MemcpyFrame}};
+    TheScene();
+    ThePixmanScene();
+    EngineFullFrame();  // the ten-moved phase starts from a drawn frame
+    std::printf("%-6s", "round");
+    for (const Phase& p : phases) std::printf("  %18s", p.name);
+    std::printf("   (microseconds per frame)\n");
+    for (int r = 0; r < rounds; ++r) {
+        std::printf("%-6d", r + 1);
+        for (Phase& p : phases) {
+            const double us = MicrosPerFrame(p.frame, budget);
+            p.best = std::min(p.best, us);
+            std::printf("  %18.1f", us);
+        }
+        std::printf("\n");
     }
+    const double full = phases[0].best, moved = phases[1].best, pix = phases[2].best, copy = phases[3].best;
+    std::printf("%-6s", "min");
+    for (const Phase& p : phases) std::printf("  %18.1f", p.best);
+    std::printf("\n\n");
+    std::printf("full frame / pixman      = %.2f (the aim: at most 1.0)\n", full / pix);
+    std::printf("ten moved / full frame   = %.3f (the aim: at most 0.1)\n", moved / full);
+    std::printf("full frame / memcpy      = %.2f\n", full / copy);
+    std::printf("pixman / memcpy          = %.2f\n", pix / copy);
     std::error_code ec;
     std::filesystem::remove_all(TheScene().dir, ec);
-    benchmark::Shutdown();
     return 0;
 }

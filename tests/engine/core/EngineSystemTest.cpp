@@ -223,6 +223,26 @@ TEST_F(SystemTest, DestroyingAnEntityThatOwnsItsControlRemovesControlAndObjectAn
     EXPECT_TRUE(host.Logged("去除子实体错误，父体不存在"));
 }
 
+TEST_F(SystemTest, MembersForwardCursorsToTheMouseManager) {
+    struct Manager : Counted {
+        std::string key;
+        int cursor = 0;
+        void SetSystemCursor(int id) override { cursor = id; }
+        void SetResourceCursor(std::string_view k) override { key = k; }
+    };
+    CEngineMember plain;
+    plain.SetSystemCursor(kCursorHand);  // no system: nothing
+    CONTROLREC* rec = system->CreateControl();
+    auto* manager = static_cast<Manager*>(system->AddExtObject(std::make_unique<Manager>()));
+    system->SetControlObject(rec, manager);
+    system->SetMouseControl(rec->nId);
+    auto* member = static_cast<Counted*>(system->AddExtObject(std::make_unique<Counted>()));
+    member->SetSystemCursor(kCursorHand);
+    member->SetResourceCursor("hand");
+    EXPECT_EQ(manager->cursor, kCursorHand);
+    EXPECT_EQ(manager->key, "hand");
+}
+
 TEST_F(SystemTest, RemovingAnObjectThatIsNotListedDeletesNothing) {
     Counted::deleted = 0;
     Counted outside;
