@@ -151,8 +151,18 @@ public:
     // Clears the clock words and the claim window.
     void ResetClock();
 
+    // ---- Look-on permission (221160) -----------------------------------------
+    // For the onlooker it names: a refusal turns the watched hand face down.
+    virtual void OnWatcherInfo(std::span<const std::uint8_t> body);
+    // Every standing tile of places 0-13 gets the unknown id.
+    virtual void HideHand(int seat);
+
     // ---- Hooks of the drawn table --------------------------------------------
     virtual void EnableAllOperateButtons(int on) { (void)on; }
+    virtual void StopAutoTimers() {}
+    virtual void UpdateHand(int seat) { (void)seat; }
+    // A table sound by its number, with the sound player's flags.
+    virtual void PlayTableSound(int sound, int flags) { (void)sound, (void)flags; }
     virtual void LayoutSystemButtons() {}
     virtual void ShowSystemButtons(int show) { (void)show; }
     virtual void CheckOwnGang() {}

@@ -14,6 +14,7 @@
 
 #include "mahjong/MJConnectionInterface.h"
 #include "mahjong/MJGame.h"
+#include "mahjong/MJNotifyBodies.h"
 #include "mahjong/MJRequest.h"
 #include "mahjong/TileRules.h"
 
@@ -79,6 +80,59 @@ public:
     virtual int SendExposedGang2(MJMeldBody& body, MJDRAWREPLY& reply);   // reply code
     virtual int SendAddedGang2(int tile, std::span<const int, 3> ids, MJMeldBody& body, MJDRAWREPLY& reply);
     virtual int SendChiExec2(std::span<const int, 2> pair, MJMeldBody& body);  // reply code
+
+    // ---- Notifications (see MJGame2Notify.cpp) ------------------------------------
+    // Each decodes its body and checks it against the table first: a short
+    // body, a chair that has no seat, a tile id or a wall place outside the
+    // table drops the whole notification with the model unchanged.
+    virtual void OnNewHand();
+    virtual void OnHandEnd(MJBody record);
+    virtual void OnFlower(MJBody body);
+    virtual void OnDiscard(MJBody body);
+    virtual void OnTileDrawn(MJBody body);
+    virtual void OnCountdownEnd(MJBody body);
+    virtual void OnPengPlaced(MJBody body);
+    virtual void OnPengClaimed(MJBody body);
+    virtual void OnChiPlaced(MJBody body);
+    virtual void OnChiClaimed(MJBody body);
+    virtual void OnGangClaimed(MJBody body);
+    virtual void OnGangPlaced(std::uint32_t code, MJBody body);
+    virtual void OnDealTiles(MJBody body);
+    virtual void OnPlayerLeaveReturn(MJBody body);
+    // Appends a tile to the seat's discards; nothing when the row is full.
+    virtual void AddDiscard(int seat, int tile);
+    virtual void AddFlower(int seat, int tile);
+
+    // ---- Hooks of the hand flow and the drawn table ----------------------------
+    // The notifications reach everything that draws, animates, times or
+    // plays through these; here they do nothing, or only the model's part.
+    virtual void StartAutoTimers() {}
+    virtual void EndClaimWindow() {}
+    virtual void EnableOperateButton(int button, int on) { (void)button, (void)on; }
+    // Moves the clock hand between positions 0-7 (seat × 2); here it jumps.
+    virtual void MoveClockHand(int from, int to) { (void)from, SetClockPos(to); }
+    virtual void LayoutCurrent(int seat) { (void)seat; }
+    virtual void LayoutDiscards(int seat) { (void)seat; }
+    virtual void LayoutFlowers(int seat) { (void)seat; }
+    // Redraws part of the table: 1 the wall.
+    virtual void RefreshTable(int part) { (void)part; }
+    virtual void OnSort() { SortHand(kMJLocalSeat, 1, kMJConcealed - 1); }
+    virtual void HideStartControl() {}
+    virtual void HideInfoAndClock() {}
+    virtual void ThrowDice() {}
+    virtual void SetPlaying() { m_bPlaying = 1; }
+    virtual void ClearPlaying() { m_bPlaying = 0; }
+    virtual void ShowWinEffect(int seat) { (void)seat; }
+    // Lays the id list open in the seat's hand: the list's ids, face up, in
+    // the standing places from 1 (from 0 with place 0).
+    virtual void OpenHand(int seat, std::span<const int> ids, int withPlace0);
+    // The winning tile apart at place 0, face up.
+    virtual void ShowWinningTile(int seat, int tile);
+    virtual void LayConcealedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
+    virtual void LayAddedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
+    virtual void ShowWaitTableBanner() {}
+
+    int m_bPlaying = 0;
 
     // ---- Hooks of the drawn table ------------------------------------------------
     // Nothing here; the engine-drawn game overrides them (the pending texts

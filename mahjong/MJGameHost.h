@@ -42,4 +42,8 @@ public:
     virtual std::string GetMachineId() = 0;
     // One line (GBK) for the game's log.
     virtual void WriteLog(const std::string& line) = 0;
+    // A line of chat markup (GBK) for the chat pane; nothing without one.
+    virtual void AddChatLine(const std::string& markup) { (void)markup; }
+    // The name of the player in a chair, empty when the chair is empty.
+    virtual std::string GetSeatName(int chair) { (void)chair; return {}; }
 };

@@ -118,6 +118,11 @@ def main():
     for name, data in chat.items():
         write(folder, "chat", name, data)
 
+    # The mahjong notifications: a deal of 13 tiles, a leave request whose
+    # reason has no end.
+    write(folder, "mjnotify", "deal", struct.pack("<16i", 0, 2, 13, *range(0, 52, 4)))
+    write(folder, "mjnotify", "reason", bytes(16) + b"r" * 70)
+
     # The mahjong replies: a draw reply and a short one.
     write(folder, "mjreply", "draw", bytes([1, 1, 0, 0]) + struct.pack("<4I", 0, 42, 17, 8))
     write(folder, "mjreply", "short", bytes([1, 3, 0, 0, 0xFF, 0xFF]))

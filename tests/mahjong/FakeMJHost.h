@@ -42,7 +42,8 @@ public:
     std::vector<int> seatUsers = {1000, 1002, 1001, 1004};
     std::vector<std::uint8_t> gameData = std::vector<std::uint8_t>(5096, 0);
     IMJConnection* connection = nullptr;
-    std::vector<std::string> sounds, logs;
+    std::vector<std::string> sounds, logs, chat;
+    std::vector<std::string> seatNames = {"east", "south", "west", "north"};
     std::string machineId = "00163e5a7b9c";
 
     FakeMJHost() {
@@ -70,4 +71,8 @@ public:
     void PlaySoundFile(const std::string& path) override { sounds.push_back(path); }
     std::string GetMachineId() override { return machineId; }
     void WriteLog(const std::string& line) override { logs.push_back(line); }
+    void AddChatLine(const std::string& markup) override { chat.push_back(markup); }
+    std::string GetSeatName(int chair) override {
+        return chair >= 0 && chair < static_cast<int>(seatNames.size()) ? seatNames[static_cast<std::size_t>(chair)] : "";
+    }
 };

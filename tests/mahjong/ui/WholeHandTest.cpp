@@ -3,9 +3,13 @@
 // robots. The test stands in for the table's hand flow with the plainest
 // play (discard the tile just drawn, pass every claim, win when the server
 // says the hand may), so every request of a hand meets the server's own
-// model of it.
+// model of it. Every notification is also fed to the client's table model,
+// whose own hand must hold exactly the tiles the server dealt and drew to
+// this client, less those it discarded and exchanged, whenever the play
+// stands between turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -58,6 +62,10 @@ struct Player {
     int winner = -2;  // -2 while the hand runs
     int draws = 0;
     int actedFor = 0;
+    int modelChecks = 0;
+    // Own flower exchanges, answered by the server alone: the local hand
+    // flow applies them once the drawn flower is in the model.
+    std::vector<std::vector<std::uint8_t>> ownFlowers;
 
     void Enter(int seat, int port, const std::array<std::uint8_t, 16>& key) {
         chair = seat;
@@ -84,6 +92,12 @@ struct Player {
             MJDRAWREPLY replacement;
             const int got = game.SendFlower(tile, replacement);
             mine.erase(std::find(mine.begin(), mine.end(), tile));
+            std::vector<std::uint8_t> body(28, 0);
+            (void)platform::WriteI32(body, 12, chair);
+            (void)platform::WriteI32(body, 16, tile);
+            (void)platform::WriteI32(body, 20, got ? replacement.GetTile() : -1);
+            (void)platform::WriteI32(body, 24, got ? replacement.GetWallPlace() : -1);
+            ownFlowers.push_back(std::move(body));
             if (!got) return;
             tile = replacement.GetTile();
             mine.push_back(tile);
@@ -95,11 +109,65 @@ struct Player {
         }
         Discard();
     }
+    // The ids of the model's own standing tiles, sorted.
+    std::vector<int> ModelHand() {
+        std::vector<int> ids;
+        for (int i = 0; i < kMJConcealed; ++i) {
+            const MJTILE& t = game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(i)];
+            if (t.bInUse && t.bStanding) ids.push_back(t.nId);
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    void ExpectModelHand(const char* when) {
+        std::vector<int> want = mine;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(ModelHand(), want) << when;
+        ++modelChecks;
+    }
+    // The notification into the table model, as the notification handler
+    // routes it.
+    void Feed(const ZOKMSG& msg) {
+        const std::span<const std::uint8_t> b(msg.body);
+        switch (const std::uint32_t code = msg.GetCode()) {
+            case MJN_NEW_HAND:
+                std::copy_n(b.begin(), std::min(b.size(), host.info.record.size()), host.info.record.begin());
+                game.OnNewHand();
+                break;
+            case MJN_DEAL: game.OnDealTiles(b); break;
+            case MJN_DISCARD: game.OnDiscard(b); break;
+            case MJN_DRAWN:
+                game.OnTileDrawn(b);
+                if (platform::ReadI32(b, 0) == chair) {
+                    for (const auto& flower : ownFlowers) game.OnFlower(flower);
+                    ownFlowers.clear();
+                }
+                break;
+            case MJN_COUNTDOWN_END: game.OnCountdownEnd(b); break;
+            case MJN_PENG_CLAIMED: game.OnPengClaimed(b); break;
+            case MJN_CHI_CLAIMED: game.OnChiClaimed(b); break;
+            case MJN_GANG_CLAIMED: game.OnGangClaimed(b); break;
+            case MJN_PENG_PLACED: game.OnPengPlaced(b); break;
+            case MJN_CHI_PLACED: game.OnChiPlaced(b); break;
+            case MJN_GANG_PLACED:
+            case MJN_CONCEALED_GANG:
+            case MJN_ADDED_GANG: game.OnGangPlaced(code, b); break;
+            case MJN_FLOWER: game.OnFlower(b); break;
+            case MJN_HAND_RESULT: game.OnHandEnd(b); break;
+            case MJN_LEAVE_RETURN: game.OnPlayerLeaveReturn(b); break;
+            default: break;
+        }
+    }
     // Handles one notification; `actFor` is the chair this client draws and
     // discards for on its behalf (-1 none).
     void Handle(const ZOKMSG& msg, int actFor) {
         const auto& b = msg.body;
-        switch (msg.GetCode()) {
+        // Between turns (the count-down's end, the hand's end) every echo of
+        // this client's own moves has arrived.
+        const std::uint32_t code = msg.GetCode();
+        if ((code == MJN_COUNTDOWN_END || code == MJN_HAND_RESULT) && !mine.empty()) ExpectModelHand("between turns");
+        Feed(msg);
+        switch (code) {
             case 211040: dealer = platform::ReadI32(b, 44); break;
             case 221200:
                 ASSERT_EQ(platform::ReadI32(b, 4), chair);
@@ -185,6 +253,7 @@ TEST_F(PlayServer, OnePlayerAndThreeRobotsPlaySeededHandsToTheEnd) {
         ExpectEnd(me.winner);
         EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
         EXPECT_GT(me.draws, 0);
+        EXPECT_GT(me.modelChecks, 0);
         std::printf("hand of seed %d: winner %d after %d own draws\n", seed, me.winner, me.draws);
         // The next hand starts when the player is ready again.
         ASSERT_TRUE(me.app.conn.SendReady(text));

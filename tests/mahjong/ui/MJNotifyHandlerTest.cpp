@@ -1,0 +1,129 @@
+// The product's notification handler on the product's application: the
+// mahjong codes reach the game object and the panes, the leave request and
+// its answer write their chat lines with the names neutralised, and the
+// advert text is a bounded copy.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mahjong/MJGame2.h"
+#include "mahjong/ui/TarqNotify.h"
+#include "platform/ByteFields.h"
+#include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/ui/MahjongUiTestSupport.h"
+
+namespace {
+
+class GameApp : public CTarqApp {
+public:
+    CMJGame2* game = nullptr;
+    CMJGame* GetGame() override { return game; }
+};
+
+struct RecordingPanes : IMJNotifyPanes {
+    std::vector<std::string> calls;
+    bool advert = true;
+    void AddNewHandLine() override { calls.push_back("newhand"); }
+    void AddHandResultLine() override { calls.push_back("result"); }
+    void RestartClock() override { calls.push_back("clock"); }
+    void StopCountdown() override { calls.push_back("stop"); }
+    void ShowExitConsent(int userId, const std::string& reason) override {
+        calls.push_back("consent " + std::to_string(userId) + " " + reason);
+    }
+    bool HasAdvertView() override { return advert; }
+    void PostAdvertText(const std::string& text) override { calls.push_back("advert " + text); }
+    void ClickRankingRefresh() override { calls.push_back("rank"); }
+};
+
+std::vector<std::uint8_t> Body(std::size_t size, std::initializer_list<std::pair<std::size_t, int>> words = {}) {
+    std::vector<std::uint8_t> body(size, 0);
+    for (auto [offset, value] : words) (void)platform::WriteI32(body, offset, value);
+    return body;
+}
+
+struct NotifyRouting : ::testing::Test {
+    NotifyRouting() {
+        SeatPlayers(app);
+        app.SetChatWindow(chat.id);
+        host.seatHost.chairNo = host.chairNo;
+        game.ClearTable();
+        app.game = &game;
+        notify.SetPanes(&panes);
+    }
+    std::vector<std::string> ChatLines() {
+        chat.Pump();
+        std::vector<std::string> out;
+        for (const auto& got : chat.got) out.push_back(got.text);
+        return out;
+    }
+    TestFolders folders;
+    GameApp app;
+    RecordingWindow chat;
+    FakeMJHost host;
+    CMJGame2 game{host};
+    RecordingPanes panes;
+    CTarqNotify notify{app};
+};
+
+TEST_F(NotifyRouting, DiscardRestartsTheClockAndReachesTheGame) {
+    notify.OnNotify(MJN_DISCARD, Body(88, {{4, 3}, {84, 40}}));
+    EXPECT_EQ(panes.calls, std::vector<std::string>{"clock"});
+    EXPECT_EQ(game.m_mjCurrent[0].nId, 40);
+    EXPECT_EQ(game.m_mjCurrent[0].bInUse, 1);
+    // A short body reaches neither.
+    panes.calls.clear();
+    notify.OnNotify(MJN_DISCARD, Body(87, {{4, 0}, {84, 41}}));
+    EXPECT_TRUE(panes.calls.empty());
+    EXPECT_EQ(game.m_mjCurrent[1].bInUse, 0);
+}
+
+TEST_F(NotifyRouting, ProductHandResultLeavesTheRankingRefreshOut) {
+    notify.OnNotify(MJN_ADVERT_TEXT, Body(40, {{32, 0x41414141}}));
+    panes.calls.clear();
+    notify.OnNotify(MJN_HAND_RESULT, Body(MJ_LEN_ROUND_RECORD, {{680, -1}, {700, 1}}));
+    EXPECT_EQ(panes.calls, (std::vector<std::string>{"result", "stop"}));
+    EXPECT_EQ(app.GetGameInfo()->GetWinnerChair(), -1);
+    // The new hand does refresh it.
+    panes.calls.clear();
+    notify.OnNotify(MJN_NEW_HAND, Body(MJ_LEN_TABLE_RECORD, {{144, -1}, {136, -1}, {140, -1}}));
+    EXPECT_EQ(panes.calls, (std::vector<std::string>{"newhand", "rank"}));
+}
+
+TEST_F(NotifyRouting, AdvertTextIsABoundedCopy) {
+    std::vector<std::uint8_t> body(32 + 1000, 'x');
+    notify.OnNotify(MJN_ADVERT_TEXT, body);
+    EXPECT_EQ(notify.GetAdvertText(), std::string(255, 'x'));
+    ASSERT_EQ(panes.calls.size(), 1u);
+    notify.OnNotify(MJN_ADVERT_TEXT, Body(31));
+    EXPECT_EQ(notify.GetAdvertText(), std::string(255, 'x'));
+}
+
+TEST_F(NotifyRouting, LeaveRequestAndAnswerLinesNameThePlayersSafely) {
+    app.Seat(3).SetText(20, 32, "<b>x");
+    std::vector<std::uint8_t> request = Body(16 + 64, {{0, 2003}});
+    std::fill(request.begin() + 16, request.end(), 'r');
+    notify.OnNotify(MJN_EXIT_REQUEST, request);
+    ASSERT_EQ(panes.calls.size(), 1u);
+    EXPECT_EQ(panes.calls[0], "consent 2003 " + std::string(63, 'r'));
+    notify.OnNotify(MJN_EXIT_ANSWER, Body(24, {{0, 1001}, {16, 2003}, {20, 1}}));
+    // An unknown user id gives an empty name.
+    notify.OnNotify(MJN_EXIT_ANSWER, Body(24, {{0, 99999}, {16, 2003}, {20, 0}}));
+    notify.OnNotify(MJN_EXIT_ANSWER, Body(23, {{0, 1001}}));
+    const auto lines = ChatLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], " <c=2906200>＜b＞x请求退出 \r\n");
+    EXPECT_EQ(lines[1], " <c=2906200>我自己答应＜b＞x的退出请求 \r\n");
+    EXPECT_EQ(lines[2], " <c=2906200>拒绝＜b＞x的退出请求 \r\n");
+}
+
+TEST_F(NotifyRouting, LeaveReturnAndOtherCodesAreRouted) {
+    // 229500 reaches the game, whose host writes the line; an unknown code
+    // goes to the framework and changes nothing here.
+    notify.OnNotify(MJN_LEAVE_RETURN, Body(20, {{12, 1}, {16, 2}}));
+    ASSERT_EQ(host.chat.size(), 1u);
+    EXPECT_EQ(notify.OnNotify(123456, Body(8)), 0);
+    EXPECT_TRUE(panes.calls.empty());
+}
+
+}  // namespace
