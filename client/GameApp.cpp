@@ -23,6 +23,7 @@
 #include "client/GameMsgDlg.h"
 #include "client/GameMsgDlgEx.h"
 #include "client/PlatformDir.h"
+#include "client/UrlCommand.h"
 #include "client/UrlOpener.h"
 #include "client/WaitCursor.h"
 #include "net/ZokCodecFlags.h"
@@ -112,6 +113,7 @@ bool CGameApp::InitInstance(std::string_view commandLine) {
     }
     m_serverKey = keys.keys.server;
     m_lobbyKey = keys.keys.lobby;
+    m_whitelistKey = keys.keys.whitelist;
 
     std::string error;
     if (!m_lobby.Open(m_nHallWnd, error)) {
@@ -473,7 +475,7 @@ std::string CGameApp::AppendSignedQuery(const std::string& url, int signFlag) {
         return url;
     }
     std::string query = "uid=" + std::to_string(m_nUserId) + "&sign=" + GetSignature();
-    return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+    return AppendUrlQuery(url, query);
 }
 
 // ---- the lobby ----

@@ -171,6 +171,9 @@ public:
     void SetLobbyKey(const std::array<std::uint8_t, 16>& key) { m_lobbyKey = key; }
     void SetServerKey(const std::array<std::uint8_t, 16>& key) { m_serverKey = key; }
     const std::array<std::uint8_t, 16>& GetServerKey() const { return m_serverKey; }
+    // The key of the HTML panes' whitelist file.
+    void SetWhitelistKey(const std::array<std::uint8_t, 16>& key) { m_whitelistKey = key; }
+    const std::array<std::uint8_t, 16>& GetWhitelistKey() const { return m_whitelistKey; }
 
     // The communication thread.
     [[nodiscard]] bool StartCommThread();
@@ -250,6 +253,7 @@ private:
 
     std::array<std::uint8_t, 16> m_lobbyKey{};
     std::array<std::uint8_t, 16> m_serverKey{};
+    std::array<std::uint8_t, 16> m_whitelistKey{};
     CSkinManager m_skinManager{this};
     platform::LobbyChannel m_lobby;
     std::unique_ptr<CGameCommThread> m_commThread;

@@ -7,6 +7,7 @@
 
 #include "client/ClientUtil.h"
 #include "platform/Gbk.h"
+#include "platform/ui/QtText.h"
 
 namespace {
 
@@ -110,6 +111,16 @@ void CReportListCtrl::SetItemData(int row, std::uintptr_t value) {
         setItem(row, 0, cell);
     }
     cell->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(value));
+}
+
+void CReportListCtrl::SetItemText(int row, int column, std::string_view gbk) {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return;
+    QTableWidgetItem* cell = item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        setItem(row, column, cell);
+    }
+    cell->setText(platform::ui::FromGbk(gbk));
 }
 
 std::uintptr_t CReportListCtrl::GetItemData(int row) const {

@@ -54,6 +54,9 @@ public:
     // row's first cell when it has none.
     void SetItemData(int row, std::uintptr_t value);
     std::uintptr_t GetItemData(int row) const;
+    // The text of a cell (GBK), creating the cell when it has none; nothing
+    // for a cell outside the rows and columns.
+    void SetItemText(int row, int column, std::string_view gbk);
 
 private:
     std::string m_columnsText;

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "client/DpiScale.h"
+#include "client/web/WebEngineSetup.h"
 #include "mahjong/ui/TarqApp.h"
 #include "platform/ui/QtMessageBox.h"
 #include "res/EmbeddedSounds.h"
 
 int main(int argc, char** argv) {
+    PrepareWebEngine();
     QApplication qt(argc, argv);
     platform::ui::InstallQtMessageBoxHandler();
     res::InstallEmbeddedSounds();

@@ -123,6 +123,12 @@ def main():
     write(folder, "mjnotify", "deal", struct.pack("<16i", 0, 2, 13, *range(0, 52, 4)))
     write(folder, "mjnotify", "reason", bytes(16) + b"r" * 70)
 
+    # The HTML panes' whitelist file: two records under a zero key.
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+    enc = Cipher(algorithms.AES(bytes(16)), modes.ECB()).encryptor()
+    names = b"".join(n.ljust(64, b"\0") for n in (b"allowed.com", b"127.0.0.1"))
+    write(folder, "allowedlist", "two", bytes(16) + enc.update(names) + enc.finalize())
+
     # The mahjong replies: a draw reply and a short one.
     write(folder, "mjreply", "draw", bytes([1, 1, 0, 0]) + struct.pack("<4I", 0, 42, 17, 8))
     write(folder, "mjreply", "short", bytes([1, 3, 0, 0, 0xFF, 0xFF]))

@@ -1,0 +1,12 @@
+// What Qt WebEngine needs before the application starts: the lobby's address
+// schemes registered (so a page's "vnlold:" link is a navigation the pane
+// sees, never an outside program), and, for a process run as root, the
+// browser's sandbox switched off, since it refuses to start as root.
+#pragma once
+
+// Before the QApplication is made.
+void PrepareWebEngine();
+
+// Once a web view exists: requests of the lobby's schemes fail (their
+// navigations are taken by the panes before they load).
+void InstallSchemeHandlers();

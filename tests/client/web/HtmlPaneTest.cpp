@@ -1,0 +1,169 @@
+// The HTML panes on the real Qt WebEngine, against a loopback web server.
+// Needs an X server (the test command runs under xvfb-run); without one the
+// tests are skipped.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWebEngineView>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/AllowedList.h"
+#include "client/web/AdvertHtmlCtrl.h"
+#include "client/web/WebEngineSetup.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The browser is a large program of its own: should it ever hang, the test
+// says where and ends rather than waiting for the test runner's time-out.
+std::atomic<const char*> g_phase{"start"};
+
+void StartWatchdog() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(150));
+        std::fprintf(stderr, "the browser test hung at: %s\n", g_phase.load());
+        std::_Exit(3);
+    }).detach();
+}
+
+const platform::Key128 kKey = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+
+// The advert control with a fixed signature in place of the lobby's.
+class TestAdvertCtrl : public CAdvertHtmlCtrl {
+public:
+    using CAdvertHtmlCtrl::CAdvertHtmlCtrl;
+    std::string AppendSignedQuery(const std::string& url) override { return AppendUrlQuery(url, "uid=7&sign=abc"); }
+};
+
+class HtmlPaneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!std::getenv("DISPLAY")) return;
+        std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+        setenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        StartWatchdog();
+        PrepareWebEngine();
+        static int argc = 1;
+        static char name[] = "test_client_web";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        if (!app_ || !CFixHtmlView::CanCreateWebView()) GTEST_SKIP() << "no X server";
+        g_phase = "starting the web server";
+        ASSERT_TRUE(server_.Start({"/usr/bin/python3", VARNEL_SOURCE_DIR "/tests/client/web/pages_server.py"}));
+        auto line = server_.ReadLine(std::chrono::seconds(10));
+        ASSERT_TRUE(line && line->rfind("port ", 0) == 0);
+        port_ = std::stoi(line->substr(5));
+        std::string records;
+        for (const char* name : {"127.0.0.1"}) {
+            auto r = EncodeAllowedRecord(name, kKey);
+            records.append(r.begin(), r.end());
+        }
+        whitelist_ = dir_.Write("domain.dat", records);
+        g_phase = "making the web view";
+        ctrl_ = std::make_unique<TestAdvertCtrl>(nullptr, kKey);
+        ctrl_->SetAllowedListFile(whitelist_);
+        ctrl_->EnableAllowedList(true);
+        ctrl_->resize(400, 300);
+        ctrl_->show();
+        g_phase = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    void TearDown() override {
+        g_phase = "closing the web view";
+        ctrl_.reset();
+        server_.Stop();
+        g_phase = "between tests";
+    }
+
+    std::string Url(const std::string& path, int port = 0) const {
+        return "http://127.0.0.1:" + std::to_string(port ? port : port_) + path;
+    }
+
+    // Runs the event loop, reading the server's log, until `done` holds or
+    // the time is up.
+    bool Pump(const std::function<bool()>& done, int ms) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            while (auto line = server_.ReadLine(std::chrono::milliseconds(10))) log_.push_back(*line);
+            if (done && done()) return true;
+        }
+        return done && done();
+    }
+
+    bool Requested(const std::string& text) const {
+        for (const auto& l : log_) {
+            if (l.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    static inline QApplication* app_ = nullptr;
+    TempDir dir_;
+    std::filesystem::path whitelist_;
+    ChildProcess server_;
+    int port_ = 0;
+    std::vector<std::string> log_;
+    std::unique_ptr<TestAdvertCtrl> ctrl_;
+};
+
+}  // namespace
+
+TEST_F(HtmlPaneTest, AllowedPageLoadsAndUnlistedFramesAreCancelled) {
+    ctrl_->NavigatePost(Url("/ok.html"));
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 30000));
+    EXPECT_FALSE(ctrl_->IsFailed());
+    EXPECT_TRUE(Requested("GET /ok.html"));
+
+    // A child frame of an unlisted host ("localhost") is never fetched; its
+    // listed sibling is.
+    ctrl_->NavigatePost(Url("/frames.html"));
+    ASSERT_TRUE(Pump([&] { return Requested("GET /child.html"); }, 30000));
+    Pump(nullptr, 1000);
+    EXPECT_FALSE(Requested("/blocked.html"));
+}
+
+TEST_F(HtmlPaneTest, UnlistedPageIsCancelled) {
+    ctrl_->NavigatePost("http://localhost:" + std::to_string(port_) + "/ok.html");
+    Pump(nullptr, 1500);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_FALSE(ctrl_->IsLoaded());
+}
+
+TEST_F(HtmlPaneTest, OldSchemeLinkReloadsThePaneSigned) {
+    ctrl_->NavigatePost(Url("/link.html"));
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 30000));
+    ctrl_->ClickElementByText("go");
+    ASSERT_TRUE(Pump([&] { return Requested("GET /signed.html"); }, 30000));
+    EXPECT_TRUE(Requested("GET /signed.html?a=1&uid=7&sign=abc"));
+}
+
+TEST_F(HtmlPaneTest, MissingPageAndRefusedPortSetFailed) {
+    ctrl_->NavigatePost(Url("/missing.html"));
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsFailed(); }, 30000));
+    EXPECT_TRUE(Requested("GET /missing.html"));
+
+    TestAdvertCtrl refused(nullptr, kKey);
+    refused.SetAllowedListFile(whitelist_);
+    refused.EnableAllowedList(true);
+    refused.show();
+    LoopbackPort closed(LoopbackPort::kBoundOnly);
+    refused.NavigatePost(Url("/", closed.port()));
+    EXPECT_TRUE(Pump([&] { return refused.IsFailed(); }, 30000));
+    EXPECT_FALSE(refused.IsLoaded());
+}
