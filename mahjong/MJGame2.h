@@ -145,8 +145,23 @@ public:
     // Sets the start position of a hand place.
     virtual void LayoutHandPlace(int seat, int place, MJTILE& tile) { (void)seat, (void)place, (void)tile; }
 
+    // ---- Trustee mode ------------------------------------------------------------
+    // Counts one own turn whose count-down ran out and on which the hand flow
+    // played for the player; returns 1 when that makes the third in a row,
+    // and the caller then switches trustee mode on. While the mode is on the
+    // count stays at 3, so a count-down that still runs out leaves it on.
+    int CountExpiredTurn();
+    int IsTrusteeOn() const { return m_nTrustee >= 3 ? 1 : 0; }
+
     // The binding records; record 0 is never handed out.
     std::array<MJBIND, kMJBindRecords> m_mjBind{};
+
+    // 0-2 while trustee mode is off: own turns in a row whose count-down ran
+    // out; 3 while it is on. Any action of the player's own sets it to 0.
+    unsigned m_nTrustee = 0;
+    // Counted ticks between two trustee moves, and those since the last one.
+    unsigned m_nTrusteeDelay = 2;
+    unsigned m_nTrusteeTick = 0;
 
 protected:
     MJREQUEST OwnHead();

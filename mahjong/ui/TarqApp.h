@@ -23,6 +23,7 @@
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/PlayerInfoDlg.h"
 #include "mahjong/ui/TarqConnect.h"
+#include "mahjong/ui/TarqNotify.h"
 
 
 class CTarqApp : public CMJGameApp {
@@ -44,6 +45,8 @@ public:
     CGameInfo* GetGameInfo() override { return &m_gameData; }
     CTarqGameData& GetTarqGameData() { return m_gameData; }
     CGameNotifyHandler* GetNotifyHandler() override { return &m_notify; }
+    // The mahjong frame hands its panes to it (CMJNotifyHandler::SetPanes).
+    CTarqNotify& GetTarqNotify() { return m_notify; }
     CGameConnection* GetConnection() override { return &m_connection; }
     CTarqConnect& GetTarqConnect() { return m_connection; }
     std::span<std::uint8_t> GetGameDataBuffer() override { return m_gameData.GetGameData(); }
@@ -76,7 +79,7 @@ protected:
 private:
     TarqSettings m_settings{0, 0, 0};
     CTarqConnect m_connection;
-    CGameNotifyHandler m_notify;
+    CTarqNotify m_notify;
     CTarqGameData m_gameData;
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;

@@ -97,22 +97,23 @@ Scene& TheScene() {
     return *scene;
 }
 
-// One timed phase: how long one frame takes, from enough frames to fill
-// about the given time.
+// One timed phase: frames one after another for about the given time; the
+// fastest single frame is the one least disturbed by the rest of the machine.
 using Frame = void (*)();
 
-double MicrosPerFrame(Frame frame, double budgetMicros) {
+double FastestFrameMicros(Frame frame, double budgetMicros) {
     using Clock = std::chrono::steady_clock;
     frame();  // warm
-    long n = 0;
+    double fastest = 1e300;
     const auto start = Clock::now();
-    double elapsed = 0;
-    do {
+    for (;;) {
+        const auto t0 = Clock::now();
         frame();
-        ++n;
-        elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    } while (elapsed < budgetMicros);
-    return elapsed / double(n);
+        const auto t1 = Clock::now();
+        fastest = std::min(fastest, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (std::chrono::duration<double, std::micro>(t1 - start).count() >= budgetMicros) break;
+    }
+    return fastest;
 }
 
 void EngineFullFrame() {
@@ -221,12 +222,12 @@ void MemcpyFrame() {
 }  // namespace
 
 // The phases alternate in short rounds, so that whatever else the machine
-// does weighs on all of them alike; each phase's figure is its fastest
-// round, the one least disturbed. Arguments: the number of rounds (at
-// least 7, default 9) and the milliseconds per phase and round (default 150).
+// does weighs on all of them alike; each phase's figure is its fastest frame
+// over all rounds. Arguments: the number of rounds (at least 7, default 15)
+// and the milliseconds per phase and round (default 100).
 int main(int argc, char** argv) {
-    const int rounds = std::max(7, argc > 1 ? std::atoi(argv[1]) : 9);
-    const double budget = 1000.0 * std::max(10, argc > 2 ? std::atoi(argv[2]) : 150);
+    const int rounds = std::max(7, argc > 1 ? std::atoi(argv[1]) : 15);
+    const double budget = 1000.0 * std::max(10, argc > 2 ? std::atoi(argv[2]) : 100);
     struct Phase {
         const char* name;
         Frame frame;
@@ -240,11 +241,11 @@ int main(int argc, char** argv) {
     EngineFullFrame();  // the ten-moved phase starts from a drawn frame
     std::printf("%-6s", "round");
     for (const Phase& p : phases) std::printf("  %18s", p.name);
-    std::printf("   (microseconds per frame)\n");
+    std::printf("   (fastest frame of the round, microseconds)\n");
     for (int r = 0; r < rounds; ++r) {
         std::printf("%-6d", r + 1);
         for (Phase& p : phases) {
-            const double us = MicrosPerFrame(p.frame, budget);
+            const double us = FastestFrameMicros(p.frame, budget);
             p.best = std::min(p.best, us);
             std::printf("  %18.1f", us);
         }
