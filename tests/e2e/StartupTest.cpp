@@ -201,6 +201,33 @@ TEST(Startup, EachVersionAnswerShowsItsTextAndTellsTheLobby) {
     }
 }
 
+TEST(Startup, ALobbyThatMisbehavesStillGetsTheStatusRecord) {
+    // An empty record before the version answer, and thousands of sends
+    // while the lobby reads nothing: each start ends with the status record
+    // and the client's own exit.
+    struct Case {
+        const char* fault;
+        const char* event;
+    } cases[] = {{", \"empty_record\": true", "\"empty-record\""}, {", \"flood\": 5000", "\"flooded\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Keys k;
+        Server server;
+        ASSERT_TRUE(server.Start(k, {"--version", "15.0"}));
+        Lobby lobby;
+        ASSERT_TRUE(lobby.Start(k, server.port, c.fault));
+        ASSERT_TRUE(lobby.peer.WaitFor(c.event, 30s)) << ErrText(lobby);
+        auto status = lobby.peer.WaitFor("\"status\"", 30s);
+        ASSERT_TRUE(status) << ReadFileText(lobby.errFile);
+        EXPECT_NE(status->find("\"dwData\": 2"), std::string::npos) << *status;
+        EXPECT_EQ(StatusOf(*status).size(), 47u);
+        auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(ExitCode(*exit), 1);
+        EXPECT_NE(ErrText(lobby).find("您的游戏程序太旧了,必须下载新的程序才能玩游戏。"), std::string::npos);
+    }
+}
+
 TEST(Startup, ARefusedConnectionAndASilentServerEndTheStart) {
     {
         // A port of ours that nobody listens on.
