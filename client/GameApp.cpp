@@ -82,6 +82,7 @@ CGameApp::CGameApp(std::string gameCode, int defaultPort, int majorVersion, int 
     }
     g_app = this;
     m_lobby.SetIncoming([this](platform::LobbyPacket p) { RouteLobbyPacket(std::move(p)); });
+    m_lobby.SetLog([](const std::string& line) { ZokLog("%s", line.c_str()); });
     m_lobby.SetWaiter([](const std::function<bool()>& done, std::uint32_t ms) {
         return BlockingWait(done, ms, WaitMode::ServiceSent);
     });

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "client/LobbyRecords.h"
 #include "platform/ui/Messages.h"
@@ -22,6 +23,8 @@ public:
     virtual void AddEnterTableLine(const PLAYERINFO& player) = 0;
     virtual void AddLeaveTableLine(const PLAYERINFO& player) = 0;
     virtual void AddRandomTableLine() = 0;
+    // The game notice downloaded by the frame (GBK).
+    virtual void AddAnnouncement(const std::string& /*text*/) {}
 };
 
 class IPlayerPane {

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -85,45 +87,130 @@ std::filesystem::path LobbySocketName(const std::filesystem::path& dir, std::uin
     return dir / ("lobby-" + std::to_string(lobbyWindow) + ".sock");
 }
 
+// Every write goes through one outbox and never blocks: what the socket
+// does not take at once waits there and the reader thread sends it as the
+// lobby reads. So a lobby that stops reading cannot stop the reader (which
+// answers sends inline) nor the user interface, and closing never waits on
+// the peer. A send's time bounds its whole exchange, the wait in the outbox
+// included.
 class LobbyChannel::Impl {
 public:
+    // Bounds of the outbox: a lobby that reads nothing for this long loses
+    // further messages (each logged) rather than growing the client.
+    static constexpr std::size_t kMaxQueued = 4096;
+    static constexpr std::size_t kMaxQueuedBytes = 8u << 20;
+
+    struct Outgoing {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t kind = 0;
+        std::uint32_t sequence = 0;
+    };
+
     std::mutex mutex;
     std::condition_variable cv;
     int fd = -1;
     int stopFd = -1;
+    int wakeFd = -1;  // tells the reader that the outbox waits for the socket
     bool open = false;
     std::uint32_t nextSeq = 1;
     std::map<std::uint32_t, std::optional<std::uint64_t>> pending;
+    std::deque<Outgoing> outbox;
+    std::size_t outboxBytes = 0;
     IncomingFn incoming;
     std::function<void()> closed;
     WaitFn waiter;
+    LogFn log;
     std::thread reader;
-    std::mutex sendMutex;
+
+    void Log(const std::string& line) {
+        if (log) log(line);
+    }
+
+    // Sends from the outbox what the socket takes without waiting. Under mutex.
+    void FlushLocked() {
+        while (!outbox.empty()) {
+            const Outgoing& o = outbox.front();
+            ssize_t n = ::send(fd, o.bytes.data(), o.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            // Sent, or the channel broke (the reader then sees the hang-up).
+            outboxBytes -= o.bytes.size();
+            outbox.pop_front();
+        }
+    }
 
     bool Write(const LobbyPacket& p) {
-        auto bytes = EncodeLobbyPacket(p);
-        std::lock_guard lock(sendMutex);
-        int f;
-        {
-            std::lock_guard l(mutex);
-            if (!open) return false;
-            f = fd;
+        Outgoing o{EncodeLobbyPacket(p), p.kind, p.sequence};
+        std::lock_guard lock(mutex);
+        if (!open) return false;
+        // A send always has room: only one waits at a time on each thread,
+        // and its time bounds its stay.
+        if (p.kind != kLobbySend && (outbox.size() >= kMaxQueued || outboxBytes + o.bytes.size() > kMaxQueuedBytes)) {
+            Log("lobby channel: the lobby reads nothing; message 0x" + Hex(p.message) + " dropped");
+            return false;
         }
-        ssize_t n = ::send(f, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        return n == static_cast<ssize_t>(bytes.size());
+        const bool wasEmpty = outbox.empty();
+        outboxBytes += o.bytes.size();
+        outbox.push_back(std::move(o));
+        FlushLocked();
+        if (wasEmpty && !outbox.empty()) {
+            std::uint64_t one = 1;
+            (void)!::write(wakeFd, &one, sizeof one);
+        }
+        return true;
+    }
+
+    // A send given up before it left: it is not sent late.
+    void Withdraw(std::uint32_t sequence) {
+        for (auto it = outbox.begin(); it != outbox.end(); ++it) {
+            if (it->kind == kLobbySend && it->sequence == sequence) {
+                outboxBytes -= it->bytes.size();
+                outbox.erase(it);
+                return;
+            }
+        }
+    }
+
+    static std::string Hex(std::uint32_t v) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%X", v);
+        return b;
     }
 
     void Read() {
         std::vector<std::uint8_t> buf(kLobbyHeaderSize + kLobbyMaxPayload);
         for (;;) {
-            pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-            int r = ::poll(fds, 2, -1);
+            bool flushing;
+            {
+                std::lock_guard lock(mutex);
+                flushing = !outbox.empty();
+            }
+            pollfd fds[3] = {{fd, static_cast<short>(POLLIN | (flushing ? POLLOUT : 0)), 0},
+                             {stopFd, POLLIN, 0},
+                             {wakeFd, POLLIN, 0}};
+            int r = ::poll(fds, 3, -1);
             if (r < 0 && errno == EINTR) continue;
             if (r < 0 || (fds[1].revents & POLLIN)) break;
-            if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            if (fds[2].revents & POLLIN) {
+                std::uint64_t count;
+                (void)!::read(wakeFd, &count, sizeof count);
+            }
+            if (fds[0].revents & POLLOUT) {
+                std::lock_guard lock(mutex);
+                FlushLocked();
+            }
+            const short revents = fds[0].revents;
+            if (!(revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t n = ::recv(fd, buf.data(), buf.size(), MSG_TRUNC | MSG_DONTWAIT);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            if (n <= 0) break;  // the lobby is gone
+            if (n < 0) break;
+            if (n == 0) {
+                // A hang-up reads as 0 bytes, and so does an empty record:
+                // only the poll result tells them apart.
+                if (revents & (POLLHUP | POLLERR)) break;  // the lobby is gone
+                Log("lobby channel: an empty record ignored");
+                continue;
+            }
             if (static_cast<std::size_t>(n) > buf.size()) continue;  // oversized: dropped
             LobbyPacket p;
             if (!DecodeLobbyPacket(std::span(buf.data(), static_cast<std::size_t>(n)), p)) continue;
@@ -143,6 +230,8 @@ public:
             std::lock_guard lock(mutex);
             wasOpen = open;
             open = false;
+            outbox.clear();
+            outboxBytes = 0;
             cv.notify_all();
         }
         if (wasOpen && closed) closed();
@@ -156,6 +245,7 @@ LobbyChannel::~LobbyChannel() { Close(); }
 void LobbyChannel::SetIncoming(IncomingFn fn) { impl_->incoming = std::move(fn); }
 void LobbyChannel::SetClosed(std::function<void()> fn) { impl_->closed = std::move(fn); }
 void LobbyChannel::SetWaiter(WaitFn fn) { impl_->waiter = std::move(fn); }
+void LobbyChannel::SetLog(LogFn fn) { impl_->log = std::move(fn); }
 
 bool LobbyChannel::Open(std::uint32_t lobbyWindow, std::string& error) {
     auto dir = LobbyChannelDir(error);
@@ -194,6 +284,7 @@ bool LobbyChannel::OpenPath(const std::filesystem::path& socketPath, std::string
     }
     impl_->fd = fd;
     impl_->stopFd = ::eventfd(0, EFD_CLOEXEC);
+    impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     impl_->open = true;
     impl_->reader = std::thread([this] { impl_->Read(); });
     return true;
@@ -217,7 +308,7 @@ std::optional<std::uint64_t> LobbyChannel::Send(std::uint32_t target, std::uint3
         p.sequence = d.nextSeq++;
         d.pending[p.sequence] = std::nullopt;
     }
-    std::optional<std::uint64_t> result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     if (d.Write(p)) {
         auto done = [&] {
             std::lock_guard lock(d.mutex);
@@ -227,13 +318,13 @@ std::optional<std::uint64_t> LobbyChannel::Send(std::uint32_t target, std::uint3
             d.waiter(done, timeoutMs);
         } else {
             std::unique_lock lock(d.mutex);
-            d.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                          [&] { return d.pending[p.sequence].has_value() || !d.open; });
+            d.cv.wait_until(lock, deadline, [&] { return d.pending[p.sequence].has_value() || !d.open; });
         }
     }
     std::lock_guard lock(d.mutex);
-    result = d.pending[p.sequence];
+    std::optional<std::uint64_t> result = d.pending[p.sequence];
     d.pending.erase(p.sequence);
+    if (!result) d.Withdraw(p.sequence);
     return result;
 }
 
@@ -264,11 +355,15 @@ void LobbyChannel::Close() {
     std::uint64_t one = 1;
     (void)!::write(d.stopFd, &one, sizeof one);
     if (d.reader.joinable()) d.reader.join();
-    std::lock_guard lock(d.sendMutex);
+    std::lock_guard lock(d.mutex);
     ::close(d.fd);
     ::close(d.stopFd);
+    ::close(d.wakeFd);
     d.fd = -1;
     d.stopFd = -1;
+    d.wakeFd = -1;
+    d.outbox.clear();
+    d.outboxBytes = 0;
 }
 
 }  // namespace platform

@@ -64,6 +64,10 @@ public:
     void SetIncoming(IncomingFn fn);
     void SetClosed(std::function<void()> fn);  // on the reader thread, once
     void SetWaiter(WaitFn fn);
+    // Where the channel's own log lines go (an empty record, a dropped
+    // message); from any thread.
+    using LogFn = std::function<void(const std::string&)>;
+    void SetLog(LogFn fn);
 
     // Connects and starts reading; false with a reason (UTF-8).
     [[nodiscard]] bool Open(std::uint32_t lobbyWindow, std::string& error);
@@ -71,7 +75,9 @@ public:
     bool IsOpen() const;
 
     // A send: the lobby's result, or null when the channel is closed, the
-    // send fails or no reply comes within the time.
+    // send fails or no reply comes within the time. No write ever blocks:
+    // what the socket cannot take at once waits in the channel's outbox,
+    // and the time bounds the whole exchange.
     std::optional<std::uint64_t> Send(std::uint32_t target, std::uint32_t message, std::uint64_t wParam,
                                       std::uint64_t lParam, std::uint32_t dwData,
                                       std::span<const std::uint8_t> payload, std::uint32_t timeoutMs);

@@ -1,7 +1,9 @@
 // tarq: the client program. The lobby starts it with one argument, the
 // '|'-separated command line. It reads its settings, connects to the game
-// server (directly or through the lobby's proxy), checks its version and, on
-// a failure, shows why for three seconds, tells the lobby and ends.
+// server (directly or through the lobby's proxy) and checks its version; on
+// a failure it shows why for three seconds, tells the lobby and ends.
+// Otherwise it shows its window, takes the table from the lobby, enters the
+// game and runs until the window is closed or the lobby goes away.
 #include <QApplication>
 #include <QScreen>
 
@@ -16,6 +18,9 @@
 int main(int argc, char** argv) {
     PrepareWebEngine();
     QApplication qt(argc, argv);
+    // The program ends through its close flow or when the lobby goes, never
+    // because a dialog was the last window to close.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::ui::InstallQtMessageBoxHandler();
     res::InstallEmbeddedSounds();
     SetScreenDpiSource([] {
@@ -28,7 +33,7 @@ int main(int argc, char** argv) {
     CTarqApp app;
     std::string line = argc > 1 ? argv[1] : "";
     bool ok = app.InitInstance(line);
+    int code = ok ? qt.exec() : 1;
     app.ExitInstance();
-    // This program ends once the start-up has run: it opens no game window.
-    return ok ? 0 : 1;
+    return code;
 }

@@ -1,6 +1,8 @@
 #include "mahjong/ui/TarqApp.h"
 
 #include "client/GameMsgDlg.h"
+#include "client/TablePaneFrame.h"
+#include "platform/Gbk.h"
 #include "mahjong/ui/GameSetDlg.h"
 #include "mahjong/ui/PlayerInfoDlg.h"
 #include "net/ProxySocket.h"
@@ -43,7 +45,23 @@ int CTarqApp::ExitInstance() {
     return CMJGameApp::ExitInstance();
 }
 
-bool CTarqApp::CreateMainWindow() { return true; }
+bool CTarqApp::CreateMainWindow() {
+    m_frame = std::make_unique<CTablePaneFrame>(this);
+    CTablePaneFrame& frame = *m_frame;
+    if (!frame.OnCreate()) return false;
+    SetMainWindow(frame.GetWindow());
+    SetMainWidget(&frame);
+    GetNotifyHandler()->SetFrame(&frame);
+    frame.setWindowTitle(QString::fromUtf8(platform::GbkToUtf8(GetGameTitle())));
+    // Raised above the other windows once, to come to the front.
+    frame.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    frame.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    frame.showMaximized();
+    frame.GetTablePane()->OnInitialUpdate();
+    frame.activateWindow();
+    NotifyHallWindow(frame.GetWindow());
+    return true;
+}
 
 void CTarqApp::ReadSettings() { m_settings = TarqSettings::Read(platform::GbkToPath(GetGameIniPath())); }
 

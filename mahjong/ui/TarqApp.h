@@ -4,15 +4,16 @@
 // settings at start and writes them back at a normal exit, and shows the
 // settings and player-details dialogs.
 //
-// The main window and the product's game class come with the frame: until
-// they exist, CreateMainWindow makes no window and the start ends after the
-// version check, GetGame answers null, and the dialogs have no parent and
-// are not placed beside the panes.
+// The main window is the frame with the table pane alone, until the
+// product's frame with its splitter panes exists; GetGame answers null until
+// the product's game class exists, and the dialogs are not placed beside the
+// panes.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -23,7 +24,10 @@
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/PlayerInfoDlg.h"
 #include "mahjong/ui/TarqConnect.h"
+#include "mahjong/ui/TarqNotify.h"
 
+
+class CTablePaneFrame;
 
 class CTarqApp : public CMJGameApp {
 public:
@@ -33,7 +37,10 @@ public:
     bool InitInstance(std::string_view commandLine) override;
     int ExitInstance() override;
     // The main window with the product's frame; true when it was made.
+    // The main window: the frame, shown maximised; the lobby and the
+    // communication thread are then told its window.
     virtual bool CreateMainWindow();
+    CTablePaneFrame* GetFrame() const { return m_frame.get(); }
 
     void ReadSettings();
     [[nodiscard]] bool WriteSettings();
@@ -44,6 +51,8 @@ public:
     CGameInfo* GetGameInfo() override { return &m_gameData; }
     CTarqGameData& GetTarqGameData() { return m_gameData; }
     CGameNotifyHandler* GetNotifyHandler() override { return &m_notify; }
+    // The mahjong frame hands its panes to it (CMJNotifyHandler::SetPanes).
+    CTarqNotify& GetTarqNotify() { return m_notify; }
     CGameConnection* GetConnection() override { return &m_connection; }
     CTarqConnect& GetTarqConnect() { return m_connection; }
     std::span<std::uint8_t> GetGameDataBuffer() override { return m_gameData.GetGameData(); }
@@ -76,9 +85,10 @@ protected:
 private:
     TarqSettings m_settings{0, 0, 0};
     CTarqConnect m_connection;
-    CGameNotifyHandler m_notify;
+    CTarqNotify m_notify;
     CTarqGameData m_gameData;
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
+    std::unique_ptr<CTablePaneFrame> m_frame;
 };

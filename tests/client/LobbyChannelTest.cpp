@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/LobbyChannel.h"
@@ -153,4 +156,117 @@ TEST(LobbyChannel, APeerOfAnotherUserIsRefused) {
     ::waitpid(pid, &status, 0);
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+TEST(LobbyChannel, AnEmptyRecordIsIgnoredAndTheChannelStaysOpen) {
+    TempDir dir;
+    auto path = dir / "lobby-8.sock";
+    int lfd = Listen(path);
+    ASSERT_GE(lfd, 0);
+    LobbyChannel ch;
+    std::vector<std::string> logged;
+    std::mutex logLock;
+    std::atomic<int> incoming{0};
+    std::atomic<bool> closed{false};
+    ch.SetLog([&](const std::string& line) {
+        std::lock_guard lock(logLock);
+        logged.push_back(line);
+    });
+    ch.SetIncoming([&](LobbyPacket p) {
+        ++incoming;
+        ch.Reply(p.sequence, 5);
+    });
+    ch.SetClosed([&] { closed = true; });
+    std::string err;
+    ASSERT_TRUE(ch.OpenPath(path, err)) << err;
+    int c = ::accept(lfd, nullptr, nullptr);
+    ASSERT_EQ(::send(c, "", 0, MSG_NOSIGNAL), 0);
+    SendPacket(c, LobbyPacket{platform::kLobbySend, 9, 1, 0x4A, 0, 0, 4, {}});
+    LobbyPacket r;
+    ASSERT_TRUE(RecvPacket(c, r));  // the reply to the send after the empty record
+    EXPECT_EQ(r.kind, platform::kLobbyReply);
+    EXPECT_EQ(r.sequence, 9u);
+    EXPECT_EQ(incoming.load(), 1);
+    EXPECT_TRUE(ch.IsOpen());
+    EXPECT_FALSE(closed.load());
+    {
+        std::lock_guard lock(logLock);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("empty record"), std::string::npos);
+    }
+    // The client's own sends still get their answers.
+    std::thread lobby([&] {
+        LobbyPacket p;
+        if (RecvPacket(c, p)) SendPacket(c, LobbyPacket{platform::kLobbyReply, p.sequence, 0, 0, 0, 0, 0, {7, 0, 0, 0, 0, 0, 0, 0}});
+    });
+    EXPECT_EQ(ch.Send(0, 0x4A, 0, 0, 2, {}, 2000), std::optional<std::uint64_t>(7));
+    lobby.join();
+    // A hang-up still ends it.
+    ::close(c);
+    for (int i = 0; i < 200 && !closed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(closed.load());
+    ch.Close();
+    ::close(lfd);
+}
+
+TEST(LobbyChannel, ALobbyThatStopsReadingFreezesNothing) {
+    TempDir dir;
+    auto path = dir / "lobby-9.sock";
+    int lfd = Listen(path);
+    ASSERT_GE(lfd, 0);
+    LobbyChannel ch;
+    std::atomic<int> incoming{0};
+    ch.SetIncoming([&](LobbyPacket p) {
+        ++incoming;
+        ch.Reply(p.sequence, 0);  // inline, on the reader thread, as the client does
+    });
+    std::string err;
+    ASSERT_TRUE(ch.OpenPath(path, err)) << err;
+    int c = ::accept(lfd, nullptr, nullptr);
+    int small = 4096;
+    ::setsockopt(c, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    timeval limit{10, 0};  // a client that stops reading fails the test, not hangs it
+    ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    // Thousands of sends, and not one reply read: the client goes on reading.
+    const int kSends = 5000;
+    std::atomic<bool> flooded{false};
+    std::thread lobby([&] {
+        for (int i = 1; i <= kSends && !HasFailure(); ++i)
+            SendPacket(c, LobbyPacket{platform::kLobbySend, static_cast<std::uint32_t>(i), 1, 0x4A, 0, 0, 4, {}});
+        flooded = true;
+    });
+    for (int i = 0; i < 1000 && !flooded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(flooded.load()) << "the client stopped reading";
+    lobby.join();
+    for (int i = 0; i < 500 && incoming < kSends; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(incoming.load(), kSends);
+    // The user interface's own send keeps its time and posts do not block.
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ch.Send(0, 0x4A, 0, 0, 2, {}, 300).has_value());
+    for (int i = 0; i < 10; ++i) ch.Post(0, 0x9107, 0, 0);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(290));
+    EXPECT_LT(took, std::chrono::seconds(2));
+    // Once the lobby reads again, what waited arrives, in order.
+    std::uint32_t lastReply = 0;
+    bool ordered = true;
+    int replies = 0;
+    for (int i = 0; i < kSends + 20; ++i) {
+        pollfd pf{c, POLLIN, 0};
+        if (::poll(&pf, 1, 2000) <= 0) break;
+        LobbyPacket p;
+        if (!RecvPacket(c, p)) break;
+        if (p.kind != platform::kLobbyReply) continue;
+        ordered = ordered && p.sequence > lastReply;
+        lastReply = p.sequence;
+        ++replies;
+    }
+    EXPECT_TRUE(ordered);
+    EXPECT_GT(replies, 0);
+    // Closing does not wait on the peer.
+    start = std::chrono::steady_clock::now();
+    ch.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ::close(c);
+    ::close(lfd);
 }

@@ -59,7 +59,8 @@ struct Lobby {
     ChildProcess peer;
     std::string errFile;
     std::uint32_t window = 0;
-    bool Start(const Keys& k, int port, const std::string& extraJson = "") {
+    // `display`: the X display to show the client on; offscreen when empty.
+    bool Start(const Keys& k, int port, const std::string& extraJson = "", const std::string& display = "") {
         window = 100000 + static_cast<std::uint32_t>(::getpid() % 100000) * 7 + static_cast<std::uint32_t>(std::random_device{}() % 7);
         auto runtime = dir / "run";
         std::filesystem::create_directories(runtime);
@@ -70,7 +71,13 @@ struct Lobby {
                            (dir / "home").string() + "\", \"keys\": {\"Server\": \"" + k.server + "\", \"Lobby\": \"" +
                            k.lobby + "\", \"Whitelist\": \"" + k.whitelist + "\"}, \"client\": \"" + kTarq +
                            "\", \"lifetime\": 60, \"accept_timeout\": 20, \"env\": {\"VARNEL_PROGRAM_DIR\": \"" +
-                           dir.path().string() + "\", \"QT_QPA_PLATFORM\": \"offscreen\"}" + extraJson + "}";
+                           dir.path().string() + "\", " +
+                           (display.empty() ? std::string("\"QT_QPA_PLATFORM\": \"offscreen\"")
+                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display +
+                                                  // The X keyboard library reads past a string
+                                                  // end that strict checks report.
+                                                  "\", \"ASAN_OPTIONS\": \"detect_leaks=1:abort_on_error=1\"") +
+                           "}" + extraJson + "}";
         auto table = dir.Write("table.json", json);
         errFile = (dir / "stderr.txt").string();
         return peer.Start({kPython, kTools + "/lobby", "--table", table.string()},
@@ -137,6 +144,9 @@ TEST(Startup, VersionMatchesAndTheRequestIsExactOnTheWire) {
     EXPECT_EQ(f[2], "1");
     EXPECT_EQ(f[3], "");
     EXPECT_EQ(f[4], ExpectedVersionFrame(k));
+    // The client stays at its table now: the lobby going away ends it.
+    ASSERT_TRUE(lobby.peer.WaitFor("\"message\": 37125", 20s)) << ErrText(lobby);
+    lobby.peer.Write("{\"cmd\": \"close\"}");
     auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
     ASSERT_TRUE(exit);
     EXPECT_EQ(ExitCode(*exit), 0);
@@ -146,7 +156,7 @@ TEST(Startup, VersionMatchesAndTheRequestIsExactOnTheWire) {
         if (e.path().filename().string().rfind("Game", 0) == 0) log += ReadFileText(e.path().string());
     }
     EXPECT_NE(log.find("version 14.0 matches the server"), std::string::npos) << log;
-    // No status record on success: the client goes on to its frame.
+    // The lobby was gone, so nothing was told on the way out.
     EXPECT_EQ(ErrText(lobby).find("status"), std::string::npos);
 }
 
@@ -188,6 +198,33 @@ TEST(Startup, EachVersionAnswerShowsItsTextAndTellsTheLobby) {
         ASSERT_TRUE(exit);
         EXPECT_EQ(ExitCode(*exit), 1);
         EXPECT_NE(ErrText(lobby).find(c.text), std::string::npos) << c.args[1];
+    }
+}
+
+TEST(Startup, ALobbyThatMisbehavesStillGetsTheStatusRecord) {
+    // An empty record before the version answer, and thousands of sends
+    // while the lobby reads nothing: each start ends with the status record
+    // and the client's own exit.
+    struct Case {
+        const char* fault;
+        const char* event;
+    } cases[] = {{", \"empty_record\": true", "\"empty-record\""}, {", \"flood\": 5000", "\"flooded\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Keys k;
+        Server server;
+        ASSERT_TRUE(server.Start(k, {"--version", "15.0"}));
+        Lobby lobby;
+        ASSERT_TRUE(lobby.Start(k, server.port, c.fault));
+        ASSERT_TRUE(lobby.peer.WaitFor(c.event, 30s)) << ErrText(lobby);
+        auto status = lobby.peer.WaitFor("\"status\"", 30s);
+        ASSERT_TRUE(status) << ReadFileText(lobby.errFile);
+        EXPECT_NE(status->find("\"dwData\": 2"), std::string::npos) << *status;
+        EXPECT_EQ(StatusOf(*status).size(), 47u);
+        auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(ExitCode(*exit), 1);
+        EXPECT_NE(ErrText(lobby).find("您的游戏程序太旧了,必须下载新的程序才能玩游戏。"), std::string::npos);
     }
 }
 
@@ -256,6 +293,8 @@ TEST(Startup, ThroughARealSocks5ProxyAndPastAnUnreachableOne) {
         Lobby lobby;
         ASSERT_TRUE(lobby.Start(k, server.port, ProxyJson(socksPort)));
         ASSERT_TRUE(server.peer.WaitFor("REQUEST 201001", 20s)) << ErrText(lobby);
+        ASSERT_TRUE(lobby.peer.WaitFor("\"message\": 37125", 20s)) << ErrText(lobby);
+        lobby.peer.Write("{\"cmd\": \"close\"}");
         auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 20s);
         ASSERT_TRUE(exit);
         EXPECT_EQ(ExitCode(*exit), 0);
@@ -272,4 +311,88 @@ TEST(Startup, ThroughARealSocks5ProxyAndPastAnUnreachableOne) {
         ASSERT_TRUE(status) << ErrText(lobby);
         EXPECT_NE(ErrText(lobby).find("无法连接代理服务器【127.0.0.1】，请检查设置是否正确。"), std::string::npos);
     }
+}
+
+namespace {
+
+// The fields of a "REQUEST <code> <need reply> <body hex> <frames hex>" line.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> f;
+    std::stringstream in(line);
+    for (std::string w; std::getline(in, w, ' ');) f.push_back(w);
+    return f;
+}
+
+std::string HexLe32(int v) {
+    char b[9];
+    const auto u = static_cast<std::uint32_t>(v);
+    std::snprintf(b, sizeof b, "%02x%02x%02x%02x", u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, u >> 24);
+    return b;
+}
+
+// The own player in chair 2 of table 5 and one other player.
+const std::string kSeated = ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
+                            "{\"user\": 1002, \"name\": \"east\", \"table\": 5, \"chair\": 0}]";
+
+}  // namespace
+
+TEST(Table, TheClientEntersTheTableHandedOverByTheLobby) {
+    Keys k;
+    Server server;
+    ASSERT_TRUE(server.Start(k, {"--version", "14.0"}));
+    Lobby lobby;
+    // On a real X display when the test has one, for the screenshot.
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(lobby.Start(k, server.port, kSeated, display != nullptr ? display : ""));
+    // The frame is announced with the table number, and the payload comes back as code 1.
+    auto ready = lobby.peer.WaitFor("\"message\": 37125", 30s);
+    ASSERT_TRUE(ready) << ErrText(lobby);
+    EXPECT_NE(ready->find("\"lParam\": 5"), std::string::npos) << *ready;
+    auto enter = server.peer.WaitFor("REQUEST 200110", 20s);
+    ASSERT_TRUE(enter) << ErrText(lobby);
+    auto f = Fields(*enter);
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[2], "1");
+    // User, then game 7, room 3, table 5, chair 2.
+    ASSERT_GE(f[3].size(), 48u);
+    EXPECT_EQ(f[3].substr(0, 8), HexLe32(1001));
+    EXPECT_EQ(f[3].substr(16, 32), HexLe32(7) + HexLe32(3) + HexLe32(5) + HexLe32(2));
+    // Entered: the statistics and notice timers run, the client stays up.
+    std::this_thread::sleep_for(1500ms);
+    if (display != nullptr) {
+        const std::string shot = std::string(VARNEL_BINARY_DIR) + "/artefacts/table-window.png";
+        std::filesystem::create_directories(std::filesystem::path(shot).parent_path());
+        const std::string cmd = "import -window root '" + shot + "' 2>/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_TRUE(std::filesystem::exists(shot));
+    }
+    lobby.peer.Write("{\"cmd\": \"close\"}");
+    auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 10s);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
+}
+
+TEST(Table, ALostConnectionIsShownAndClosingTellsTheLobby) {
+    Keys k;
+    Server server;
+    ASSERT_TRUE(server.Start(k, {"--version", "14.0"}));
+    Lobby lobby;
+    ASSERT_TRUE(lobby.Start(k, server.port, kSeated));
+    ASSERT_TRUE(server.peer.WaitFor("REQUEST 200110", 30s)) << ErrText(lobby);
+    std::this_thread::sleep_for(300ms);
+    server.peer.Write("close");
+    ASSERT_TRUE(server.peer.WaitFor("CLOSED", 10s));
+    // The box stays 30 seconds; closing it closes the window, which tells the
+    // lobby (code 2: no game was running) and ends the client.
+    auto status = lobby.peer.WaitFor("\"status\"", 45s);
+    ASSERT_TRUE(status) << ErrText(lobby);
+    EXPECT_NE(status->find("\"dwData\": 2"), std::string::npos) << *status;
+    auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 10s);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
+    std::string log;
+    for (auto& e : std::filesystem::directory_iterator(lobby.dir / "home/state")) {
+        if (e.path().filename().string().rfind("Game", 0) == 0) log += ReadFileText(e.path().string());
+    }
+    EXPECT_NE(log.find("与服务器连接断开。"), std::string::npos) << log;
 }

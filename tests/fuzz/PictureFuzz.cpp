@@ -1,5 +1,5 @@
 // libFuzzer target for one picture reader, chosen at build time by
-// FUZZ_EXT (".bmp", ".png", ...; ".pps" for the engine's own format). A
+// FUZZ_READER (bmp, png, ...; pps for the engine's own format). A
 // decoded picture is also drawn, plain and rotated, so the blitters meet
 // whatever the reader let through.
 #include <cstddef>
@@ -12,9 +12,13 @@
 #include "engine/PictureDecoder.h"
 #include "engine/PpsReader.h"
 
-#ifndef FUZZ_EXT
-#error "FUZZ_EXT names the reader"
+// FUZZ_READER names the reader by its extension without the dot (bmp, png...).
+#ifndef FUZZ_READER
+#error "FUZZ_READER names the reader"
 #endif
+#define FUZZ_TEXT2(x) #x
+#define FUZZ_TEXT(x) FUZZ_TEXT2(x)
+#define FUZZ_EXT "." FUZZ_TEXT(FUZZ_READER)
 
 namespace {
 

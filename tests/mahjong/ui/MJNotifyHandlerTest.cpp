@@ -1,4 +1,4 @@
-// The product's notification handler on the product's application: the
+// The product's notification handler, as the product's application embeds it: the
 // mahjong codes reach the game object and the panes, the leave request and
 // its answer write their chat lines with the names neutralised, and the
 // advert text is a bounded copy.
@@ -63,7 +63,7 @@ struct NotifyRouting : ::testing::Test {
     FakeMJHost host;
     CMJGame2 game{host};
     RecordingPanes panes;
-    CTarqNotify notify{app};
+    CTarqNotify& notify = app.GetTarqNotify();
 };
 
 TEST_F(NotifyRouting, DiscardRestartsTheClockAndReachesTheGame) {

@@ -1,0 +1,7 @@
+// Under the sanitizer build: leaks inside system libraries that are not the
+// program's (fontconfig's caches, the accessibility bus's buffers live as
+// long as the process). Unused in a normal build.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}

@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of the fuzz targets: make_seeds.py FOLDER.
+
+FOLDER/<target>/ gets valid inputs for each target, made with the test
+server's own wire encoder and the lobby stand-in's records (independent of
+the client's code), with the key of tests/fuzz/FuzzKey.h. A target without
+seeds here starts from an empty corpus.
+"""
+import importlib.machinery
+import importlib.util
+import os
+import struct
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tools", "testserver"))
+from varnel_testserver import wire  # noqa: E402
+
+KEY = bytes([0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF])
+
+
+def load_lobby():
+    path = os.path.join(ROOT, "tools", "lobby")
+    loader = importlib.machinery.SourceFileLoader("varnel_lobby", path)
+    spec = importlib.util.spec_from_loader("varnel_lobby", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+def write(folder, target, name, data):
+    d = os.path.join(folder, target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def joined(encoded, msg_id=7, max_piece=wire.MAX_PIECE):
+    pieces = wire.split_pieces(encoded, max_piece)
+    return struct.pack("<4I", 3, msg_id, 1, 9) + b"".join(wire.u32(len(p)) + p for p in pieces)
+
+
+def frames(encoded, msg_id, ftype=1, max_piece=wire.MAX_PIECE):
+    pieces = wire.split_pieces(encoded, max_piece)
+    return b"".join(wire.frame(ftype, msg_id, msg_id, i + 1, i + 1 == len(pieces), False, p)
+                    for i, p in enumerate(pieces))
+
+
+def main():
+    folder = sys.argv[1]
+    lobby = load_lobby()
+    body = bytes(range(256)) * 3
+    for cipher in (False, True):
+        for compress in (False, True):
+            mode = (1 if cipher else 0) | (2 if compress else 0) | 4
+            enc = wire.encode(211030, body, KEY, cipher, compress)
+            write(folder, "message", "m%d" % mode, bytes([mode]) + joined(enc, max_piece=700))
+    write(folder, "message", "frames", bytes([1]) + frames(wire.encode(5, b"abc", KEY), 4))
+    stream = frames(wire.encode(211011, body, KEY), 1, max_piece=500) + frames(wire.encode(201210, b"hi", KEY), 2)
+    write(folder, "socket", "two-messages", stream)
+    write(folder, "socket", "reply", frames(wire.encode(201001, b"", KEY), 1, ftype=2))
+
+    port = bytes([0x69, 0x87])
+    proxy = {
+        "socks4": bytes([0, 4]) + bytes([0, 90, 0, 0, 0, 0, 0, 0]),
+        "socks5": bytes([2, 3]) + bytes([5, 0]) + bytes([5, 0, 0, 1, 1, 2, 3, 4, 0, 80]),
+        "socks5-auth": bytes([0x12, 1]) + bytes([5, 2, 1, 0, 5, 0, 0, 3, 4]) + b"host" + port,
+        "http": bytes([3, 7]) + b"HTTP/1.1 200 Connection established\r\nVia: x\r\n\r\nGAME",
+    }
+    for name, data in proxy.items():
+        write(folder, "proxy", name, data)
+
+    table = {"table": 5, "players": [{"user": 1001, "chair": 2, "table": 5, "name": "我"},
+                                     {"user": 1002, "chair": 0, "table": 5, "name": "东家"}],
+             "onlookers": [{"user": 3003, "chair": 2, "table": 5, "name": "看客"}],
+             "level_titles": ["新手", "高手"]}
+    header = struct.Struct("<IIIIQQII")
+    payload = lobby.encipher(KEY, lobby.table_payload(table))
+    write(folder, "lobby", "table", header.pack(1, 1, 7, 0x4A, 7, 0, 1, len(payload)) + payload)
+    player = lobby.encipher(KEY, lobby.player_record(table["players"][0]))
+    write(folder, "lobby", "player", header.pack(1, 2, 7, 0x4A, 7, 0, 4, len(player)) + player)
+    write(folder, "lobby", "reply", header.pack(3, 5, 0, 0, 0, 0, 0, 8) + struct.pack("<Q", 1))
+
+    write(folder, "ini", "game", "[GameSet]\r\n  Volume  =   7  \r\nName=\"q\"\r\n; c\r\n[SKIN]\r\nColor=0x1F\r\n"
+          "[PROXY]\r\nHost=127.0.0.1\r\n".encode("gbk"))
+    write(folder, "ini", "cr", b"[GameSet]\rVolume=1\r[A]\rx=2\r")
+    write(folder, "ini", "keys", b"[Keys]\r\nServer=000102030405060708090a0b0c0d0e0f\r\n"
+          b"Lobby=ffeeddccbbaa99887766554433221100\r\nWhitelist=0123456789abcdef0123456789abcdef\r\n")
+
+    scripts = {
+        "loops": "脚本开始 t(a, b); 变量 s = 0; 从 (i = 0; i < 3; i = i + 1) { 当 (s < 10) { s = s + a * (-b); "
+                 "如果 (s > 5) { 跳出; } } } 传出 s; 脚本结束;",
+        "calls": "脚本开始 s(x); 等待(10); 传出 x; 脚本结束; 脚本开始 t(); 并行; s(1); y = s(2); "
+                 "匹配 y; 标记 2; 记录(y); 返回; 匹配完毕; 脚本结束;",
+        "entities": "脚本开始 e(); 移动实体(1, 10, 20); 显示实体(1); 变量 t = \"a;b\"; 脚本结束;",
+    }
+    for name, text in scripts.items():
+        write(folder, "script", name, text.encode("gb18030"))
+
+    # Box width - 1, height - 1, pen x + 16 and y + 16 (also the caption's
+    # margins + 4, mod 9), the caption's fixed size, then the text.
+    markup = {
+        "chat": bytes([40, 20, 16, 16, 0]) + "<color=255>张三<rgb=0,0,255;>说：<size=16>你好<break>abc</size>".encode("gbk"),
+        "margins": bytes([59, 19, 16, 16, 0]) + "<rowspace=-12>a<leftmargin=99><break>a".encode("gbk"),
+        "caption": bytes([0, 4, 1, 1, 4]) + b">>",  # wider than its 1 x 5 box
+        "wide": bytes([60, 40, 20, 20, 0]) + "<pitch=2><bold>一二三四</bold><italic;underline>x<script:go>".encode("gbk"),
+    }
+    for name, data in markup.items():
+        write(folder, "markup", name, data)
+
+    # Chat lines as the chat writers make them.
+    chat = {
+        "line": b" <c=255>name<> says <s=400,f=x,e=ulbip,l=http://a.example/>link<z=12>\r\n",
+        "odd": b"<xs=1,c=a<<>>z=1234<",
+        "gbk": "<c=255>张三<> 说：你好<z=3>".encode("gbk"),
+    }
+    for name, data in chat.items():
+        write(folder, "chat", name, data)
+
+    # The mahjong notifications: a deal of 13 tiles, a leave request whose
+    # reason has no end.
+    write(folder, "mjnotify", "deal", struct.pack("<16i", 0, 2, 13, *range(0, 52, 4)))
+    write(folder, "mjnotify", "reason", bytes(16) + b"r" * 70)
+
+    # The HTML panes' whitelist file: two records under a zero key.
+    from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+    enc = Cipher(algorithms.AES(bytes(16)), modes.ECB()).encryptor()
+    names = b"".join(n.ljust(64, b"\0") for n in (b"allowed.com", b"127.0.0.1"))
+    write(folder, "allowedlist", "two", bytes(16) + enc.update(names) + enc.finalize())
+
+    # The mahjong replies: a draw reply and a short one.
+    write(folder, "mjreply", "draw", bytes([1, 1, 0, 0]) + struct.pack("<4I", 0, 42, 17, 8))
+    write(folder, "mjreply", "short", bytes([1, 3, 0, 0, 0xFF, 0xFF]))
+
+
+if __name__ == "__main__":
+    main()
