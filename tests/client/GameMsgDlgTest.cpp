@@ -176,7 +176,10 @@ TEST(GameMsgDlgEx, EveryEndClosesTheMainWindowAndOnlyOkOpensTheLink) {
             case End::Escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
             default: break;
         }
-        for (int i = 0; i < 600 && dlg; ++i) Pump(10);
+        // The box deletes itself and posts the close to the main window; the
+        // close may arrive a little after the box is gone.
+        for (int i = 0; i < 600 && (dlg || main.closes == 0); ++i) Pump(10);
+        Pump(20);
         EXPECT_TRUE(dlg.isNull()) << "the box deletes itself";
         EXPECT_EQ(main.closes, 1) << static_cast<int>(c.end);
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << static_cast<int>(c.end);
