@@ -54,9 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 info.CopyRoundRecord(record);
             }
             std::array<int, 32> tiles{};
-            volatile int sink = info.GetTileList(tiles) + info.GetSeatTiles(data[0] % 5, tiles) +
-                                info.GetInt(data[0] % 6) + info.GetRoundEntryCount() +
-                                static_cast<int>(info.FormatRoundResult().size());
+            // Raw record words may be anything: add them in 64 bits.
+            volatile long long sink = static_cast<long long>(info.GetTileList(tiles)) +
+                                      info.GetSeatTiles(data[0] % 5, tiles) + info.GetInt(data[0] % 6) +
+                                      info.GetRoundEntryCount() +
+                                      static_cast<long long>(info.FormatRoundResult().size());
             (void)sink;
             break;
         }
