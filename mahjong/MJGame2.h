@@ -16,6 +16,7 @@
 #include "mahjong/MJGame.h"
 #include "mahjong/MJNotifyBodies.h"
 #include "mahjong/MJRequest.h"
+#include "mahjong/MJTableLayout.h"
 #include "mahjong/TileRules.h"
 
 class CMJGame2 : public CMJGame {
@@ -114,8 +115,6 @@ public:
     virtual void LayoutCurrent(int seat) { (void)seat; }
     virtual void LayoutDiscards(int seat) { (void)seat; }
     virtual void LayoutFlowers(int seat) { (void)seat; }
-    // Redraws part of the table: 1 the wall.
-    virtual void RefreshTable(int part) { (void)part; }
     virtual void OnSort() { SortHand(kMJLocalSeat, 1, kMJConcealed - 1); }
     virtual void HideStartControl() {}
     virtual void HideInfoAndClock() {}
@@ -123,13 +122,12 @@ public:
     virtual void SetPlaying() { m_bPlaying = 1; }
     virtual void ClearPlaying() { m_bPlaying = 0; }
     virtual void ShowWinEffect(int seat) { (void)seat; }
-    // Lays the id list open in the seat's hand: the list's ids, face up, in
-    // the standing places from 1 (from 0 with place 0).
+    // Lays the id list open at the end of the seat's hand, sorted and face
+    // up, from place 1; with place 0 the list starts there and the tile the
+    // sort leaves at place 0 is shown apart (MJGame2Layout.cpp).
     virtual void OpenHand(int seat, std::span<const int> ids, int withPlace0);
-    // The winning tile apart at place 0, face up.
+    // Writes the tile into place 0 and lays it apart, face up.
     virtual void ShowWinningTile(int seat, int tile);
-    virtual void LayConcealedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
-    virtual void LayAddedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
     virtual void ShowWaitTableBanner() {}
 
     int m_bPlaying = 0;
@@ -141,9 +139,55 @@ public:
     // Releases a binding's control and hides its picture.
     virtual void ReleaseBindingPicture(MJBIND& bind) { (void)bind; }
     virtual void RebindTileControls() {}
-    virtual void LayoutWall() {}
-    // Sets the start position of a hand place.
-    virtual void LayoutHandPlace(int seat, int place, MJTILE& tile) { (void)seat, (void)place, (void)tile; }
+
+    // ---- Table layout and tile placement (MJGame2Layout.cpp) -----------------------
+    // The scene the geometry is computed from, afresh on every call: the
+    // scene size and screen class (m_mjScene until the engine supplies its
+    // own), the wall's stacks per side and the plate height.
+    virtual MJTABLESCENE GetTableScene();
+    MJTABLESCENE m_mjScene;
+    void GetCenterBoxRect(MJRECT& out) override { out = MJCenterBoxRect(GetTableScene()); }
+    // The table rectangle of a wall place, empty for a place outside the wall.
+    void GetWallPlaceRect(int place, MJRECT& out) override;
+    void GetHandOrigin(int seat, int& x, int& y) override;
+    // Sets the start position of a concealed hand place.
+    virtual void LayoutHandPlace(int seat, int place, MJTILE& tile);
+    virtual void LayoutWall();
+    virtual void InitDiscardPlaces();
+    virtual void InitFlowerPlaces();
+    virtual void ClearCurrentTiles();
+    // Melds: each takes the tiles out of the standing hand, then lays the
+    // group in the seat's first free group (nothing when all four are laid).
+    // The body is the 64-byte meld body (+16 the giver's chair, +20 the
+    // claimed or kong tile, +24.. the hand tiles, +40 the replacement).
+    void LayPengMeldAt(int seat, std::span<const std::uint8_t> body) override;
+    void LayChiMeldAt(int seat, std::span<const std::uint8_t> body) override;
+    void LayExposedGangMeldAt(int seat, std::span<const std::uint8_t> body) override;
+    virtual void LayConcealedGangAt(int seat, MJBody body);
+    virtual void LayAddedGangAt(int seat, MJBody body);
+    // The top place (17, 13, 9, 5) of the seat's first free group, -1 none.
+    int FindFreeGroup(int seat);
+    // Hand side of a pung or chow, and of an added kong.
+    virtual void TakeMeldTiles(int seat, std::span<const std::uint8_t> body);
+    virtual void TakeAddedGangTile(int seat, std::span<const std::uint8_t> body);
+    // Moves the first standing tile into an empty place 0.
+    virtual void FillDrawnPlace(int seat);
+    // Redraws part of the table: 100 all, 1 wall, 2 hands, 4 flowers,
+    // 5 discards, 6 current tiles.
+    virtual void RefreshTable(int part);
+    // After a resize or on entering: scroll to the scene's bottom, lay out
+    // the buttons, release every binding and redraw everything.
+    virtual void Relayout();
+    // What the redraw and the relayout ask of the drawn table.
+    virtual void RefreshBackground() {}
+    virtual void BindWallTiles() {}
+    virtual void DrawClock() {}
+    virtual void DrawNamePlate(int chair) { (void)chair; }
+    // Redraws the pictures of the binding records of a kind.
+    virtual void RedrawBindingsOfKind(int kind) { (void)kind; }
+    virtual void ScrollToSceneBottom() {}
+    virtual void ReleaseAllBindings() {}
+    virtual void InvalidateAll() {}
 
     // ---- Trustee mode ------------------------------------------------------------
     // Counts one own turn whose count-down ran out and on which the hand flow
@@ -164,6 +208,8 @@ public:
     unsigned m_nTrusteeTick = 0;
 
 protected:
+    // A pung (meld kind 1) or chow (3) in the seat's first free group.
+    void LayRowMeld(int seat, std::span<const std::uint8_t> body, int meld);
     MJREQUEST OwnHead();
     // The head naming the chair that follows the own chair and its player.
     MJREQUEST OnBehalfHead();
