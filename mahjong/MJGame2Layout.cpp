@@ -361,7 +361,7 @@ void CMJGame2::ShowWinningTile(int seat, int tile) {
 void CMJGame2::RefreshTable(int part) {
     const int players = std::clamp(m_nPlayerCount, 0, kMJSeats);
     const bool all = part == 100;
-    if (all) RefreshBackground();
+    if (all) RedrawBackground();
     if (all || part == 1) BindWallTiles();
     if (all || part == 2)
         for (int chair = 0; chair < players; ++chair)
@@ -385,5 +385,5 @@ void CMJGame2::Relayout() {
     LayoutSystemButtons();
     ReleaseAllBindings();
     RefreshTable(100);
-    InvalidateAll();
+    InvalidateTable();
 }

@@ -161,7 +161,7 @@ public:
     std::vector<std::string> calls;
     int GetTileCount() override { return 144; }
     int GetFlowerCount() override { return 8; }
-    void RefreshBackground() override { calls.push_back("background"); }
+    void RedrawBackground() override { calls.push_back("background"); }
     void BindWallTiles() override { calls.push_back("wall"); }
     void UpdateHand(int seat) override { calls.push_back("hand" + std::to_string(seat)); }
     void LayoutDiscards(int seat) override { calls.push_back("discards" + std::to_string(seat)); }
@@ -173,7 +173,7 @@ public:
     void ScrollToSceneBottom() override { calls.push_back("scroll"); }
     void LayoutSystemButtons() override { calls.push_back("buttons"); }
     void ReleaseAllBindings() override { calls.push_back("release"); }
-    void InvalidateAll() override { calls.push_back("invalidate"); }
+    void InvalidateTable() override { calls.push_back("invalidate"); }
 };
 
 // Own chair 2: chair 3 is seat 0, chair 0 seat 1, chair 1 seat 2.
