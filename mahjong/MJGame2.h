@@ -223,6 +223,8 @@ public:
     virtual void RevealFlowers();
     virtual void OnRevealSeat(int seat);
     virtual void OnAfterDeal();
+    // Runs the events 210002-210006 (data: the seat); 0 for another code.
+    virtual int OnHandFlowEvent(std::uint32_t code, int data);
 
     // What the hand flow asks of the engine: an event queued to the game
     // after a delay, and the clock hand's path as an animation. Without an

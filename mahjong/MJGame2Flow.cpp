@@ -335,3 +335,14 @@ void CMJGame2::OnAfterDeal() {
     ShowBaseStake();
     RefreshTable(100);
 }
+
+int CMJGame2::OnHandFlowEvent(std::uint32_t code, int data) {
+    switch (code) {
+        case kMJEventDiceDone: StartDealAnimation(); return 1;
+        case kMJEventDealSeat: OnDealSeat(data); return 1;
+        case kMJEventDealDone: RevealFlowers(); return 1;
+        case kMJEventFlowerSeat: OnRevealSeat(data); return 1;
+        case kMJEventFlowersDone: OnAfterDeal(); return 1;
+        default: return 0;
+    }
+}

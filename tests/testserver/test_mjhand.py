@@ -188,6 +188,9 @@ class Pending(unittest.TestCase):
         self.assertEqual(game.hand.waiting[2] & mjhand.HU, mjhand.HU)
         self.assertEqual(game.on_request(conns[1], 229025, head(1), False), (210050, b""))
         self.assertEqual(game.on_request(conns[2], 229005, head(2), False), (10, b""))
+        # Chair 3, the next to move, may chow the five: it passes too.
+        if 3 in game.hand.waiting:
+            game.hand.answer(3, ("pass",))
         self.assertEqual(game.on_request(conns[1], 229025, head(1), False), (10, b""))
         self.assertEqual(game.hand.melds[1][0][0], mjhand.PENG)
         self.assertEqual(game.hand.turn, 1)

@@ -190,7 +190,8 @@ struct Player {
                 break;
             }
             case 229165: {
-                const int next = (platform::ReadI32(b, 0) + 1) % 4;
+                // The turn runs down through the chairs.
+                const int next = (platform::ReadI32(b, 0) + 3) % 4;
                 if (next == chair) Draw();
                 if (next == actFor) {
                     ++actedFor;

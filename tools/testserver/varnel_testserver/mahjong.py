@@ -121,7 +121,7 @@ def register(srv, opts, out=None):
     state = {"conn": None}
     game = None
     if opts.play is not None:
-        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds)
+        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds)
         ready = srv.handlers.get(mjplay.READY)
 
         @srv.handler(mjplay.READY)
@@ -232,6 +232,8 @@ def add_options(p):
     p.add_argument("--seats", default="", help="user ids by chair, comma-separated")
     p.add_argument("--turn-seconds", type=float, default=15.0,
                    help="with --play: the count-down after which a turn may be played on behalf")
+    p.add_argument("--claim-seconds", type=float, default=None,
+                   help="with --play: a claim window not answered within this time passes by itself")
     p.add_argument("--play", type=int, default=None, metavar="SEED",
                    help="play whole hands (mjplay) with robots in the empty chairs")
 

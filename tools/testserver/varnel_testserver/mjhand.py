@@ -65,7 +65,9 @@ class Hand:
     # ---- helpers -------------------------------------------------------
 
     def next_chair(self, chair):
-        return (chair + 1) % self.players
+        # The turn runs down through the chairs: from a player to the one
+        # on his right, the chair before his.
+        return (chair - 1) % self.players
 
     def all_tiles(self):
         """Every tile where the hand keeps it, for the conservation check."""
@@ -141,7 +143,7 @@ class Hand:
     # ---- steps -------------------------------------------------------------
 
     def start(self):
-        order = [(self.dealer + i) % self.players for i in range(self.players)]
+        order = [(self.dealer - i) % self.players for i in range(self.players)]
         for _ in range(13):
             for c in order:
                 got = self.take_replacing_flowers(c, "front")

@@ -14,6 +14,10 @@ claims pass by themselves, and its draws and discards are made on his
 behalf by the player in the chair before his, once the turn's count-down
 has run out (the server then chooses the tile discarded and lays aside the
 flowers drawn). From the next hand on a robot plays his chair.
+
+With a claim time-out (--claim-seconds), a player who has not answered a
+claim window (or the chance to rob a kong) when it runs out passes by
+himself, as the table's own count-down ends it.
 """
 
 import struct
@@ -29,8 +33,10 @@ DRAW_REPLY_PAD = bytes(16)
 
 class Game:
     # The count-down of a turn, after which another player may act for it.
-    def __init__(self, seed, players, table, out, turn_seconds=15.0):
+    def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None):
         self.turn_seconds = turn_seconds
+        self.claim_seconds = claim_seconds
+        self.claim_window = 0  # counts the claim windows, so a stale time-out does nothing
         self.absent = set()
         self.seed = seed
         self.players = players
@@ -70,6 +76,36 @@ class Game:
                 conn.push(note.code, note.body)
             if note.code == 211080:
                 self.out("PLAY end winner=%d drawn=%d" % (self.hand.winner, 1 if self.hand.winner < 0 else 0))
+            if note.code in (221170, 229180) and self.claim_seconds is not None:
+                self.claim_window += 1
+                timer = threading.Timer(self.claim_seconds, self.claim_timeout, (self.hand, self.claim_window))
+                timer.daemon = True
+                timer.start()
+
+    def claim_timeout(self, hand, window):
+        """The claim window's count-down ran out: whoever still may answer passes."""
+        try:
+            self._claim_timeout(hand, window)
+        except Exception as e:  # a timer thread has nobody to report to
+            import traceback
+            self.out("PLAY claim-timeout-error " + repr(e) + " " + traceback.format_exc().replace("\n", "|"))
+
+    def _claim_timeout(self, hand, window):
+        with self.lock:
+            if hand is not self.hand or window != self.claim_window or hand.phase not in ("claim", "rob"):
+                return
+            notes = []
+            for chair in sorted(hand.waiting):
+                if chair not in hand.waiting or hand.phase not in ("claim", "rob"):
+                    break
+                if hand.phase == "rob":
+                    notes += hand.rob_answer(chair, ("pass",))
+                else:
+                    notes += hand.answer(chair, ("pass",))
+            if notes:
+                self.out("PLAY claim-timeout")
+            notes += self.move_on(hand)
+            self.push(notes)
 
     def on_ready(self, conn):
         with self.lock:
