@@ -75,8 +75,10 @@ struct Lobby {
                            (display.empty() ? std::string("\"QT_QPA_PLATFORM\": \"offscreen\"")
                                             : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display +
                                                   // The X keyboard library reads past a string
-                                                  // end that strict checks report.
-                                                  "\", \"ASAN_OPTIONS\": \"detect_leaks=1:abort_on_error=1\"") +
+                                                  // end that strict checks report; the web
+                                                  // engine of the results pane leaks from
+                                                  // libraries it unloads.
+                                                  "\", \"ASAN_OPTIONS\": \"detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0\"") +
                            "}" + extraJson + "}";
         auto table = dir.Write("table.json", json);
         errFile = (dir / "stderr.txt").string();
