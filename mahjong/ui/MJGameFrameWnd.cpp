@@ -31,12 +31,15 @@ bool CMJGameFrameWnd::OnCreate() {
 }
 
 bool CMJGameFrameWnd::CreateDialogBar() {
-    // A slim strip along the top with a border below it.
+    // A strip along the top with a border below it, tall enough for the
+    // skin's button in the frame's top right corner to sit on it rather
+    // than on the panes.
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("DialogBar%1").arg(kDialogBarId));
-    bar->setFrameShape(QFrame::HLine);
-    bar->setFrameShadow(QFrame::Sunken);
-    bar->setFixedHeight(2);
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setFrameShadow(QFrame::Raised);
+    const auto* skinButton = findChild<QWidget*>(QStringLiteral("skinButton"));
+    bar->setFixedHeight(skinButton ? skinButton->sizeHint().height() + 4 : 4);
     setMenuWidget(bar);
     m_pDialogBar = bar;
     return true;

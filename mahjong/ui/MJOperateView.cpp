@@ -52,8 +52,9 @@ void CMJOperateView::LoadSkin() {
     const QPixmap* bk = platform::ui::skinppGetBitmapRes("OperateBK");
     m_background = bk ? *bk : QPixmap();
     if (CSkinManager* skins = m_pMJApp ? m_pMJApp->GetSkinManager() : nullptr) {
-        m_nButtonWidth = skins->GetButtonWidth();
-        m_nButtonHeight = skins->GetButtonHeight();
+        // A skin without the sizes keeps the defaults rather than hiding the buttons.
+        if (const int w = skins->GetButtonWidth(); w > 0) m_nButtonWidth = w;
+        if (const int h = skins->GetButtonHeight(); h > 0) m_nButtonHeight = h;
     }
     if (m_buttons[0]) RecalcLayout(width(), height());
     update();
