@@ -19,10 +19,13 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-// The output of a shell command (bounded by `timeout` where it could wait).
+// The X display the commands below talk to: the test's own.
+std::string gDisplay;
+
+// The output of a shell command run on the test's display.
 std::string Shell(const std::string& cmd) {
     std::string out;
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
+    if (FILE* f = ::popen(("export DISPLAY=" + gDisplay + "; " + cmd).c_str(), "r")) {
         char buf[512];
         while (std::fgets(buf, sizeof buf, f)) out += buf;
         ::pclose(f);
@@ -69,7 +72,7 @@ Screen DisplaySize() {
 // Saves the display as a PNG.
 bool Screenshot(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    return std::system(("import -window root '" + path + "' 2>/dev/null").c_str()) == 0;
+    return Shell("import -window root '" + path + "' 2>/dev/null && echo saved").find("saved") != std::string::npos;
 }
 
 // How many pixels of the rectangle are dark (text, pictures) in a screenshot.
@@ -122,10 +125,17 @@ struct Panes {
 
 class TableWindow : public ::testing::Test {
 protected:
+    // Each test has an X server of its own, so that no other test's window
+    // lies over the points it clicks or takes the keys it types.
     void SetUp() override {
-        display = std::getenv("DISPLAY");
-        if (display == nullptr) GTEST_SKIP() << "needs an X display";
-        if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "needs xdotool";
+        if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
+            GTEST_SKIP() << "needs xdotool and Xvfb";
+        }
+        ASSERT_TRUE(xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
+        auto number = xvfb.ReadLine(10s);
+        ASSERT_TRUE(number && !number->empty());
+        display = ":" + *number;
+        gDisplay = display;
     }
 
     // Starts the server with `extra` options, the lobby and the client, and
@@ -149,7 +159,8 @@ protected:
         EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
     }
 
-    const char* display = nullptr;
+    ChildProcess xvfb;
+    std::string display;
     Keys keys;
     Server server;
     Lobby lobby;
