@@ -419,7 +419,6 @@ private:
     };
 
     void RecordFrameTime(std::uint32_t ms);
-    void StretchToDevice(const CDisplaySurface& from);
     void DrawFrameTime();
     void DrawInvalidAreas();
     void ResendIfMouseLeft(CEngineEntity* entity);
