@@ -73,7 +73,13 @@ void CEngineGame::MessageBox(MESSAGEBOXREC& rec) {
     const bool buttons = (rec.nFlags & (MSGBOX_OK | MSGBOX_CANCEL)) != 0;
     const CANVASDATA* data = box->Data();
     if (!data) return;
-    if (buttons) box->ResizeTo(int(data->px.nWidth), int(data->px.nHeight) + 2 * s);
+    if (buttons) {
+        // Wide enough that the buttons (3s each, at a third and two thirds
+        // of the width) neither overlap nor stick out: a click on Cancel
+        // must never land on OK.
+        const int least = (rec.nFlags & MSGBOX_CANCEL) && (rec.nFlags & MSGBOX_OK) ? 9 * s : 3 * s;
+        box->ResizeTo(std::max(int(data->px.nWidth), least), int(data->px.nHeight) + 2 * s);
+    }
     const int canvasWidth = int(data->px.nWidth), canvasHeight = int(data->px.nHeight);
     box->SetSize(canvasWidth, canvasHeight + s);
 
