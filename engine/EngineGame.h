@@ -276,8 +276,8 @@ public:
     CEngineEntity* GetEntity(std::uint32_t id) const { return m_system.GetEntity(id); }
     void ShowEntity(CEngineEntity* entity, bool show);
     // Whether the entity under the mouse is this one; 0 for a null entity.
-    int MoveEntityTo(CEngineEntity* entity, int x, int y);
-    int MoveEntityBy(CEngineEntity* entity, int dx, int dy);
+    int MoveEntityTo(CEngineEntity* entity, int x, int y) { return MoveEntity(entity, x, y, false); }
+    int MoveEntityBy(CEngineEntity* entity, int dx, int dy) { return MoveEntity(entity, dx, dy, true); }
     bool IsMouseOver(const CEngineEntity* entity) const;
     int AddChildEntity(std::uint32_t parent, std::uint32_t child, std::uint32_t flags) {
         return m_system.AddChildEntity(parent, child, flags);
@@ -429,6 +429,7 @@ private:
     void DrawFrameTime();
     void DrawInvalidAreas();
     void ResendIfMouseLeft(CEngineEntity* entity);
+    int MoveEntity(CEngineEntity* entity, int x, int y, bool relative);
     // A self-removing button of 3s x 2s centred at (x, y), linked to the box
     // so it moves, shows, fades and dies with it.
     void AddMessageBoxButton(CEngineEntity& box, int x, int y, int s, std::string_view caption, std::uint32_t code,
