@@ -17,7 +17,8 @@
 //   2. Once, with the view's surface and client size: InitScreen(); write
 //      the view's screen position with SetViewOrigin(); OnScreenInit(),
 //      OnScreenReady().
-//   3. On entering the game: start a 1 ms frame timer and a 100 ms hover
+//   3. On entering the game: start a frame timer as short as the host allows
+//      (frames are paced here, at the frame interval) and a 100 ms hover
 //      timer (its id from ResourceManager::NewId); OnGameEnter(),
 //      OnGameStart(), and OnRelayout() when the screen was set up first.
 //   4. Every frame-timer tick: OnFrameTimer(); when it returns true, repaint
@@ -33,9 +34,11 @@
 //      (Windows virtual-key codes) go to the On... input calls.
 //   7. On destruction: Shutdown().
 //
-// A "DC" of the original design is a CDisplaySurface here: a pixel buffer of
-// the screen's depth. InitScreen takes the window's surface only for its
-// depth; the game keeps buffers of its own and the host copies the shown one.
+// The buffers are CDisplaySurfaces: pixel buffers of the screen's depth.
+// InitScreen takes the window's surface only for its depth; the game keeps
+// buffers of its own and the host copies the shown one. The logical buffer
+// holds the scene; the device buffer a copy with the overlay drawn on it;
+// the stretch buffer the scene scaled to the view when the sizes differ.
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -114,8 +117,9 @@ struct ENGINEARRAY {
 // The frame of a picture: index modulo the frame count, frames stacked one
 // below the other; all zeros for an unknown picture.
 PICTUREFRAME GetPictureFrame(ResourceManager& resources, std::uint32_t key, int index);
-// A new zeroed memory block of elementSize x (count + extra) bytes (twice
-// count when extra is 0), holding the old elements; the old block is freed.
+// A new zeroed memory block of elementSize x (count + extra) elements (twice
+// count when extra is 0, and always at least one more than count, so an
+// empty array grows too), holding the old elements; the old block is freed.
 // count becomes the new capacity. Null (count unchanged) when it cannot grow.
 void* GrowArray(ResourceManager& resources, void* block, std::uint32_t elementSize, std::uint32_t& count,
                 std::uint32_t extra);

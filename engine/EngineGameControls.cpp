@@ -4,6 +4,7 @@
 #include "engine/EngineControl.h"
 #include "engine/EngineGame.h"
 #include "engine/SelfRemovingButton.h"
+#include "script/ScriptEngine.h"
 
 CSelfRemovingButton* CEngineGame::CreateButtonControl(std::uint32_t code, std::uint32_t target, int x, int y,
                                                       int width, int height, bool shown, EngineData data) {
@@ -54,5 +55,11 @@ void CEngineGame::AddMessageBoxButton(CEngineEntity& box, int x, int y, int s, s
 // The script interpreter comes with the engine's script host.
 void CEngineGame::CreateScriptObject() {}
 
-std::size_t CEngineGame::GetLoadedScriptCount() const { return 0; }
-std::size_t CEngineGame::GetRunningScriptCount() const { return 0; }
+std::size_t CEngineGame::GetLoadedScriptCount() const {
+    const CScriptEngine* script = GetScriptEngine();
+    return script ? script->GetLoadedCount() : 0;
+}
+std::size_t CEngineGame::GetRunningScriptCount() const {
+    const CScriptEngine* script = GetScriptEngine();
+    return script ? script->GetRunningCount() : 0;
+}
