@@ -62,6 +62,7 @@
 #include "engine/SystemCommands.h"
 
 class CCanvasEntity;
+class CEngineScriptHost;
 class CFontRenderer;
 class CMouseManager;
 class CScriptEngine;
@@ -241,6 +242,9 @@ public:
     // ---- State ----
     CEngineSystem& GetSystemObject() { return m_system; }
     CMouseManager* GetMouseManager() const { return m_pMouse; }
+    // The script host CreateScriptObject made; null before Init, after
+    // Shutdown, or when a game made none.
+    CEngineScriptHost* GetScriptHost() const { return m_pScriptHost; }
     bool IsInitialised() const { return m_bInitialised; }
     int GetLogicalWidth() const { return m_nLogicalWidth; }
     int GetLogicalHeight() const { return m_nLogicalHeight; }
@@ -463,7 +467,8 @@ private:
     bool m_bLog = false;
     bool m_bShowInvalidAreas = false;
     std::vector<std::uint32_t> m_pendingTexts;
-    CMouseManager* m_pMouse = nullptr;  // an extension object of the system
+    CMouseManager* m_pMouse = nullptr;            // an extension object of the system
+    CEngineScriptHost* m_pScriptHost = nullptr;  // likewise
 
     // Overlay pen colour (COLORREF) of the invalid-area outlines.
     static constexpr std::uint32_t kOverlayPen = 0x2DFE27;
