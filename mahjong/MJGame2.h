@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -145,6 +146,43 @@ public:
     // Sets the start position of a hand place.
     virtual void LayoutHandPlace(int seat, int place, MJTILE& tile) { (void)seat, (void)place, (void)tile; }
 
+    // ---- Player actions (MJGame2Events.cpp) ------------------------------------
+    // Each does nothing for an onlooker. The discard answers 1 when the
+    // server took it; the flower 1 when a replacement tile follows.
+    virtual void OnPass();
+    virtual int DiscardTile(int place);
+    virtual int DeclareFlower(int place);
+    // The replacement tile after a kong (MJ_EVENT_GANG_TILE) or a flower
+    // (MJ_EVENT_FLOWER_TILE). The drawn table hands it over 200 ms later as
+    // that engine event; here it is taken at once.
+    virtual void QueueReplacement(int code, const MJDRAWREPLY& reply) { OnReplacementTile(code, reply); }
+    virtual void OnReplacementTile(int code, const MJDRAWREPLY& reply);
+    // Marks the joker just taken into place 0; the drawn table shows the mark
+    // over its picture and takes it away a second later.
+    virtual void ShowJokerMark();
+    // Hides or shows the operation buttons of a claim.
+    virtual void ShowOperateButtons(int show) { (void)show; }
+    // The local player's discard flies from its hand place to the current
+    // tile; the drawn table animates it and sends the flight's end event.
+    virtual void FlyDiscard(int place, int tile) { (void)place, (void)tile; }
+
+    // ---- Trustee mode, the layer's own default (the product replaces it) -------
+    // Switches the mode on when the indicator is hidden, off when it is shown.
+    virtual void ToggleTrustee();
+    // One move at most on a count-down tick while the mode is on: passes every
+    // claim and discards the drawn tile, or the first after it that is no joker.
+    virtual void TrusteeStep();
+    // The indicator is the one record of whether the mode is on. Here it is a
+    // flag; the drawn table shows its picture and runs its colour cycle.
+    virtual int IsTrusteeIndicatorShown() { return m_bTrusteeShown; }
+    virtual void ShowTrusteeIndicator(int show) { m_bTrusteeShown = show ? 1 : 0; }
+    // On: a left click or a right-button press anywhere on the table reaches
+    // the switch again, and the layer's own 托管 control takes no click.
+    virtual void SetTrusteeMouse(int on) { (void)on; }
+    // 1 when the operation button of the claim option (kMJOption*) is offered.
+    virtual int IsOptionOffered(int option);
+    int m_bTrusteeShown = 0;
+
     // ---- Trustee mode ------------------------------------------------------------
     // Counts one own turn whose count-down ran out and on which the hand flow
     // played for the player; returns 1 when that makes the third in a row,
@@ -168,4 +206,19 @@ protected:
     // The head naming the chair that follows the own chair and its player.
     MJREQUEST OnBehalfHead();
     MJSENDER OwnSender();
+    // 1 for a tile id this table deals.
+    int IsDealtTile(int tile);
+    int ClaimSeconds();
+    int DiscardSeconds();
 };
+
+// The mahjong game's own engine events.
+inline constexpr int MJ_EVENT_GANG_TILE = 210007;    // the replacement tile after a kong
+inline constexpr int MJ_EVENT_FLOWER_TILE = 210008;  // the replacement tile after a flower
+
+// One step of the trustee indicator's colour cycle: three bytes from `rand`
+// (each taken & 0xFF) make the new red, green and blue. The colour key
+// 0xFF00FF and white are skipped: then 0 and `colour` unchanged. Otherwise
+// `colour` becomes the new COLORREF and 1 says that every pixel of the old
+// colour is to be given the new one.
+int MJColorCycleStep(std::uint32_t& colour, const std::function<int()>& rand);

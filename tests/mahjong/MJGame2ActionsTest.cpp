@@ -1,0 +1,265 @@
+// The player's actions on the model against a recording connection: what is
+// sent, and that the table changes only once the server took the request.
+// Also the layer's own trustee mode and its indicator's colour cycle.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mahjong/MJGame2.h"
+#include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/RecordingConnection.h"
+#include "tests/mahjong/TileIds.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ActionGame : public CMJGame2 {
+public:
+    using CMJGame2::CMJGame2;
+    Calls calls;
+    int GetTileCount() override { return 144; }
+    unsigned GetRuleFlags() override { return 0x81092003; }
+    void EnableAllOperateButtons(int on) override { calls.push_back("buttons " + std::to_string(on)); }
+    void PlayTableSound(int sound, int flags) override {
+        calls.push_back("sound " + std::to_string(sound) + " " + std::to_string(flags));
+    }
+    void FlyDiscard(int place, int tile) override {
+        calls.push_back("fly " + std::to_string(place) + " " + std::to_string(tile));
+    }
+    void CheckOwnGang() override { calls.push_back("own gang"); }
+    void OfferWinOnDraw(int options) override { calls.push_back("win " + std::to_string(options)); }
+    void RefreshTable(int part) override { calls.push_back("refresh " + std::to_string(part)); }
+};
+
+struct Actions : ::testing::Test {
+    FakeMJHost host;
+    ActionGame game{host};
+    RecordingConnection conn;
+    Actions() {
+        host.connection = &conn;
+        host.seatHost.chairNo = host.chairNo;
+        host.info.Set(72, 15);   // discard-turn seconds
+        host.info.Set(156, 8);   // claim-window seconds
+        host.info.Set(136, Suit(0, 9));  // the joker face
+        game.ClearTable();
+        game.SetClockPos(6);
+    }
+    auto& Hand() { return game.m_mjHand[kMJLocalSeat]; }
+    void Stand(std::vector<int> ids, int first = 0) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            MJTILE& t = Hand()[static_cast<std::size_t>(first) + i];
+            t.nId = ids[i];
+            t.bInUse = t.bStanding = 1;
+        }
+    }
+    std::vector<int> Standing() {
+        std::vector<int> ids;
+        for (const MJTILE& t : Hand())
+            if (t.bInUse && t.bStanding) ids.push_back(t.nId);
+        return ids;
+    }
+};
+
+TEST_F(Actions, ADiscardChangesTheTableOnlyWhenTheServerTookIt) {
+    const std::vector<int> hand = {Suit(1, 5), Suit(0, 1), Suit(0, 2), Suit(2, 7)};
+    for (int refused : {229450, 10100, 1030, 1031}) {
+        Stand(hand);
+        conn.replyCode = refused;
+        game.m_nClockSeconds = 11;
+        EXPECT_EQ(game.DiscardTile(2), 0) << refused;
+        EXPECT_EQ(Standing(), hand) << refused;
+        EXPECT_EQ(game.m_mjCurrent[kMJLocalSeat].bInUse, 0) << refused;
+        EXPECT_EQ(game.m_nClockSeconds, 11) << refused;
+        EXPECT_TRUE(game.calls.empty()) << refused;
+    }
+    conn.sent.clear();
+    conn.replyCode = 10;
+    EXPECT_EQ(game.DiscardTile(2), 1);
+    ASSERT_EQ(conn.sent.size(), 1u);
+    EXPECT_EQ(conn.sent[0].code, MJ_REQ_DISCARD);
+    EXPECT_EQ(conn.sent[0].body.size(), 108u);
+    EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), Suit(0, 2));
+    const MJTILE& current = game.m_mjCurrent[kMJLocalSeat];
+    EXPECT_EQ(current.nId, Suit(0, 2));
+    EXPECT_EQ(current.nFace, 1);
+    EXPECT_EQ(game.m_nClockSeconds, 8);
+    EXPECT_EQ(game.KX_GetPointTo(), 4);
+    EXPECT_EQ(game.calls, (Calls{"fly 2 " + std::to_string(Suit(0, 2)), "sound 29103 1"}));
+    // The drawn tile at place 0 joins the hand, the rest close up.
+    auto left = Standing();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<int>{Suit(0, 1), Suit(1, 5), Suit(2, 7)}));
+    EXPECT_EQ(Hand()[0].bInUse, 0);
+}
+
+TEST_F(Actions, AFlowerWithAndWithoutAReplacement) {
+    struct Case {
+        const char* name;
+        int result, replyTile, wallPlace;
+        int declared;     // DeclareFlower's result
+        bool changed;     // the flower left the hand
+        int seconds, clock;
+    };
+    const Case cases[] = {
+        {"replacement", 1, Suit(2, 3), 40, 1, true, 15, 6},
+        {"wall used up", 0, -1, 0, 0, true, 8, 4},
+        {"request failed", 0, -2, 0, 0, false, 11, 6},
+    };
+    for (const Case& c : cases) {
+        game.ClearTable();
+        game.SetClockPos(6);
+        game.m_nClockSeconds = 11;
+        game.m_mjWall[40].bInUse = 1;
+        Stand({Suit(0, 4), Flower(3), Suit(1, 1)});
+        conn.result = c.result;
+        conn.reply = {};
+        conn.reply.words = {0, c.replyTile, c.wallPlace, 8};
+        EXPECT_EQ(game.DeclareFlower(1), c.declared) << c.name;
+        const auto standing = Standing();
+        EXPECT_EQ(std::count(standing.begin(), standing.end(), Flower(3)) == 0, c.changed) << c.name;
+        EXPECT_EQ(game.m_mjFlower[kMJLocalSeat][0].bInUse != 0, c.changed) << c.name;
+        EXPECT_EQ(game.m_nClockSeconds, c.seconds) << c.name;
+        EXPECT_EQ(game.KX_GetPointTo(), c.clock) << c.name;
+    }
+    // The replacement took place 0 and freed its wall place.
+    game.ClearTable();
+    game.m_mjWall[40].bInUse = 1;
+    Stand({Suit(0, 4), Flower(3), Suit(1, 1)});
+    conn.result = 1;
+    conn.reply.words = {0, Suit(0, 9, 2), 40, 8};
+    game.calls.clear();
+    ASSERT_EQ(game.DeclareFlower(1), 1);
+    EXPECT_EQ(Hand()[0].nId, Suit(0, 9, 2));
+    EXPECT_EQ(Hand()[0].bJokerMark, 1);
+    EXPECT_EQ(game.m_mjWall[40].bInUse, 0);
+    EXPECT_EQ(game.calls.back(), "win 8");
+}
+
+TEST_F(Actions, AReplacementOutsideTheTableIsNotTaken) {
+    for (auto [tile, place] : {std::pair{150, 3}, std::pair{-7, 3}, std::pair{Suit(1, 1), 400}}) {
+        game.ClearTable();
+        game.calls.clear();
+        MJDRAWREPLY reply;
+        reply.words = {0, tile, place, 0};
+        game.OnReplacementTile(MJ_EVENT_FLOWER_TILE, reply);
+        if (place == 400) {
+            EXPECT_EQ(Hand()[0].nId, Suit(1, 1));
+            EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "refresh 1"), 0);
+        } else {
+            EXPECT_EQ(Hand()[0].bInUse, 0) << tile;
+            EXPECT_TRUE(game.calls.empty()) << tile;
+        }
+    }
+}
+
+TEST_F(Actions, AnOnlookerSendsNothing) {
+    host.lookOn = 1;
+    Stand({Suit(0, 4), Flower(3)});
+    game.m_mjClaim[kMJOptionPass].bOffered = 1;
+    EXPECT_EQ(game.DiscardTile(0), 0);
+    EXPECT_EQ(game.DeclareFlower(1), 0);
+    game.OnPass();
+    game.m_nTrustee = 3;
+    game.ToggleTrustee();
+    EXPECT_TRUE(conn.sent.empty());
+    EXPECT_EQ(game.m_nTrustee, 3u);
+}
+
+// ---- The layer's own trustee mode ------------------------------------------
+
+TEST_F(Actions, DefaultTrusteeSwitchesByItsIndicator) {
+    game.ToggleTrustee();
+    EXPECT_EQ(game.IsTrusteeIndicatorShown(), 1);
+    EXPECT_EQ(game.m_nTrustee, 3u);
+    game.ToggleTrustee();
+    EXPECT_EQ(game.IsTrusteeIndicatorShown(), 0);
+    EXPECT_EQ(game.m_nTrustee, 0u);
+    EXPECT_EQ(host.chat, (std::vector<std::string>{
+                             "<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n",
+                             "<c=255>[系统]<c=4953725>系统托管终止!\r\n"}));
+}
+
+TEST_F(Actions, DefaultTrusteePassesEveryClaimAndDiscardsTheDrawnTile) {
+    game.m_nTrustee = 3;
+    const int joker = Suit(0, 9, 1);
+    struct Case {
+        const char* name;
+        std::vector<int> hand;  // from place 0
+        bool pass;
+        int clock;
+        std::uint32_t code;  // the request sent on the second tick, 0 none
+        int tile;            // the tile it names
+    };
+    const Case cases[] = {
+        {"claim window", {-1, Suit(1, 1), Suit(1, 2)}, true, 2, MJ_REQ_PASS, -1},
+        {"win offered with pass", {Suit(2, 2), Suit(2, 2), Suit(2, 3)}, true, 6, MJ_REQ_PASS, -1},
+        {"drawn tile", {Suit(2, 2), Suit(1, 1), Suit(1, 2)}, false, 6, MJ_REQ_DISCARD, Suit(2, 2)},
+        {"drawn joker", {joker, Suit(1, 1), Suit(1, 2)}, false, 6, MJ_REQ_DISCARD, Suit(1, 1)},
+        {"drawn flower", {Flower(2), Suit(1, 1)}, false, 6, MJ_REQ_FLOWER, Flower(2)},
+        {"jokers only", {joker, Suit(0, 9, 2)}, false, 6, 0, -1},
+        {"not his turn", {-1, Suit(1, 1)}, false, 2, 0, -1},
+    };
+    for (const Case& c : cases) {
+        game.ClearTable();
+        conn.sent.clear();
+        for (std::size_t i = 0; i < c.hand.size(); ++i)
+            if (c.hand[i] != -1) Stand({c.hand[i]}, static_cast<int>(i));
+        game.m_mjClaim[kMJOptionPass].bOffered = c.pass;
+        game.SetClockPos(c.clock);
+        game.m_nTrusteeTick = 0;
+        game.TrusteeStep();
+        EXPECT_TRUE(conn.sent.empty()) << c.name << ": moved on the first tick";
+        game.TrusteeStep();
+        if (c.code == 0) {
+            EXPECT_TRUE(conn.sent.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(conn.sent.size(), 1u) << c.name;
+        EXPECT_EQ(conn.sent[0].code, c.code) << c.name;
+        if (c.code == MJ_REQ_DISCARD) EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), c.tile) << c.name;
+        if (c.code == MJ_REQ_FLOWER) EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 16), c.tile) << c.name;
+    }
+}
+
+TEST_F(Actions, DefaultTrusteeCountsOnlyTicksThatMayMove) {
+    game.m_nTrustee = 3;
+    Stand({Suit(2, 2), Suit(1, 1)});
+    game.SetClockPos(2);
+    for (int i = 0; i < 5; ++i) game.TrusteeStep();
+    EXPECT_EQ(game.m_nTrusteeTick, 0u);
+    game.SetClockPos(6);
+    game.TrusteeStep();
+    EXPECT_TRUE(conn.sent.empty());
+    game.TrusteeStep();
+    EXPECT_EQ(conn.sent.size(), 1u);
+    game.m_nTrustee = 2;  // off: no move at all
+    game.TrusteeStep();
+    game.TrusteeStep();
+    EXPECT_EQ(conn.sent.size(), 1u);
+}
+
+TEST(MJColorCycle, NeverTurnsToTheColourKeyOrWhite) {
+    struct Case {
+        std::vector<int> bytes;
+        int changed;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {{0x112, 0x34, 0x56}, 1, 0x563412},  // only the low byte counts
+        {{0xFF, 0x00, 0xFF}, 0, 0x0000FF},
+        {{0xFF, 0xFF, 0xFF}, 0, 0x0000FF},
+        {{0xFE, 0xFF, 0xFF}, 1, 0xFFFFFE},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t colour = 0x0000FF;  // pure red, as the cycle starts
+        std::size_t next = 0;
+        const int changed = MJColorCycleStep(colour, [&] { return c.bytes[next++]; });
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(next, 3u);
+    }
+}
+
+}  // namespace
