@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "engine/EngineData.h"
 #include "mahjong/MJConnectionInterface.h"
 #include "mahjong/MJGame.h"
 #include "mahjong/MJNotifyBodies.h"
@@ -146,12 +147,98 @@ public:
     // Sets the start position of a hand place.
     virtual void LayoutHandPlace(int seat, int place, MJTILE& tile) { (void)seat, (void)place, (void)tile; }
 
-    // ---- Player actions (MJGame2Events.cpp) ------------------------------------
-    // Each does nothing for an onlooker. The discard answers 1 when the
-    // server took it; the flower 1 when a replacement tile follows.
+    // ---- Game events (MJGame2Events.cpp) ---------------------------------------
+    // The engine hands every queued game event here; the codes go by range
+    // to the animation, tile, button and table events, anything else to the
+    // product's own buttons. Nonzero frees the message's data.
+    virtual int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target);
+    virtual int OnAnimEvent(std::uint32_t code, EngineData& data);
+    virtual int OnTileEvent(std::uint32_t code, EngineData& data);
+    virtual int OnButtonEvent(std::uint32_t code, EngineData& data);
+    virtual int OnTableEvent(std::uint32_t code, EngineData& data);
+    virtual int OnExtraEvent(std::uint32_t code, EngineData& data, std::uint32_t target) {
+        (void)code, (void)data, (void)target;
+        return 1;
+    }
+    // The binding record whose tile control is the given one, or null.
+    MJBIND* FindBindingByControl(std::uint32_t control);
+
+    // ---- Player actions (MJGame2Actions.cpp) -----------------------------------
+    // Each does nothing for an onlooker. Requests that wait change the table
+    // only on the server's 10; 210050 leaves the claim pending for the end of
+    // the count-down; any other answer changes nothing.
+    virtual void OnPeng();
+    virtual void OnGang();
+    virtual void OnChi();
+    virtual int OnHu() { return DeclareWin(); }
+    // 0 for a pending win (210050) or one that was not sent, else 1.
+    virtual int DeclareWin();
     virtual void OnPass();
+    // A click on a standing tile in the own discard turn: a flower is
+    // declared, any other tile discarded.
+    virtual void OnTileClick(const MJBIND& bind);
+    // 1 when the server took the discard.
     virtual int DiscardTile(int place);
+    virtual void DrawTile();
+    // 1 when a replacement tile follows.
     virtual int DeclareFlower(int place);
+    virtual int ExecPeng();
+    // The pair is the two raised tiles, or the one candidate pair of the
+    // option when one tile is raised; returns the chow test's result.
+    virtual int ExecChi();
+    virtual int ExecExposedGang();
+    virtual int ExecConcealedGang(int tile);
+    virtual int ExecAddedGang(int tile);
+    // Clicks in a kong or chow choice: a tile is raised or lowered; a
+    // complete choice is executed.
+    virtual void OnGangChoiceClick(const MJBIND& bind);
+    virtual void OnChiChoiceClick(const MJBIND& bind);
+    // Locks every standing tile that takes no part in the choice.
+    virtual void MarkGangCandidates();
+    virtual void MarkChiCandidates();
+    // Moves the dragged standing tile to the target place, shifting those in
+    // between; -1 is the last standing place.
+    virtual void DropHandTile(int target);
+    // The 排序 button's sort; the drawn table runs the sweep first.
+    virtual void SortLocalHand();
+
+    // Hooks of the drawn table for the actions.
+    virtual void ShowOperateButton(int button, int show) { (void)button, (void)show; }
+    // The 杠 (button 2) or 吃 (3) button in its cancel frame, or back.
+    virtual void SetCancelFrame(int button, int cancel) { (void)button, (void)cancel; }
+    virtual void FlyDrawnTile(int tile) { (void)tile; }
+    // A hand tile's picture in the raised or the normal row.
+    virtual void ShowTileRaised(const MJBIND& bind, int raised) { (void)bind, (void)raised; }
+    virtual void RestoreHandPositions() {}
+    virtual void SetWaitCursor(int on) { (void)on; }
+    virtual void StartDealAnimation() {}
+    virtual void ShowSeatHand(int seat) { (void)seat; }
+    virtual void RevealFlowers() {}
+    virtual void ShowSeatFlowers(int seat) { (void)seat; }
+    virtual void OnAfterDeal() {}
+    virtual void OnStart() {}
+    virtual void RequestLookOn() {}
+    virtual void ToggleMusic() {}
+    virtual void NextSkinStyle() {}
+    virtual void SaveScreenshot() {}
+    virtual void OnButtonHover(EngineData& data) { (void)data; }
+    virtual void OnTileHover(const MJBIND& bind, int enter) { (void)bind, (void)enter; }
+    virtual void OnTileDragStart(const MJBIND& bind) { (void)bind; }
+    virtual void OnTileDragMove(const MJBIND& bind, EngineData& data) { (void)bind, (void)data; }
+    virtual void OnTileDrop(const MJBIND& bind) { (void)bind; }
+    virtual void OnClockFrame(EngineData& data) { (void)data; }
+    virtual void SetArrowCursor() {}
+    virtual void HideNoteBoard() {}
+    virtual void OnDrawFlightEnd() { UpdateHand(kMJLocalSeat); }
+    virtual void OnDiscardFlightEnd();
+    virtual void OnSortSweepEnd() { SortLocalHand(); }
+    virtual void RemoveJokerMark();
+
+    // 1 from a claim execution the server left pending (210050) until the
+    // count-down's end executes it.
+    int m_bClaimPending = 0;
+
+    // ---- Replacement tiles and the action hooks of the drawn table ---------------
     // The replacement tile after a kong (MJ_EVENT_GANG_TILE) or a flower
     // (MJ_EVENT_FLOWER_TILE). The drawn table hands it over 200 ms later as
     // that engine event; here it is taken at once.
@@ -210,6 +297,17 @@ protected:
     int IsDealtTile(int tile);
     int ClaimSeconds();
     int DiscardSeconds();
+    // The tile's counting index, 0 for one outside the counting table.
+    int FaceIndex(int tile);
+    // A claim execution's reply: 1 for 10; 210050 leaves the claim pending
+    // in the given choice state.
+    int ClaimOutcome(int code, int choice);
+    void StartOwnTurnAfterClaim();
+    void AfterOwnGang(MJMeldBody& body, const MJDRAWREPLY& reply);
+    // The tile just discarded by the chair, taken by a claim.
+    void FreeCurrentTile(int chair);
+    // Raises or lowers a standing tile in a choice; null when it may not be picked.
+    MJTILE* ToggleRaised(const MJBIND& bind);
 };
 
 // The mahjong game's own engine events.

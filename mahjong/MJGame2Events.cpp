@@ -1,123 +1,166 @@
-// CMJGame2's player actions on the model: each sends its request, waits for
-// the reply where the request waits, and changes the table only once the
-// server took it. Pictures, flights and timers go through the hooks that the
-// drawn table overrides.
+// CMJGame2's game events: the engine's controls queue them with the game's
+// own codes, and the event pump hands them to OnGameEvent, which routes them
+// by range. Tile events find their tile through the control under the
+// cursor; an event without that data, or whose control binds no tile, ends
+// here.
 
-#include <cstddef>
-
-#include "client/GameInfo.h"
+#include "engine/MouseState.h"
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJGameHost.h"
 
 namespace {
 
-constexpr int kClockAtLocalPlayer = 6;
-constexpr int kClockAfterDiscard = 4;
-constexpr int kSoundDiscard = 29103;
-constexpr int kSoundFlower = 29104;
-constexpr int kVoiceFlower = 12;
-// A reply word that no reply carries: the request itself failed.
-constexpr int kNoReply = -2;
+// Event codes of the mahjong game.
+enum : std::uint32_t {
+    kFirstEvent = 210001,
+    kLastAnimEvent = 210009,
+    kLastTileEvent = 210022,
+    kLastButtonEvent = 210038,
+    kLastTableEvent = 210061,
+
+    kDiceEnd = 210002,
+    kDealSeat = 210003,
+    kDealEnd = 210004,
+    kFlowerSeat = 210005,
+    kFlowerShowEnd = 210006,
+
+    kWatchEnter = 210011,
+    kWatchLeave = 210012,
+    kTileEnter = 210013,
+    kTileLeave = 210014,
+    kPengChoiceClick = 210015,
+    kGangChoiceClick = 210016,
+    kChiChoiceClick = 210017,
+    kDiscardClick = 210018,
+    kDragStart = 210019,
+    kDragMove = 210020,
+    kDrop = 210021,
+
+    kStart = 210023,
+    kLookOn = 210024,
+    kChi = 210025,
+    kPeng = 210026,
+    kGang = 210027,
+    kHu = 210028,
+    kPass = 210029,
+    kMusic = 210030,
+    kSkin = 210031,
+    kSort = 210032,
+    kTrustee = 210033,
+    kTrusteeClick = 210034,
+    kTrusteeRightPress = 210035,
+    kButtonHover = 210036,
+    kScreenshot = 210037,
+
+    kClockFrame = 210040,
+    kControlLeft = 210052,
+    kSkinChanged = 210054,
+    kDrawFlightEnd = 210056,
+    kDiscardFlightEnd = 210057,
+    kSortSweepEnd = 210058,
+    kJokerMarkEnd = 210060,
+};
 
 }  // namespace
 
-int CMJGame2::IsDealtTile(int tile) { return tile >= 0 && tile < GetTileCount() ? 1 : 0; }
-
-int CMJGame2::ClaimSeconds() {
-    CGameInfo* info = GetGameInfo();
-    return info ? info->GetClaimSeconds() : 0;
+int CMJGame2::OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) {
+    if (code >= kFirstEvent && code <= kLastAnimEvent) return OnAnimEvent(code, data);
+    if (code > kLastAnimEvent && code <= kLastTileEvent) return OnTileEvent(code, data);
+    if (code > kLastTileEvent && code <= kLastButtonEvent) return OnButtonEvent(code, data);
+    if (code > kLastButtonEvent && code <= kLastTableEvent) return OnTableEvent(code, data);
+    return OnExtraEvent(code, data, target);
 }
 
-int CMJGame2::DiscardSeconds() {
-    CGameInfo* info = GetGameInfo();
-    return info ? info->GetDiscardSeconds() : 0;
-}
-
-void CMJGame2::OnPass() {
-    if (Host().IsLookOn()) return;
-    EnableAllOperateButtons(0);
-    SendPass();
-}
-
-int CMJGame2::DiscardTile(int place) {
-    if (Host().IsLookOn() || place < 0 || place >= kMJConcealed) return 0;
-    MJTILE& t = m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)];
-    if (!t.bInUse || !t.bStanding || !IsDealtTile(t.nId)) return 0;
-    const int tile = t.nId;
-    if (!MJDiscardAccepted(SendDiscard2(tile))) return 0;
-
-    MJTILE& current = m_mjCurrent[kMJLocalSeat];
-    current.nId = tile;
-    current.bInUse = 1;
-    current.nFace = 1;
-    FlyDiscard(place, tile);
-    PlayTableSound(kSoundDiscard, 1);
-    ShowOperateButtons(0);
-
-    SetChoiceState(0);
-    m_bDiscardPhase = 0;
-    m_nClockSeconds = ClaimSeconds();
-    MoveClockHand(kClockAtLocalPlayer, kClockAfterDiscard);
-
-    RemoveHandTile(kMJLocalSeat, tile);
-    CompactHand(kMJLocalSeat);
+int CMJGame2::OnAnimEvent(std::uint32_t code, EngineData& data) {
+    const int seat = static_cast<int>(data.AsInt());
+    switch (code) {
+    case kDiceEnd: StartDealAnimation(); break;
+    case kDealSeat: if (ValidSeat(seat)) ShowSeatHand(seat); break;
+    case kDealEnd: RevealFlowers(); break;
+    case kFlowerSeat: if (ValidSeat(seat)) ShowSeatFlowers(seat); break;
+    case kFlowerShowEnd: OnAfterDeal(); break;
+    case MJ_EVENT_GANG_TILE:
+    case MJ_EVENT_FLOWER_TILE:
+        if (const MJDRAWREPLY* reply = data.As<MJDRAWREPLY>()) OnReplacementTile(static_cast<int>(code), *reply);
+        break;
+    default: break;
+    }
     return 1;
 }
 
-int CMJGame2::DeclareFlower(int place) {
-    if (Host().IsLookOn() || place < 0 || place >= kMJConcealed) return 0;
-    const MJTILE& t = m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)];
-    if (!t.bInUse || !t.bStanding || !IsFlower(t.nId)) return 0;
-    const int flower = t.nId;
-    PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceFlower));
-    MJDRAWREPLY reply;
-    reply.SetTile(kNoReply);
-    const int replaced = SendFlower(flower, reply);
-    if (!replaced && reply.GetTile() == kNoReply) return 0;
-
-    EnableAllOperateButtons(0);
-    SetChoiceState(0);
-    m_bDiscardPhase = 0;
-    m_nClockSeconds = DiscardSeconds();
-    SetClockPos(kClockAtLocalPlayer);
-    PlayTableSound(kSoundFlower, 17);
-    AddFlower(kMJLocalSeat, flower);
-    LayoutFlowers(kMJLocalSeat);
-    UnlockHand();
-    RemoveHandTile(kMJLocalSeat, flower);
-    CompactHand(kMJLocalSeat);
-    UpdateHand(kMJLocalSeat);
-    if (!replaced || !IsDealtTile(reply.GetTile())) {
-        // The wall gave nothing back: the turn passes to the claim window.
-        m_nClockSeconds = ClaimSeconds();
-        MoveClockHand(kClockAtLocalPlayer, kClockAfterDiscard);
-        return 0;
+MJBIND* CMJGame2::FindBindingByControl(std::uint32_t control) {
+    if (control == 0) return nullptr;
+    for (std::size_t i = 1; i < m_mjBind.size(); ++i) {
+        MJBIND& bind = m_mjBind[i];
+        if (bind.nKind != MJKIND_FREE && static_cast<std::uint32_t>(bind.nControl) == control) return &bind;
     }
-    QueueReplacement(MJ_EVENT_FLOWER_TILE, reply);
+    return nullptr;
+}
+
+int CMJGame2::OnTileEvent(std::uint32_t code, EngineData& data) {
+    const MOUSESTATE* mouse = data.As<MOUSESTATE>();
+    MJBIND* bind = mouse ? FindBindingByControl(mouse->nControl) : nullptr;
+    if (!bind || bind->nEntity == 0 || !GetTileRecord(bind->nKind, bind->nSeat, bind->nIndex)) return 1;
+    // Only the local player's own standing tiles take his input.
+    const bool own = bind->nKind == MJKIND_STANDING && bind->nSeat == kMJLocalSeat;
+    switch (code) {
+    case kWatchEnter:
+    case kWatchLeave:
+        if (Host().IsLookOn()) OnTileHover(*bind, code == kWatchEnter);
+        break;
+    case kTileEnter:
+    case kTileLeave:
+        if (own && !Host().IsLookOn()) OnTileHover(*bind, code == kTileEnter);
+        break;
+    case kPengChoiceClick: break;
+    case kGangChoiceClick: if (own) OnGangChoiceClick(*bind); break;
+    case kChiChoiceClick: if (own) OnChiChoiceClick(*bind); break;
+    case kDiscardClick: if (own) OnTileClick(*bind); break;
+    case kDragStart: if (own) OnTileDragStart(*bind); break;
+    case kDragMove: if (own) OnTileDragMove(*bind, data); break;
+    case kDrop: if (own) OnTileDrop(*bind); break;
+    default: break;
+    }
     return 1;
 }
 
-void CMJGame2::OnReplacementTile(int code, const MJDRAWREPLY& reply) {
-    const int tile = reply.GetTile();
-    if (!IsDealtTile(tile)) return;
-    MJTILE& place0 = m_mjHand[kMJLocalSeat][0];
-    if (code == MJ_EVENT_FLOWER_TILE) {
-        place0.nId = tile;
-        place0.bStanding = 1;
-        place0.nFace = 1;
+int CMJGame2::OnButtonEvent(std::uint32_t code, EngineData& data) {
+    if (code == kButtonHover) {
+        OnButtonHover(data);
+        return 1;
     }
-    place0.bInUse = 1;
-    if (IsJoker(place0.nId)) ShowJokerMark();
-    const int wallPlace = reply.GetWallPlace();
-    if (wallPlace >= 0 && wallPlace < GetTileCount() && wallPlace < kMJWallPlaces) {
-        m_mjWall[static_cast<std::size_t>(wallPlace)].bInUse = 0;
-        RefreshTable(1);
+    // Any action of the player's own ends the count of expired turns.
+    m_nTrustee = 0;
+    switch (code) {
+    case kStart: OnStart(); break;
+    case kLookOn: RequestLookOn(); break;
+    case kChi: OnChi(); break;
+    case kPeng: OnPeng(); break;
+    case kGang: OnGang(); break;
+    case kHu: OnHu(); break;
+    case kPass: OnPass(); break;
+    case kMusic: ToggleMusic(); break;
+    case kSkin: NextSkinStyle(); break;
+    case kSort: OnSort(); break;
+    case kTrustee:
+    case kTrusteeClick:
+    case kTrusteeRightPress: ToggleTrustee(); break;
+    case kScreenshot: SaveScreenshot(); break;
+    default: break;
     }
-    if (!OfferFlowerChoice()) {
-        CheckOwnGang();
-        OfferWinOnDraw(reply.GetOptions());
-    }
-    UpdateHand(kMJLocalSeat);
+    return 1;
 }
 
-void CMJGame2::ShowJokerMark() { m_mjHand[kMJLocalSeat][0].bJokerMark = 1; }
+int CMJGame2::OnTableEvent(std::uint32_t code, EngineData& data) {
+    switch (code) {
+    case kClockFrame: OnClockFrame(data); break;
+    case kControlLeft: SetArrowCursor(); break;
+    case kSkinChanged: HideNoteBoard(); break;
+    case kDrawFlightEnd: OnDrawFlightEnd(); break;
+    case kDiscardFlightEnd: OnDiscardFlightEnd(); break;
+    case kSortSweepEnd: OnSortSweepEnd(); break;
+    case kJokerMarkEnd: RemoveJokerMark(); break;
+    default: break;
+    }
+    return 1;
+}

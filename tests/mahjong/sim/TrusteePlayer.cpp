@@ -14,7 +14,6 @@
 //     3 chow), k and k ids
 // The answer is one of: "hu", "gang", "peng", "pass", "concealed <tile>",
 // "added <tile>", "flower <tile>", "discard <tile>", "none".
-#include <array>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -57,7 +56,7 @@ public:
     void OnHu() override { m_move.Set("hu"); }
     void OnGang() override {
         m_move.Set("gang");
-        if (m_game.IsSeatToDiscard(kMJLocalSeat)) MarkGangCandidates();
+        if (m_game.IsSeatToDiscard(kMJLocalSeat)) m_game.MarkGangCandidates();
     }
     void OnPeng() override { m_move.Set("peng"); }
     void OnPass() override { m_move.Set("pass"); }
@@ -72,22 +71,6 @@ public:
     void AddChatLine(const std::string&) override {}
 
 private:
-    // In the own turn 杠 leaves unlocked only the standing tiles whose face
-    // is held four times among the standing and punged tiles.
-    void MarkGangCandidates() {
-        auto& hand = m_game.m_mjHand[kMJLocalSeat];
-        std::array<int, 64> perFace{};
-        auto face = [](int id) { return CMJGame::GetTileGroup(id) * 10 + CMJGame::GetTileValue(id); };
-        for (int p = 0; p < kMJHandScan; ++p) {
-            const MJTILE& t = hand[static_cast<std::size_t>(p)];
-            if (t.bInUse && t.nMeld != kMJMeldGang && t.nMeld != kMJMeldChi) ++perFace[face(t.nId)];
-        }
-        for (int p = 0; p < kMJConcealed; ++p) {
-            MJTILE& t = hand[static_cast<std::size_t>(p)];
-            if (t.bInUse && t.bStanding) t.bLocked = perFace[face(t.nId)] == 4 ? 0 : 1;
-        }
-    }
-
     SimGame& m_game;
     Move& m_move;
 };
