@@ -238,18 +238,8 @@ public:
     virtual void ShowBaseStake() {}
     virtual void EnableLookOnButton() {}
 
-    // The player actions the automatic play runs on the local player's
-    // behalf; the game events build them.
-    virtual int ExecPeng() { return 0; }
-    virtual int ExecChi() { return 0; }
-    virtual int ExecExposedGang() { return 0; }
-    virtual int ExecAddedGang(int tile) { (void)tile; return 0; }
-    virtual int DeclareWin() { return 0; }
-    virtual int DeclareFlower(int place) { (void)place; return 0; }
-    virtual void DiscardTile(int place) { (void)place; }
-    virtual void DrawTile() {}
-    virtual void ToggleTrustee() {}
-    virtual void TrusteeStep() {}
+    // The automatic play runs the player actions (MJGame2Actions.cpp) and
+    // the trustee's step (MJGame2Trustee.cpp) on the local player's behalf.
 
     std::array<int, kMJClaimOptions> m_bOperateEnabled{};
 
@@ -310,18 +300,11 @@ public:
 
     // Hooks of the drawn table for the actions.
     virtual void ShowOperateButton(int button, int show) { (void)button, (void)show; }
-    // The 杠 (button 2) or 吃 (3) button in its cancel frame, or back.
-    virtual void SetCancelFrame(int button, int cancel) { (void)button, (void)cancel; }
     virtual void FlyDrawnTile(int tile) { (void)tile; }
     // A hand tile's picture in the raised or the normal row.
     virtual void ShowTileRaised(const MJBIND& bind, int raised) { (void)bind, (void)raised; }
     virtual void RestoreHandPositions() {}
     virtual void SetWaitCursor(int on) { (void)on; }
-    virtual void StartDealAnimation() {}
-    virtual void ShowSeatHand(int seat) { (void)seat; }
-    virtual void RevealFlowers() {}
-    virtual void ShowSeatFlowers(int seat) { (void)seat; }
-    virtual void OnAfterDeal() {}
     virtual void OnStart() {}
     virtual void RequestLookOn() {}
     virtual void ToggleMusic() {}
@@ -332,17 +315,14 @@ public:
     virtual void OnTileDragStart(const MJBIND& bind) { (void)bind; }
     virtual void OnTileDragMove(const MJBIND& bind, EngineData& data) { (void)bind, (void)data; }
     virtual void OnTileDrop(const MJBIND& bind) { (void)bind; }
-    virtual void OnClockFrame(EngineData& data) { (void)data; }
+    // A frame of the clock hand's animation; its data is the hand's path.
+    virtual void OnClockFrame(EngineData& data);
     virtual void SetArrowCursor() {}
     virtual void HideNoteBoard() {}
     virtual void OnDrawFlightEnd() { UpdateHand(kMJLocalSeat); }
     virtual void OnDiscardFlightEnd();
     virtual void OnSortSweepEnd() { SortLocalHand(); }
     virtual void RemoveJokerMark();
-
-    // 1 from a claim execution the server left pending (210050) until the
-    // count-down's end executes it.
-    int m_bClaimPending = 0;
 
     // ---- Replacement tiles and the action hooks of the drawn table ---------------
     // The replacement tile after a kong (MJ_EVENT_GANG_TILE) or a flower
@@ -372,8 +352,9 @@ public:
     // On: a left click or a right-button press anywhere on the table reaches
     // the switch again, and the layer's own 托管 control takes no click.
     virtual void SetTrusteeMouse(int on) { (void)on; }
-    // 1 when the operation button of the claim option (kMJOption*) is offered.
-    virtual int IsOptionOffered(int option);
+    // 1 when the operation button of the claim option (kMJOption*) is
+    // offered: enabled and taking clicks.
+    virtual int IsOptionOffered(int option) { return IsOperateButtonEnabled(option + 1); }
     int m_bTrusteeShown = 0;
 
     // ---- Trustee mode ------------------------------------------------------------
@@ -416,6 +397,8 @@ protected:
     void AfterOwnGang(MJMeldBody& body, const MJDRAWREPLY& reply);
     // The tile just discarded by the chair, taken by a claim.
     void FreeCurrentTile(int chair);
+    // The 杠 (button 2) or 吃 (3) button in the cancel frame of its choice, or back.
+    void SetCancelFrame(int button, int cancel);
     // Raises or lowers a standing tile in a choice; null when it may not be picked.
     MJTILE* ToggleRaised(const MJBIND& bind);
 };

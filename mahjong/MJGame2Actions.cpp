@@ -33,6 +33,10 @@ constexpr int kChoiceHu = 4;
 constexpr int kButtonGang = 2;
 constexpr int kButtonChi = 3;
 constexpr int kButtonPass = 5;
+// The operation buttons' strip: the frame of a button lies at its number
+// of button widths; 杠 and 吃 show the frame at five widths as "cancel".
+constexpr int kButtonWidth = 40;
+constexpr int kCancelFrame = 5 * kButtonWidth;
 // The replacement tile's word in the 64-byte kong body.
 constexpr std::size_t kBodyReplacement = 40;
 // A reply word that no reply carries: the request itself failed.
@@ -206,6 +210,10 @@ int CMJGame2::DeclareWin() {
         return 0;
     }
     return code == MJ_REPLY_NOT_SENT || code == 0 ? 0 : 1;
+}
+
+void CMJGame2::SetCancelFrame(int button, int cancel) {
+    DrawOperateButton(button, IsOperateButtonEnabled(button), cancel ? kCancelFrame : (button - 1) * kButtonWidth);
 }
 
 void CMJGame2::MarkGangCandidates() {

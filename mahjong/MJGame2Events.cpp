@@ -4,6 +4,8 @@
 // cursor; an event without that data, or whose control binds no tile, ends
 // here.
 
+#include <array>
+
 #include "engine/MouseState.h"
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJGameHost.h"
@@ -75,9 +77,9 @@ int CMJGame2::OnAnimEvent(std::uint32_t code, EngineData& data) {
     const int seat = static_cast<int>(data.AsInt());
     switch (code) {
     case kDiceEnd: StartDealAnimation(); break;
-    case kDealSeat: if (ValidSeat(seat)) ShowSeatHand(seat); break;
+    case kDealSeat: if (ValidSeat(seat)) OnDealSeat(seat); break;
     case kDealEnd: RevealFlowers(); break;
-    case kFlowerSeat: if (ValidSeat(seat)) ShowSeatFlowers(seat); break;
+    case kFlowerSeat: if (ValidSeat(seat)) OnRevealSeat(seat); break;
     case kFlowerShowEnd: OnAfterDeal(); break;
     case MJ_EVENT_GANG_TILE:
     case MJ_EVENT_FLOWER_TILE:
@@ -163,4 +165,8 @@ int CMJGame2::OnTableEvent(std::uint32_t code, EngineData& data) {
     default: break;
     }
     return 1;
+}
+
+void CMJGame2::OnClockFrame(EngineData& data) {
+    if (auto* path = data.As<std::array<int, 10>>()) KX_Moveing(path->data());
 }

@@ -21,11 +21,6 @@ int CMJGame2::CountExpiredTurn() {
     return ++m_nTrustee >= 3 ? 1 : 0;
 }
 
-int CMJGame2::IsOptionOffered(int option) {
-    if (option < 0 || option >= kMJClaimOptions) return 0;
-    return m_mjClaim[static_cast<std::size_t>(option)].bOffered ? 1 : 0;
-}
-
 void CMJGame2::ToggleTrustee() {
     if (Host().IsLookOn()) return;
     if (!IsTrusteeIndicatorShown()) {

@@ -43,8 +43,8 @@ public:
     }
     void LayConcealedGangAt(int seat, MJBody) override { calls.push_back("lay concealed " + std::to_string(seat)); }
     void LayAddedGangAt(int seat, MJBody) override { calls.push_back("lay added " + std::to_string(seat)); }
-    void SetCancelFrame(int button, int cancel) override {
-        calls.push_back("frame " + std::to_string(button) + " " + std::to_string(cancel));
+    void DrawOperateButton(int button, int, int frame) override {
+        calls.push_back("frame " + std::to_string(button) + " " + std::to_string(frame));
     }
     void RestoreHandPositions() override { calls.push_back("restore"); }
 };
@@ -174,7 +174,7 @@ TEST_F(Actions, AReplacementOutsideTheTableIsNotTaken) {
 TEST_F(Actions, AnOnlookerSendsNothing) {
     host.lookOn = 1;
     Stand({Suit(0, 4), Flower(3)});
-    game.m_mjClaim[kMJOptionPass].bOffered = 1;
+    game.m_bOperateEnabled[kMJOptionPass] = 1;
     EXPECT_EQ(game.DiscardTile(0), 0);
     EXPECT_EQ(game.DeclareFlower(1), 0);
     game.OnPass();
@@ -292,8 +292,8 @@ TEST_F(Actions, TheKongChoiceMakesAConcealedOrAnAddedKong) {
     EXPECT_EQ(game.m_nChoiceState, 0);
     EXPECT_EQ(Hand()[5].bLocked, 0);
     EXPECT_TRUE(conn.sent.empty());
-    EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "frame 2 1"), 1);
-    EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "frame 2 0"), 1);
+    EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "frame 2 200"), 1);
+    EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "frame 2 40"), 1);
 
     struct Case {
         int place;
@@ -431,7 +431,7 @@ TEST_F(Actions, DefaultTrusteePassesEveryClaimAndDiscardsTheDrawnTile) {
         conn.sent.clear();
         for (std::size_t i = 0; i < c.hand.size(); ++i)
             if (c.hand[i] != -1) Stand({c.hand[i]}, static_cast<int>(i));
-        game.m_mjClaim[kMJOptionPass].bOffered = c.pass;
+        game.m_bOperateEnabled[kMJOptionPass] = c.pass;
         game.SetClockPos(c.clock);
         game.m_nTrusteeTick = 0;
         game.TrusteeStep();

@@ -101,7 +101,11 @@ std::string Play(const std::string& line) {
     SimGame game(host, move);
     game.ClearTable();
     game.SetClockPos(ownTurn ? 6 : 2);
-    for (int o = 0; o < kMJClaimOptions; ++o) game.m_mjClaim[static_cast<std::size_t>(o)].bOffered = offered & kOptionBits[o] ? 1 : 0;
+    for (std::size_t o = 0; o < kMJClaimOptions; ++o) {
+        const int on = offered & kOptionBits[o] ? 1 : 0;
+        game.m_mjClaim[o].bOffered = on;
+        game.m_bOperateEnabled[o] = on;
+    }
 
     auto& own = game.m_mjHand[kMJLocalSeat];
     const std::vector<int> hand = ReadList(in);
