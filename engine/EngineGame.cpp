@@ -7,13 +7,18 @@
 #include "engine/FontRenderer.h"
 #include "engine/MouseManager.h"
 #include "engine/ResourceManager.h"
+#include "engine/Stretch.h"
 
 CEngineGame::CEngineGame(EngineHost& host, ResourceManager& resources)
     : m_host(host), m_resources(resources), m_system(host, resources) {}
 
 CEngineGame::~CEngineGame() {
-    // The system frees its controls, objects and entities itself; the
-    // resource reference taken by Init is given back only by Shutdown.
+    // A game destroyed without Shutdown still frees its objects while the
+    // game they may refer to exists, and gives back its resource reference;
+    // the game's own OnShutdown cannot run any more.
+    if (m_bShutDown) return;
+    m_system.CleanUp();
+    if (m_bHoldsResources) m_resources.Release();
 }
 
 // ---- operations with a base behaviour ----------------------------------------
@@ -178,8 +183,14 @@ void CEngineGame::Resize(CDisplaySurface* dc, int width, int height) {
         m_nLogicalWidth = m_nDeviceWidth;
         m_nLogicalHeight = m_nDeviceHeight;
         CreateBuffers(dc, m_nLogicalWidth, m_nLogicalHeight);
-    } else if (m_pLogical && m_pShown == nullptr) {
+    } else if (m_pLogical) {
+        // The scene has not changed, so no frame will redraw it: the new
+        // view gets the last frame stretched at once.
         m_pShown = m_pLogical.get();
+        if (m_pStretch && (m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight)) {
+            StretchSurface(*m_pLogical, *m_pStretch);
+            m_pShown = m_pStretch.get();
+        }
     }
 }
 
@@ -200,10 +211,10 @@ bool CEngineGame::OnFrameTimer() {
     std::uint32_t t0 = m_system.GetEngineMilliseconds();
     OnPreRender();
     if (m_system.HasPendingWork()) m_system.RunApplies();
-    Present();
+    const bool presented = Present();
     ClearDirty();
     RecordFrameTime(m_system.GetEngineMilliseconds() - t0);
-    return true;
+    return presented;
 }
 
 void CEngineGame::RecordFrameTime(std::uint32_t ms) {
@@ -214,35 +225,16 @@ void CEngineGame::RecordFrameTime(std::uint32_t ms) {
     m_nMeanFrameTime = int(sum / m_frameTimes.size());
 }
 
-void CEngineGame::Present() {
-    if (!m_pLogical || !m_host.IsMainWindowVisible()) return;
-    if (m_system.Render(*m_pLogical) < 0) return;
+bool CEngineGame::Present() {
+    if (!m_pLogical || !m_host.IsMainWindowVisible()) return false;
+    if (m_system.Render(*m_pLogical) < 0) return false;
     m_pShown = m_pLogical.get();
     DrawOverlay();
-    if (m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight) {
-        if (!m_pStretch) return;
-        StretchToDevice(*m_pShown);
+    if ((m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight) && m_pStretch) {
+        StretchSurface(*m_pShown, *m_pStretch);
         m_pShown = m_pStretch.get();
     }
-}
-
-// Nearest-neighbour scaling at the buffers' own depth: every target pixel
-// takes the source pixel its centre falls on.
-void CEngineGame::StretchToDevice(const CDisplaySurface& from) {
-    CDisplaySurface& to = *m_pStretch;
-    int bpp = to.BytesPerPixel();
-    if (from.BytesPerPixel() != bpp || from.Width() <= 0 || from.Height() <= 0) return;
-    std::vector<int> columns(std::size_t(std::max(to.Width(), 0)));
-    for (int x = 0; x < to.Width(); ++x)
-        columns[std::size_t(x)] = int((std::int64_t(x) * 2 + 1) * from.Width() / (std::int64_t(to.Width()) * 2));
-    for (int y = 0; y < to.Height(); ++y) {
-        int sy = int((std::int64_t(y) * 2 + 1) * from.Height() / (std::int64_t(to.Height()) * 2));
-        const std::uint8_t* src = from.Pixels() + std::size_t(sy) * from.Stride();
-        std::uint8_t* dst = to.Pixels() + std::size_t(y) * to.Stride();
-        for (int x = 0; x < to.Width(); ++x)
-            std::memcpy(dst + std::size_t(x) * bpp, src + std::size_t(columns[std::size_t(x)]) * bpp, bpp);
-    }
-    to.WriteAll(nullptr);
+    return true;
 }
 
 int CEngineGame::DrawOverlay() {
@@ -345,6 +337,7 @@ void CEngineGame::Shutdown() {
     m_host.KillHostTimers();
     m_system.CleanUp();
     m_pMouse = nullptr;
+    m_pScriptHost = nullptr;
     if (m_bHoldsResources) m_resources.Release();
     m_bHoldsResources = false;
     m_pShown = nullptr;
