@@ -43,41 +43,31 @@ struct Inbox : IZokSocketOwner {
     }
 };
 
-// The plainest player actions behind the automatic play, through the real
-// request builders; the server's echoes of the draw and the discard put
-// them into the model.
+// The game with the engine's event queue played by the test: every queued
+// event runs as soon as the notification that queued it is handled. The
+// player actions are the real ones; the test only counts them.
 class AutoGame : public CMJGame2 {
 public:
     using CMJGame2::CMJGame2;
     int GetTileCount() override { return 144; }
     int GetFlowerCount() override { return 8; }
     int draws = 0, discards = 0, flowers = 0, refused = 0;
-    std::deque<std::pair<int, int>> events;  // the engine's queue: (code, data)
+    std::deque<std::pair<int, int>> events;  // (code, data)
 
     void ThrowDice() override { QueueGameEvent(kMJEventDiceDone, 0, 0); }
     void QueueGameEvent(int code, int data, int) override { events.emplace_back(code, data); }
     void DrawTile() override {
-        MJDRAWREPLY reply;
-        if (SendDrawRequest(reply)) ++draws;
+        ++draws;
+        CMJGame2::DrawTile();
     }
-    void DiscardTile(int place) override {
-        const int tile = m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)].nId;
-        if (MJDiscardAccepted(SendDiscard2(tile))) ++discards;
-        else ++refused;
+    int DiscardTile(int place) override {
+        const int done = CMJGame2::DiscardTile(place);
+        (done ? discards : refused) += 1;
+        return done;
     }
     int DeclareFlower(int place) override {
-        const int tile = m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)].nId;
-        MJDRAWREPLY reply;
-        const int got = SendFlower(tile, reply);
         ++flowers;
-        // The server tells only the others; the player's own table lays it out.
-        std::vector<std::uint8_t> body(28, 0);
-        (void)platform::WriteI32(body, 12, Host().GetChairNo());
-        (void)platform::WriteI32(body, 16, tile);
-        (void)platform::WriteI32(body, 20, got ? reply.GetTile() : -1);
-        (void)platform::WriteI32(body, 24, got ? reply.GetWallPlace() : -1);
-        OnFlower(body);
-        return got;
+        return CMJGame2::DeclareFlower(place);
     }
     void RunEvents() {
         for (int n = 0; n < 100 && !events.empty(); ++n) {
