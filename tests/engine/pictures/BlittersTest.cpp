@@ -194,7 +194,7 @@ TEST(Blitters, SmoothHalfTurnMixesFourNeighbours) {
 struct Picture {
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(768, 0);
-    RESPICTURE pic;
+    PICTUREVIEW pic;
 };
 
 Picture MakePicture(int w, int h, std::uint32_t flags, std::mt19937& rng) {
@@ -243,7 +243,7 @@ TEST(Blitters, DrawPictureScalesAndPicksTheMember) {
         gg.width = 10;
         gg.height = 10;
         gg.angle = angle;
-        RESPICTURE pic = p.pic;
+        PICTUREVIEW pic = p.pic;
         pic.nFlags = flags;
         DrawPicture(tb, gg, pic, 0, 0, 10, 10, 1.0, kNone);
         return f;
@@ -260,7 +260,7 @@ TEST(Blitters, DrawPictureScalesAndPicksTheMember) {
     gi.width = 10;
     gi.height = 10;
     gi.flags = GEOM_INVERT;
-    RESPICTURE pic = p.pic;
+    PICTUREVIEW pic = p.pic;
     pic.nFlags = PIC_KEY;
     DrawPicture(tb, gi, pic, 0, 0, 10, 10, 1.0, kNone);
     EXPECT_NE(f, before);
@@ -342,7 +342,7 @@ TEST(Blitters, NothingOutsideTheClipEverChanges) {
                     g.clip = clip;
                     g.clip.left -= g.x - g.sx;
                     g.clip.right -= g.x - g.sx;
-                    RESPICTURE pic = p.pic;
+                    PICTUREVIEW pic = p.pic;
                     pic.nFlags |= rng() & PIC_KEY;
                     DrawPicture(target, g, pic, int(rng() % 5), int(rng() % 5), size(rng), size(rng), alpha(rng),
                                 0xff00ff);
