@@ -10,9 +10,10 @@
 
 namespace {
 
-// Items below and including these, and the deepest level reached.
+// The items of these levels and the levels below, and the deepest level
+// that holds an item.
 std::size_t Count(const std::vector<MENUTEMPLATEITEM>& items, std::size_t depth, std::size_t& deepest) {
-    if (depth > deepest) deepest = depth;
+    if (!items.empty() && depth > deepest) deepest = depth;
     std::size_t n = items.size();
     for (const MENUTEMPLATEITEM& item : items) n += Count(item.children, depth + 1, deepest);
     return n;

@@ -1,6 +1,6 @@
 // libFuzzer target for skin.ini as the client reads it: the input is the
 // file, in a skin folder of its own. Every read answers; a picture it names
-// never resolves outside the skin's folder.
+// resolves to the skin's folder or a file inside it, never elsewhere.
 #include <unistd.h>
 
 #include <cstddef>
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ini.ReadColor("SkinFrame", "Color", 0);
     for (const auto& [section, key] : kNumbers) (void)ini.ReadInt(section, key, 3);
     for (const auto& [section, key] : kPictures) {
-        const std::string file = ini.ResourcePath(section, key);
+        const std::string file = ini.ResourcePath(section, key) + "/";
         if (file.compare(0, dir.size(), dir) != 0) __builtin_trap();  // left the skin's folder
     }
     return 0;
