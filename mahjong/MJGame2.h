@@ -337,7 +337,6 @@ public:
     // rebuilt for a hand in progress, the start or look-on control, the
     // whole table drawn and the music started when it is on.
     virtual void OnGameStart();
-    virtual void ResyncTable() {}
     virtual void ShowStartControl() {}
     virtual void ShowLookOnControl() {}
     virtual int IsMusicOn() { return 0; }

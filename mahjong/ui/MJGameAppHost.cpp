@@ -46,3 +46,8 @@ void CMJGameAppHost::ShowMessage(const std::string& text, int type, int seconds)
 }
 
 std::string CMJGameAppHost::GetGameIniPath() { return m_app.GetGameIniPath(); }
+
+int CMJGameAppHost::HasGameData() { return m_app.GetPlayFlag() != 0 ? 1 : 0; }
+int CMJGameAppHost::IsRandomSeatTable() { return m_app.TestGameFlag1() ? 1 : 0; }
+int CMJGameAppHost::IsRelaunched() { return m_app.GetRelaunchFlag() != 0 ? 1 : 0; }
+int CMJGameAppHost::IsGameRunning() { return m_app.IsGameRunning(); }

@@ -44,6 +44,11 @@ public:
     int SendReady(std::string& error) override;
     void ShowMessage(const std::string& text, int type, int seconds) override;
     std::string GetGameIniPath() override;
+    int HasGameData() override;
+    // Bit 1 of the command line's game options.
+    int IsRandomSeatTable() override;
+    int IsRelaunched() override;
+    int IsGameRunning() override;
 
 private:
     CMJGameApp& m_app;

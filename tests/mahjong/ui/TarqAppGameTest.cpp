@@ -102,8 +102,10 @@ TEST(TarqAppGame, TheGamesHostCallsAreAnsweredByTheApplication) {
     app.SetChairCount(3);
     EXPECT_EQ(game.m_nPlayerCount, 3);
     EXPECT_EQ(app.IsGameRunning(), 0);
+    EXPECT_EQ(host.IsGameRunning(), 0);
     game.SetPlaying();
     EXPECT_EQ(app.IsGameRunning(), 1);
+    EXPECT_EQ(host.IsGameRunning(), 1);
 }
 
 // The product's connection with a one-second wait for the resync, so that an
