@@ -1,7 +1,13 @@
 #include "mahjong/ui/TarqApp.h"
 
+#include <QScreen>
+
+#include "client/EngineTableGame.h"
 #include "client/GameMsgDlg.h"
+#include "client/QtEngineHost.h"
 #include "client/TablePaneFrame.h"
+#include "engine/DemoScene.h"
+#include "engine/ResourceManager.h"
 #include "platform/Gbk.h"
 #include "mahjong/ui/GameSetDlg.h"
 #include "mahjong/ui/PlayerInfoDlg.h"
@@ -56,6 +62,16 @@ bool CTarqApp::CreateMainWindow() {
     // Raised above the other windows once, to come to the front.
     frame.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     frame.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    // From the game's entry the table pane shows the demonstration scene,
+    // until the mahjong game takes the pane.
+    m_resources = std::make_unique<ResourceManager>();
+    m_engineHost = std::make_unique<CQtEngineHost>(this);
+    m_engineHost->SetView(frame.GetTablePane());
+    m_demoScene = std::make_unique<CDemoScene>(*m_engineHost, *m_resources);
+    m_tableGame = std::make_unique<CEngineTableGame>(*m_demoScene);
+    frame.GetTablePane()->AttachGame(m_tableGame.get());
+    // The whole work area first: without a window manager nothing maximises.
+    if (const QScreen* screen = frame.screen()) frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
     frame.GetTablePane()->OnInitialUpdate();
     frame.activateWindow();

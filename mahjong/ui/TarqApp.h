@@ -27,7 +27,11 @@
 #include "mahjong/ui/TarqNotify.h"
 
 
+class CDemoScene;
+class CEngineTableGame;
+class CQtEngineHost;
 class CTablePaneFrame;
+class ResourceManager;
 
 class CTarqApp : public CMJGameApp {
 public:
@@ -90,5 +94,12 @@ private:
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
+    // The engine behind the table pane: the shared resources, the window's
+    // side of the engine and the scene it shows until the mahjong game takes
+    // the pane. They outlive the frame, whose pane shuts the engine down.
+    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<CQtEngineHost> m_engineHost;
+    std::unique_ptr<CDemoScene> m_demoScene;
+    std::unique_ptr<CEngineTableGame> m_tableGame;
     std::unique_ptr<CTablePaneFrame> m_frame;
 };
