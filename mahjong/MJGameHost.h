@@ -46,4 +46,15 @@ public:
     virtual void AddChatLine(const std::string& markup) { (void)markup; }
     // The name of the player in a chair, empty when the chair is empty.
     virtual std::string GetSeatName(int chair) { (void)chair; return {}; }
+
+    // Window timers of the table view, delivered to the game's OnTimer with
+    // their id. Setting a running id restarts it; a timer that is due while
+    // the thread is busy fires once afterwards, not once per period.
+    virtual void SetTableTimer(int id, int ms) { (void)id, (void)ms; }
+    virtual void KillTableTimer(int id) { (void)id; }
+    // The view's one-second count-down timer (an id of 10000 or more):
+    // started, or restarted with its phase, by StartClockTimer.
+    virtual void StartClockTimer() {}
+    virtual int IsClockTimerRunning() { return 0; }
+    virtual int GetClockTimerId() { return 0; }
 };
