@@ -179,8 +179,14 @@ void CEngineGame::Resize(CDisplaySurface* dc, int width, int height) {
         m_nLogicalWidth = m_nDeviceWidth;
         m_nLogicalHeight = m_nDeviceHeight;
         CreateBuffers(dc, m_nLogicalWidth, m_nLogicalHeight);
-    } else if (m_pLogical && m_pShown == nullptr) {
+    } else if (m_pLogical) {
+        // The scene has not changed, so no frame will redraw it: the new
+        // view gets the last frame stretched at once.
         m_pShown = m_pLogical.get();
+        if (m_pStretch && (m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight)) {
+            StretchSurface(*m_pLogical, *m_pStretch);
+            m_pShown = m_pStretch.get();
+        }
     }
 }
 
@@ -327,6 +333,7 @@ void CEngineGame::Shutdown() {
     m_host.KillHostTimers();
     m_system.CleanUp();
     m_pMouse = nullptr;
+    m_pScriptHost = nullptr;
     if (m_bHoldsResources) m_resources.Release();
     m_bHoldsResources = false;
     m_pShown = nullptr;

@@ -137,9 +137,19 @@ TEST_F(FrameLoop, ResizeFollowsTheViewUnlessTheLogicalSizeIsFixed) {
     fixed.SetFixedLogicalSize(100, 50);
     fixed.Init();
     fixed.InitScreen(&window, 200, 100);
+    CCanvasEntity* box = fixed.CreateCanvasEntity(3, 50, 25, 100, 50, 0xffffff);
+    fixed.ShowEntity(box, true);
+    for (int i = 0; i < 40 && !fixed.OnFrameTimer(); ++i) ++host.now;
+    host.now += 40;
     fixed.Resize(&window, 300, 150);
     EXPECT_EQ(fixed.GetLogicalWidth(), 100);
     EXPECT_EQ(fixed.GetDeviceWidth(), 300);
+    // The unchanged scene is shown at the new size without waiting for a
+    // change.
+    const CDisplaySurface* shown = fixed.GetShownSurface();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Width(), 300);
+    EXPECT_GE(shown->Pixels()[149 * shown->Stride() + 299 * 4], 0xfe);
     fixed.Shutdown();
 }
 

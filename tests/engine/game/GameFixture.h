@@ -36,6 +36,15 @@ public:
     }
 };
 
+// An object behind a control that records the codes it hears.
+struct CodeListener : CEngineMember {
+    std::vector<std::uint32_t>* codes = nullptr;
+    int OnMessage(ENGINEMSG* msg) override {
+        codes->push_back(msg->nCode);
+        return 1;
+    }
+};
+
 class GameFixture : public ::testing::Test {
 protected:
     GameFixture() {
@@ -66,6 +75,16 @@ protected:
         for (int i = 0; i < 40; ++i)
             if (Tick()) return;
         FAIL() << "no frame became due";
+    }
+
+    // A new control whose messages land in `codes`; its id.
+    std::uint32_t AddListener(std::vector<std::uint32_t>& codes) {
+        CEngineSystem& system = game.GetSystemObject();
+        CONTROLREC* rec = system.CreateControl();
+        auto listener = std::make_unique<CodeListener>();
+        listener->codes = &codes;
+        system.SetControlObject(rec, system.AddExtObject(std::move(listener)));
+        return rec->nId;
     }
 
     FakeEngineHost host;
