@@ -6,6 +6,7 @@
 
 #include "engine/CanvasEntity.h"
 #include "engine/ControlRec.h"
+#include "engine/EngineScriptHost.h"
 #include "engine/MouseManager.h"
 #include "engine/ResourceManager.h"
 #include "platform/Paths.h"
@@ -25,6 +26,15 @@ constexpr const char* kPictureFiles[] = {
     "skins/Classic/TableCloth0.bmp", "skins/Common/hu.bmp",   "skins/Common/note.bmp", "skins/Common/托管中.pps",
     "skins/Common/partical.png",     "skins/Common/start.pps", "skins/Common/hand.png",
 };
+
+// A hand in the top left corner that the script nods every 400 ms, for as
+// long as the scene lives: each wake-up is a new entry of the interpreter,
+// so the loop never runs into its step budget.
+constexpr const char* kWaveScript =
+    "脚本开始 wave(x, y);"
+    "p = 创建图片(demo_hand, 0); 操作实体(p, 坐标, x, y, 显示, 图层, 40);"
+    "当 (1) { 等待(400); 操作实体(p, 位移, 0, -8); 等待(400); 操作实体(p, 位移, 0, 8); }"
+    "脚本结束;";
 
 constexpr int kGreetingWidth = 440, kGreetingHeight = 96;
 constexpr int kStep = 30;  // ms between animation steps
@@ -102,6 +112,11 @@ void CDemoScene::Build() {
         ShowEntity(e, true);
     }
     for (CFrameAnimEntity* m : m_movers) ShowEntity(m, true);
+    if (CEngineScriptHost* scripts = GetScriptHost()) {
+        CScriptValue text;
+        text.FromText(kWaveScript);
+        if (scripts->Interpreter().LoadScripts(text) > 0) scripts->RunScript("wave", "40,40");
+    }
     if (!m_options.animate) return;
     StartGlide();
     StartFade();

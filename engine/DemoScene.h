@@ -3,8 +3,9 @@
 // other, built only through the engine's calls: the table cloth as the
 // background picture, a picture gliding to and fro, a notice board fading
 // in and out, a frame-list animation, a fountain of sparks, a greeting in
-// marked-up text and a start button that lights up under the mouse, shows
-// its press, sparkles and ticks when clicked and counts the clicks.
+// marked-up text, a hand that a script nods, and a start button that lights
+// up under the mouse, shows its press, sparkles and ticks when clicked and
+// counts the clicks.
 //
 // Everything it draws comes from the program folder's pictures; its random
 // numbers come from the program's random source, seeded when the scene is

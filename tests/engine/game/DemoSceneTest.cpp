@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -136,6 +137,15 @@ TEST(DemoScene, DrawsItsPicturesWhereItPlacesThem) {
     EXPECT_EQ(At(frame, 80 - 30, kH / 2 + 110 + 20), PicturePixel(win, 25, 75));
     const RESPICTURE& board = run.Picture("demo_board");
     EXPECT_EQ(At(frame, kW / 2 - 60, kH / 2 - 20 + 30), PicturePixel(board, 40, 90));
+    // The hand the scene's script puts at (40, 40): an opaque pixel of it.
+    const RESPICTURE& hand = run.Picture("demo_hand");
+    int hx = -1;
+    for (int x = 0; x < hand.nWidth && hx < 0; ++x)
+        if (hand.pPixels[(std::size_t(24) * hand.nWidth + std::size_t(x)) * 4 + 3] == 255) hx = x;
+    ASSERT_GE(hx, 0);
+    // Pictures with an alpha channel are blended, which may round by one.
+    const Pixel got = At(frame, 40 - hand.nWidth / 2 + hx, 40 - hand.nHeight / 2 + 24), want = PicturePixel(hand, hx, 24);
+    EXPECT_LE(std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b), 3) << got << " " << want;
     // The greeting: gold writing in its box at the top.
     int gold = 0;
     for (int y = 20; y < 20 + 40; ++y)
