@@ -22,7 +22,8 @@
 //      timer (its id from ResourceManager::NewId); OnGameEnter(),
 //      OnGameStart(), and OnRelayout() when the screen was set up first.
 //   4. Every frame-timer tick: OnFrameTimer(); when it returns true, repaint
-//      the view's rectangle (GetViewRect, no erase). Every hover-timer tick:
+//      the view's rectangle (GetViewRect, no erase): only frames that
+//      changed are repainted. Every hover-timer tick:
 //      OnMouseEnter() once on entry, OnMouseTick() on every tick inside the
 //      view (the entry tick included), OnMouseLeave() once on leaving. Any
 //      other timer: OnTimer(id).
@@ -215,9 +216,11 @@ public:
     int IsFrameDue() { return m_system.IsFrameDue(); }
     // One tick of the host's frame timer: the pump on every tick; on a due
     // tick the animations, rendering and presenting, and the frame time.
-    // True when the view must be repainted (every due tick).
+    // True when a new frame was presented and the view must be repainted
+    // (GetViewRect, no erase); an idle scene asks for no repaint at all.
     bool OnFrameTimer();
-    void Present();
+    // Whether a new frame is in the shown buffer.
+    bool Present();
     int DrawOverlay();
     // Copies the shown buffer to `target` at (0, 0), device size (clipped
     // to the target). Nothing before InitScreen.

@@ -65,15 +65,19 @@ protected:
         game.OnScreenInit();
         game.OnScreenReady();
     }
-    // One millisecond of the host's frame timer.
+    // One millisecond of the host's frame timer; whether it asked for a
+    // repaint.
     bool Tick() {
         ++host.now;
         return game.OnFrameTimer();
     }
     // Ticks until the next due frame (at most one frame interval and one).
     void NextFrame() {
-        for (int i = 0; i < 40; ++i)
-            if (Tick()) return;
+        const int before = game.preRenders;
+        for (int i = 0; i < 40; ++i) {
+            Tick();
+            if (game.preRenders != before) return;
+        }
         FAIL() << "no frame became due";
     }
 
