@@ -399,6 +399,9 @@ protected:
     void FreeCurrentTile(int chair);
     // The 杠 (button 2) or 吃 (3) button in the cancel frame of its choice, or back.
     void SetCancelFrame(int button, int cancel);
+    // Sends the concealed kong and lays it; 1 when the server took it, with
+    // the replacement tile in the reply.
+    int MakeConcealedGang(int tile, MJDRAWREPLY& reply);
     // Raises or lowers a standing tile in a choice; null when it may not be picked.
     MJTILE* ToggleRaised(const MJBIND& bind);
 };

@@ -57,4 +57,17 @@ public:
     virtual void StartClockTimer() {}
     virtual int IsClockTimerRunning() { return 0; }
     virtual int GetClockTimerId() { return 0; }
+
+    // The framework's ready request (201160): 1 when the server took it;
+    // otherwise `error` receives the text to show.
+    virtual int SendReady(std::string& error) { (void)error; return 0; }
+    // The application's message box with OK and Cancel, closing itself
+    // after the seconds; type as the framework's message dialogs take it.
+    virtual void ShowMessage(const std::string& text, int type, int seconds) { (void)text, (void)type, (void)seconds; }
+    // The started line of the chat for the local player's own ready.
+    virtual void AnnounceStarted(int userId, int roomId, int tableNo, int chairNo) {
+        (void)userId, (void)roomId, (void)tableNo, (void)chairNo;
+    }
+    // The game's own ini file, empty when there is none.
+    virtual std::string GetGameIniPath() { return {}; }
 };
