@@ -1,15 +1,18 @@
 #include "mahjong/ui/TarqApp.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 
 #include "client/EngineTableGame.h"
 #include "client/GameMsgDlg.h"
 #include "client/QtEngineHost.h"
-#include "client/TablePaneFrame.h"
 #include "engine/DemoScene.h"
 #include "engine/ResourceManager.h"
 #include "platform/Gbk.h"
 #include "mahjong/ui/GameSetDlg.h"
+#include "mahjong/ui/MJGamePlayerView.h"
+#include "mahjong/ui/MJGameTableView2.h"
+#include "mahjong/ui/MainFrame.h"
 #include "mahjong/ui/PlayerInfoDlg.h"
 #include "net/ProxySocket.h"
 #include "net/ZokLog.h"
@@ -37,7 +40,13 @@ CTarqApp::CTarqApp(platform::Clock& clock)
     });
 }
 
-CTarqApp::~CTarqApp() { delete m_pPlayerInfo.data(); }
+CTarqApp::~CTarqApp() {
+    // The frame goes first; nothing may reach its panes afterwards.
+    m_notify.SetPanes(nullptr);
+    m_notify.SetFrame(nullptr);
+    delete m_pPlayerInfo.data();
+    m_frame.reset();
+}
 
 bool CTarqApp::InitInstance(std::string_view commandLine) {
     ReadSettings();
@@ -52,31 +61,41 @@ int CTarqApp::ExitInstance() {
 }
 
 bool CTarqApp::CreateMainWindow() {
-    m_frame = std::make_unique<CTablePaneFrame>(this);
-    CTablePaneFrame& frame = *m_frame;
+    m_frame = std::make_unique<CMainFrame>(this);
+    CMainFrame& frame = *m_frame;
     if (!frame.OnCreate()) return false;
     SetMainWindow(frame.GetWindow());
     SetMainWidget(&frame);
+    if (m_engineHost) m_engineHost->SetView(frame.GetTablePane());
     GetNotifyHandler()->SetFrame(&frame);
     frame.setWindowTitle(QString::fromUtf8(platform::GbkToUtf8(GetGameTitle())));
     // Raised above the other windows once, to come to the front.
     frame.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     frame.setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    // From the game's entry the table pane shows the demonstration scene,
-    // until the mahjong game takes the pane.
-    m_resources = std::make_unique<ResourceManager>();
-    m_engineHost = std::make_unique<CQtEngineHost>(this);
-    m_engineHost->SetView(frame.GetTablePane());
-    m_demoScene = std::make_unique<CDemoScene>(*m_engineHost, *m_resources);
-    m_tableGame = std::make_unique<CEngineTableGame>(*m_demoScene);
-    frame.GetTablePane()->AttachGame(m_tableGame.get());
-    // The whole work area first: without a window manager nothing maximises.
-    if (const QScreen* screen = frame.screen()) frame.setGeometry(screen->availableGeometry());
+    // Maximised; the size is set too, for a desktop without a window manager.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
-    frame.GetTablePane()->OnInitialUpdate();
+    frame.InitialUpdatePanes();
     frame.activateWindow();
     NotifyHallWindow(frame.GetWindow());
     return true;
+}
+
+ITableGame* CTarqApp::GetTableGame() {
+    if (!m_tableGame) {
+        m_resources = std::make_unique<ResourceManager>();
+        m_engineHost = std::make_unique<CQtEngineHost>(this);
+        m_demoScene = std::make_unique<CDemoScene>(*m_engineHost, *m_resources);
+        m_tableGame = std::make_unique<CEngineTableGame>(*m_demoScene);
+    }
+    return m_tableGame.get();
+}
+
+void CTarqApp::PlacePlayerInfo(QWidget& dialog) {
+    if (!m_frame || !m_frame->GetPlayerPane() || !m_frame->GetTablePane()) return;
+    const QPoint players = m_frame->GetPlayerPane()->mapToGlobal(QPoint(0, 0));
+    const QPoint table = m_frame->GetTablePane()->mapToGlobal(QPoint(0, 0));
+    dialog.move(players.x() - 5 - dialog.frameGeometry().width(), table.y());
 }
 
 void CTarqApp::ReadSettings() { m_settings = TarqSettings::Read(platform::GbkToPath(GetGameIniPath())); }
