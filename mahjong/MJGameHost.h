@@ -68,6 +68,14 @@ public:
     virtual void AnnounceStarted(int userId, int roomId, int tableNo, int chairNo) {
         (void)userId, (void)roomId, (void)tableNo, (void)chairNo;
     }
+    // The application already holds game data for the player (a return to
+    // a hand in progress).
+    virtual int HasGameData() { return 0; }
+    // A table whose seats the server assigns, and whether this copy was
+    // started by a relaunch.
+    virtual int IsRandomSeatTable() { return 0; }
+    virtual int IsRelaunched() { return 0; }
+    virtual int IsGameRunning() { return 0; }
     // The game's own ini file, empty when there is none.
     virtual std::string GetGameIniPath() { return {}; }
 };

@@ -4,7 +4,6 @@
 
 #include "client/GameInfo.h"
 #include "client/SeatPlates.h"
-#include "client/WindowUtil.h"
 #include "client/web/AdvertBetView.h"
 #include "mahjong/MJGame.h"
 #include "mahjong/ui/MJGameApp.h"

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QFont>
-#include <QPixmap>
 
 #include "client/QVGameTableView.h"
 
@@ -51,7 +50,6 @@ protected:
 private:
     CMJGameApp* m_pMJApp;
     CAdvertBetView* m_pResults = nullptr;
-    QPixmap m_bitmap;
     QFont m_nameFont;
     QFont m_systemFont;
 };

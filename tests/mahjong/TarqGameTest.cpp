@@ -300,4 +300,23 @@ TEST_F(Product, TheHandEndSwitchesTrusteeModeOffAndNamesTheWinner) {
     EXPECT_EQ(game.IsTrusteeIndicatorShown(), 0);
 }
 
+// Trustee mode on the count-down: the automatic player's choice is
+// discarded on the second counted tick, through the product's discard.
+TEST_F(Product, TrusteeModePlaysOnTheCountDown) {
+    game.ToggleTrustee();
+    ASSERT_EQ(game.m_nTrustee, 3u);
+    // A pair, a run and one lone honour: the honour goes.
+    Stand({Honour(5), Suit(0, 2), Suit(0, 3), Suit(0, 4), Suit(1, 7), Suit(1, 7, 1)});
+    game.m_nPengTile = Suit(1, 7);
+    game.m_nClockSeconds = 10;
+    game.OnTimer(10000);
+    EXPECT_TRUE(conn.sent.empty());
+    game.OnTimer(10000);
+    ASSERT_EQ(conn.sent.size(), 1u);
+    EXPECT_EQ(conn.sent[0].code, MJ_REQ_DISCARD);
+    EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), Honour(5));
+    EXPECT_EQ(game.m_nPengTile, -1);
+    EXPECT_EQ(host.chat.front(), "<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n");
+}
+
 }  // namespace
