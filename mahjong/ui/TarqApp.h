@@ -4,8 +4,8 @@
 // settings at start and writes them back at a normal exit, and shows the
 // settings and player-details dialogs.
 //
-// The main window is the product's frame with its panes; GetGame answers
-// null until the product's game class exists.
+// The main window is the product's frame with its panes; the game object is
+// embedded here too and reached through GetGame.
 #pragma once
 
 #include <QPointer>
@@ -17,6 +17,7 @@
 
 #include "client/GameNotifyHandler.h"
 #include "client/SeatPlates.h"
+#include "mahjong/TarqGame.h"
 #include "mahjong/TarqGameData.h"
 #include "mahjong/TarqSettings.h"
 #include "mahjong/ui/MJGameApp.h"
@@ -45,6 +46,8 @@ public:
     const TarqSettings& GetSettings() const { return m_settings; }
     void SetSettings(const TarqSettings& settings) { m_settings = settings; }
 
+    CMJGame* GetGame() override { return &m_game; }
+    CTarqGame& GetTarqGame() { return m_game; }
     CSeatPlates* GetSeatPlates() override { return &m_seatPlates; }
     CGameInfo* GetGameInfo() override { return &m_gameData; }
     CTarqGameData& GetTarqGameData() { return m_gameData; }
@@ -86,6 +89,7 @@ private:
     CTarqConnect m_connection;
     CTarqNotify m_notify;
     CTarqGameData m_gameData;
+    CTarqGame m_game;
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
