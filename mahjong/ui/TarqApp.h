@@ -26,7 +26,11 @@
 #include "mahjong/ui/TarqNotify.h"
 
 
+class CDemoScene;
+class CEngineTableGame;
 class CMainFrame;
+class CQtEngineHost;
+class ResourceManager;
 
 class CTarqApp : public CMJGameApp {
 public:
@@ -69,6 +73,9 @@ public:
     // For an onlooker's record the name of the player he watches is put into
     // the record first.
     void ShowPlayerInfo(PLAYERINFO& player) override;
+    // The game the table pane hosts: the demonstration scene for now, made
+    // on the first call.
+    ITableGame* GetTableGame() override;
     CPlayerInfoDlg* GetPlayerInfoDlg() const { return m_pPlayerInfo.data(); }
 
     // The main window's widget, the parent of the dialogs; null until the
@@ -93,5 +100,12 @@ private:
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
+    // The engine behind the table pane: the shared resources, the window's
+    // side of the engine and the scene it shows until the mahjong game takes
+    // the pane. They outlive the frame, whose pane shuts the engine down.
+    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<CQtEngineHost> m_engineHost;
+    std::unique_ptr<CDemoScene> m_demoScene;
+    std::unique_ptr<CEngineTableGame> m_tableGame;
     std::unique_ptr<CMainFrame> m_frame;
 };
