@@ -28,13 +28,8 @@ CFrameAnimEntity* CEngineGame::CreatePictureEntity(int plane, int x, int y, std:
             if (height <= 0) height = pic->nHeight;
         }
     }
-    PICTUREFRAME frame;
-    frame.nPictureKey = pictureKey;
-    frame.x = srcX;
-    frame.y = srcY;
-    frame.width = width;
-    frame.height = height;
-    frame.nBackColor = backColor;
+    const PICTUREFRAME frame{
+        .nPictureKey = pictureKey, .x = srcX, .y = srcY, .width = width, .height = height, .nBackColor = backColor};
     return NewPictureEntity(m_system, plane, x, y, frame, name);
 }
 
