@@ -20,7 +20,7 @@
 
 class CMJGame2 : public CMJGame {
 public:
-    explicit CMJGame2(CMJGameHost& host) : CMJGame(host) {}
+    using CMJGame::CMJGame;
 
     // ---- Places ----------------------------------------------------------
     // The place addressed by (MJKIND, seat, index), or null.
@@ -135,9 +135,9 @@ public:
     int m_bPlaying = 0;
 
     // ---- Hooks of the drawn table ------------------------------------------------
-    // Nothing here; the engine-drawn game overrides them (the pending texts
-    // are the engine game class's own).
-    virtual void FlushPendingTexts() {}
+    // The engine's own flush of the pending texts, as a hook the table's
+    // clearing goes through.
+    virtual void FlushPendingTexts() { CEngineGame::FlushPendingTexts(); }
     // Releases a binding's control and hides its picture.
     virtual void ReleaseBindingPicture(MJBIND& bind) { (void)bind; }
     virtual void RebindTileControls() {}

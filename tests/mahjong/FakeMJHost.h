@@ -1,6 +1,7 @@
 // A scripted application for the mahjong game object: ids, a table record
 // held as bytes, a game data area, seat plates, and logs of the sounds and
-// lines the game produced.
+// lines the game produced; with the engine's host and resources a game is
+// built on (no screen: the model needs none).
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,11 @@
 
 #include "client/GameInfo.h"
 #include "client/SeatPlates.h"
+#include "engine/ResourceManager.h"
 #include "mahjong/MJGameHost.h"
 #include "platform/ByteFields.h"
 #include "tests/client/FakeSeatHost.h"
+#include "tests/engine/core/FakeEngineHost.h"
 
 // The game information over a table record of 932 bytes, with the product's
 // tile list (+212) and per-chair counts (+196).
@@ -45,6 +48,9 @@ public:
     std::vector<std::string> sounds, logs, chat;
     std::vector<std::string> seatNames = {"east", "south", "west", "north"};
     std::string machineId = "00163e5a7b9c";
+    // A game is built as Game{host, host.engine, host.resources}.
+    enginetest::FakeEngineHost engine;
+    ResourceManager resources;
 
     FakeMJHost() {
         seatHost.gameInfo = &info;

@@ -149,7 +149,7 @@ public:
 
 struct Builders : ::testing::Test {
     FakeMJHost host;
-    CMJGame2 game{host};
+    CMJGame2 game{host, host.engine, host.resources};
     RecordingConnection conn;
     Builders() {
         host.connection = &conn;
