@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "mahjong/MJConnectionInterface.h"
 #include "mahjong/MJGame.h"
 #include "mahjong/MJNotifyBodies.h"
 #include "mahjong/MJRequest.h"
+#include "mahjong/MJTableBinding.h"
 #include "mahjong/TileRules.h"
 
 class CMJGame2 : public CMJGame {
@@ -122,7 +125,7 @@ public:
     virtual void ThrowDice() {}
     virtual void SetPlaying() { m_bPlaying = 1; }
     virtual void ClearPlaying() { m_bPlaying = 0; }
-    virtual void ShowWinEffect(int seat) { (void)seat; }
+    virtual void ShowWinEffect(int seat);
     // Lays the id list open in the seat's hand: the list's ids, face up, in
     // the standing places from 1 (from 0 with place 0).
     virtual void OpenHand(int seat, std::span<const int> ids, int withPlace0);
@@ -130,7 +133,7 @@ public:
     virtual void ShowWinningTile(int seat, int tile);
     virtual void LayConcealedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
     virtual void LayAddedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
-    virtual void ShowWaitTableBanner() {}
+    virtual void ShowWaitTableBanner();
 
     int m_bPlaying = 0;
 
@@ -139,8 +142,8 @@ public:
     // clearing goes through.
     virtual void FlushPendingTexts() { CEngineGame::FlushPendingTexts(); }
     // Releases a binding's control and hides its picture.
-    virtual void ReleaseBindingPicture(MJBIND& bind) { (void)bind; }
-    virtual void RebindTileControls() {}
+    virtual void ReleaseBindingPicture(MJBIND& bind);
+    virtual void RebindTileControls() { RebindControls(); }
     virtual void LayoutWall() {}
     // Sets the start position of a hand place.
     virtual void LayoutHandPlace(int seat, int place, MJTILE& tile) { (void)seat, (void)place, (void)tile; }
@@ -162,6 +165,112 @@ public:
     // Counted ticks between two trustee moves, and those since the last one.
     unsigned m_nTrusteeDelay = 2;
     unsigned m_nTrusteeTick = 0;
+
+    // ---- Table graphics and entity binding (MJGame2Graphics*.cpp) -----------------------
+    // Folders: "skins/<style>/" (which also becomes the resources' root) and
+    // "sound/<name>/" under the program folder, each ending in '/'.
+    std::string GetSkinPath(std::string_view style);
+    std::string GetSoundPath(std::string_view name);
+    // A style's table pictures; then the tile and button sizes follow the
+    // screen and the two bar frame arrays are filled.
+    virtual void LoadTableGraphics(const std::string& style);
+    // The shared pictures, the settings of the game's ini file, the style's
+    // table pictures and the table background; run once the screen exists.
+    virtual void LoadCommonGraphics();
+    // [SKIN] Default and [GAMESET] Music back to the ini file; false when
+    // it cannot be written.
+    virtual bool SaveSettings();
+    void OnScreenReady() override { LoadCommonGraphics(); }
+    void OnGameEnter() override { InitGameData(); }
+    // Makes every table object once, in a fixed order (see the implementation).
+    virtual void InitGameData();
+    virtual void CreateTileEntities();
+    virtual void CreateControls();
+    virtual void CreateClock();
+    virtual void CreateDealerMark();
+    virtual void CreateSortHand();
+    virtual void InitMouseMessages();
+    // The steps the product (or the hand flow) supplies.
+    virtual void CreateButtons() {}
+    virtual void CreateInfoPanel() {}
+    // Four empty 200 x 50 plates, index = side.
+    virtual void CreateNamePlates();
+    virtual void CreateDice() {}
+    virtual void ReadAIWeights() {}
+    virtual void InitExtraEntities() {}
+
+    // The picture frame of a table button by its event code; all zero for
+    // an unknown code or a picture not loaded.
+    virtual PICTUREFRAME GetButtonFrame(int eventCode);
+    // A picture button on plane 4 at (x, y) whose click sends the event code.
+    virtual CONTROLREC* CreatePictureButton(int x, int y, const PICTUREFRAME& frame, int eventCode,
+                                            std::uint32_t backColor);
+    // Disabled: dimmed (alpha 0.3), still shown, taking no clicks.
+    virtual void EnablePictureButton(CONTROLREC* button, int enable);
+    virtual void DrawNamePlate(int side);
+    // Where a side's wind marker and name plate go (centres); the layout
+    // supplies them.
+    virtual void GetWindMarkPos(int side, int& x, int& y) { (void)side, x = 0, y = 0; }
+    virtual void GetNamePlatePos(int side, int& x, int& y) { (void)side, x = 0, y = 0; }
+    virtual void PlaceWindMarks();
+
+    // The binding pool: a free record 1-336 and a free tile control 1-31, 0
+    // (logged) when all are taken.
+    virtual int AllocEntity();
+    virtual int AllocControl();
+    // Sets the tile control's messages for the binding (the message data is
+    // the binding's record number).
+    virtual void BindTileControl(MJBIND* bind);
+    virtual void RebindControls();
+    // Releases every binding whose place changed since it was drawn.
+    virtual void CheckBindings();
+    virtual void ReleaseBinding(MJTILE* place, MJBIND& bind);
+    virtual void ReleaseAllBindings();
+    void UpdateHand(int seat) override;
+
+    // The objects made at game entry (0 before).
+    std::uint32_t PictureKey(std::string_view caption) const;
+    CFrameAnimEntity* BindingPicture(const MJBIND& bind) const;
+    CONTROLREC* TileControl(int index);
+    int IsTableCreated() const { return m_bTableCreated; }
+    int GetOwnTileWidth() const { return m_nOwnTileWidth; }
+    int GetOwnTileHeight() const { return m_nOwnTileHeight; }
+    // How many times a tile picture was framed and placed (a redraw of an
+    // unchanged table adds none).
+    unsigned GetTileDrawCount() const { return m_nTileDraws; }
+
+    std::string m_strStyle;
+    std::array<std::string, 3> m_strStyles;
+    int m_nStyleIndex = 0;
+    int m_nMusic = 0;
+    // The operation bar's and the system bar's frames: left end, right end, middle.
+    std::array<PICTUREFRAME, 3> m_opBarFrames{};
+    std::array<PICTUREFRAME, 3> m_sysBarFrames{};
+    std::uint32_t m_nFlyEntity = 0;
+    std::uint32_t m_nFlyChannel = 0;
+    std::array<std::uint32_t, 32> m_nTileControls{};  // control ids, index 1-31
+    std::uint32_t m_nClockDial = 0, m_nClockHand = 0, m_nClockTens = 0, m_nClockUnits = 0;
+    std::uint32_t m_nClockChannel = 0;
+    std::array<std::uint32_t, 4> m_nWindMarks{};  // 东 南 西 北
+    std::array<std::uint32_t, 4> m_nNamePlates{};  // canvases, index = side
+    std::uint32_t m_nSortHand = 0;
+    std::uint32_t m_nSortChannel = 0;
+    std::array<std::uint32_t, 5> m_nSortSparks{};
+
+protected:
+    // Frames and places a tile picture and shows it.
+    void DrawTilePicture(CFrameAnimEntity& picture, const MJPictureCell& cell, int x, int y, int layer);
+    std::uint32_t LoadTablePicture(std::string_view file, std::string_view caption, std::uint32_t key);
+    void LogLine(std::string_view line) { GetSystemObject().Log(line); }
+    // Whether the record shows that hand place.
+    bool BindingShows(int record, int seat, int place) const;
+
+private:
+    std::unordered_map<std::string, std::uint32_t> m_pictureKeys;
+    int m_bTableCreated = 0;
+    int m_nOwnTileWidth = 54;
+    int m_nOwnTileHeight = 77;
+    unsigned m_nTileDraws = 0;
 
 protected:
     MJREQUEST OwnHead();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -46,4 +47,9 @@ public:
     virtual void AddChatLine(const std::string& markup) { (void)markup; }
     // The name of the player in a chair, empty when the chair is empty.
     virtual std::string GetSeatName(int chair) { (void)chair; return {}; }
+    // The game's own ini file; empty: none (settings keep their defaults).
+    virtual std::filesystem::path GetGameIniFile() { return {}; }
+    // A screen below 601 pixels high.
+    virtual int IsSmallScreen() { return 0; }
+    virtual int IsGameRunning() { return 0; }
 };
