@@ -160,6 +160,7 @@ void CMJGame2::UpdateHand(int seat) {
                 entity->SetBackColor(0x120AF5);
                 entity->SetAlpha(0.7);
             }
+            entity->Redraw();
         }
         if (picture.ownTile) {
             const int control = AllocControl();

@@ -78,6 +78,11 @@ public:
     std::string GetMachineId() override { return machineId; }
     void WriteLog(const std::string& line) override { logs.push_back(line); }
     void AddChatLine(const std::string& markup) override { chat.push_back(markup); }
+    int smallScreen = 0, gameRunning = 0;
+    std::filesystem::path iniFile;
+    int IsSmallScreen() override { return smallScreen; }
+    int IsGameRunning() override { return gameRunning; }
+    std::filesystem::path GetGameIniFile() override { return iniFile; }
     std::string GetSeatName(int chair) override {
         return chair >= 0 && chair < static_cast<int>(seatNames.size()) ? seatNames[static_cast<std::size_t>(chair)] : "";
     }
