@@ -41,6 +41,10 @@ public:
     void AttachFontRenderer(CFontRenderer* renderer, bool copyStyle);
     void SetStyleColor(std::uint32_t colorref);
     void SetFont(int size, int weight, std::string_view face);
+    // The whole text style at once (a fitted caption's size and margins).
+    void SetTextStyle(const RICHTEXTSTYLE& style) {
+        if (m_data) m_data->style = style;
+    }
     void DrawText(int x, int y, std::string_view text);
     void SetTextFit(std::string_view text, int ignored);
     void DrawPicture(int x, int y, const PICTUREFRAME& frame, int width, int height, double angle, double alpha,

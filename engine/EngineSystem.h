@@ -143,6 +143,7 @@ public:
     // left alone.
     void RemoveExtObject(CEngineObject* object);
     bool HasExtObject(const CEngineObject* object) const;
+    std::size_t GetExtObjectCount() const { return m_extObjects.size(); }
 
     // Applies.
     void InitApplyParam(APPLYPARAM& block, std::int32_t interval, std::uint32_t code, EngineData data,
@@ -163,6 +164,7 @@ public:
     void ScheduleApplies();
     const std::vector<APPLYREC>& RunningApplies() const { return m_running; }
     const std::vector<APPLYREC>& PendingApplies() const { return m_pending; }
+    std::size_t GetApplyGroupCount() const { return m_groups.size(); }
 
     // Ends every apply without messages, deletes every control (ascending
     // id) with its object, frees every entity.

@@ -23,6 +23,13 @@ void RotatePoint(double& x, double& y, double cx, double cy, double degrees, int
     }
 }
 
+bool PointInTurnedBox(const ENTITYGEOM& g, int x, int y) {
+    double px = x, py = y;
+    RotatePoint(px, py, g.x, g.y, g.angle, 0);
+    const int hw = (g.width + 1) / 2, hh = (g.height + 1) / 2;
+    return g.x - hw < px && px < g.x + hw && g.y - hh < py && py < g.y + hh;
+}
+
 namespace {
 double Cross(double ax, double ay, double bx, double by, double cx, double cy) {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);

@@ -61,6 +61,12 @@ int RoundAway(double v);
 // direction 0 the inverse (used by hit tests). Angle 0 leaves the point.
 void RotatePoint(double& x, double& y, double cx, double cy, double degrees, int direction);
 
+// Whether (x, y) lies inside the entity's rectangle turned by its angle:
+// the point is turned back about the centre (halves rounded away from
+// zero), then tested strictly against the (w + 1) / 2 and (h + 1) / 2
+// halves. The mouse-over test of controls and games.
+bool PointInTurnedBox(const ENTITYGEOM& geom, int x, int y);
+
 // 1 when the segments cross properly (point written when asked), 2 when an
 // end point lies on the other segment, else 0.
 int SegmentIntersect(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,

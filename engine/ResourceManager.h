@@ -81,6 +81,7 @@ public:
     std::size_t SetResourceRoot(std::string_view folder);
     const std::string& GetResourceRoot() const { return m_root; }
     void SetScriptEngine(CScriptEngine* engine) { m_pScriptEngine = engine; }
+    CScriptEngine* GetScriptEngine() const { return m_pScriptEngine; }
 
     // Registration: returns the primary key.
     std::uint32_t AddResource(std::string_view path, const char* name, std::string_view kindExt, bool preload,
