@@ -223,6 +223,42 @@ TEST_F(TableGraphics, GameEntryMakesEveryObjectOnce) {
     EXPECT_EQ(host.engine.quits, 0);
 }
 
+// The steps of game entry, each noted as it runs.
+class StepGame : public TableGame {
+public:
+    using TableGame::TableGame;
+    std::vector<std::string> steps;
+    void CreateButtons() override { steps.push_back("buttons"); }
+    void CreateTileEntities() override { steps.push_back("tiles"), TableGame::CreateTileEntities(); }
+    void CreateControls() override { steps.push_back("controls"), TableGame::CreateControls(); }
+    void CreateClock() override { steps.push_back("clock"), TableGame::CreateClock(); }
+    void CreateInfoPanel() override { steps.push_back("info"); }
+    void CreateDealerMark() override { steps.push_back("marks"), TableGame::CreateDealerMark(); }
+    void CreateNamePlates() override { steps.push_back("plates"), TableGame::CreateNamePlates(); }
+    void CreateDice() override { steps.push_back("dice"); }
+    void InitMouseMessages() override { steps.push_back("mouse"), TableGame::InitMouseMessages(); }
+    void CreateSortHand() override { steps.push_back("sort"), TableGame::CreateSortHand(); }
+    void ReadAIWeights() override { steps.push_back("weights"); }
+    void ClearPlaying() override { steps.push_back("playing"), TableGame::ClearPlaying(); }
+    void ClearTable() override { steps.push_back("clear"), TableGame::ClearTable(); }
+    void InitExtraEntities() override { steps.push_back("extra"); }
+    void LayoutSystemButtons() override { steps.push_back("layout"); }
+};
+
+TEST_F(TableGraphics, GameEntryRunsItsStepsInOrder) {
+    StepGame steps(host, host.engine, host.resources);
+    steps.Init();
+    steps.InitScreen(nullptr, 1024, 768);
+    steps.OnScreenReady();
+    steps.OnGameEnter();
+    const std::vector<std::string> want = {"buttons", "tiles",   "controls", "clock",   "info",  "marks",
+                                           "plates",  "dice",    "mouse",    "sort",    "weights", "playing",
+                                           "clear",   "extra",   "layout"};
+    EXPECT_EQ(steps.steps, want);
+    EXPECT_EQ(steps.GetFontSize(), 16);
+    steps.Shutdown();
+}
+
 TEST_F(TableGraphics, ASmallScreenTakesTheSmallOwnTiles) {
     host.smallScreen = 1;
     Enter(800, 600);
