@@ -7,6 +7,7 @@
 #include "engine/FontRenderer.h"
 #include "engine/MouseManager.h"
 #include "engine/ResourceManager.h"
+#include "engine/Stretch.h"
 
 CEngineGame::CEngineGame(EngineHost& host, ResourceManager& resources)
     : m_host(host), m_resources(resources), m_system(host, resources) {}
@@ -221,28 +222,9 @@ void CEngineGame::Present() {
     DrawOverlay();
     if (m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight) {
         if (!m_pStretch) return;
-        StretchToDevice(*m_pShown);
+        StretchSurface(*m_pShown, *m_pStretch);
         m_pShown = m_pStretch.get();
     }
-}
-
-// Nearest-neighbour scaling at the buffers' own depth: every target pixel
-// takes the source pixel its centre falls on.
-void CEngineGame::StretchToDevice(const CDisplaySurface& from) {
-    CDisplaySurface& to = *m_pStretch;
-    int bpp = to.BytesPerPixel();
-    if (from.BytesPerPixel() != bpp || from.Width() <= 0 || from.Height() <= 0) return;
-    std::vector<int> columns(std::size_t(std::max(to.Width(), 0)));
-    for (int x = 0; x < to.Width(); ++x)
-        columns[std::size_t(x)] = int((std::int64_t(x) * 2 + 1) * from.Width() / (std::int64_t(to.Width()) * 2));
-    for (int y = 0; y < to.Height(); ++y) {
-        int sy = int((std::int64_t(y) * 2 + 1) * from.Height() / (std::int64_t(to.Height()) * 2));
-        const std::uint8_t* src = from.Pixels() + std::size_t(sy) * from.Stride();
-        std::uint8_t* dst = to.Pixels() + std::size_t(y) * to.Stride();
-        for (int x = 0; x < to.Width(); ++x)
-            std::memcpy(dst + std::size_t(x) * bpp, src + std::size_t(columns[std::size_t(x)]) * bpp, bpp);
-    }
-    to.WriteAll(nullptr);
 }
 
 int CEngineGame::DrawOverlay() {

@@ -75,6 +75,9 @@ inline constexpr std::uint32_t MSGBOX_CANCEL = 0x8;  // with MSGBOX_OK: OK and C
 inline constexpr std::size_t kMessageBoxTextMax = 1024;
 // ShowMessage's x or y for "the middle of the display".
 inline constexpr int kCentre = -1000;
+// How a message box's buttons follow the box: owned; rotation, show, alpha,
+// redraw, layer and movement.
+inline constexpr std::uint32_t kMessageBoxButtonFollow = 0x1802F;
 
 // What MessageBox builds the box from.
 struct MESSAGEBOXREC {
@@ -261,9 +264,13 @@ public:
                                     std::string_view name);
     CCanvasEntity* CreateCanvasEntity(int plane, int x, int y, int width, int height, std::uint32_t fillColor);
     CEngineEntity* CreateResPictureEntity(int plane, int x, int y, FRAMESTRIP* strip, std::string_view name);
+    // A self-removing button on the control plane with a control of its
+    // own; its click sends {code, data, target}.
     CSelfRemovingButton* CreateButtonControl(std::uint32_t code, std::uint32_t target, int x, int y, int width,
-                                             int height, bool shown);
-    BUTTONFRAME* CreateButtonFrame(int slots, std::uint32_t framePicture);
+                                             int height, bool shown, EngineData data = {});
+    // A button bar of `slots` slots, created, drawn from the three frame
+    // pictures (left end, right end, middle) when given.
+    BUTTONFRAME* CreateButtonFrame(int slots, const std::array<PICTUREFRAME, 3>* pictures);
 
     // Entity handling.
     CEngineEntity* GetEntity(std::uint32_t id) const { return m_system.GetEntity(id); }
@@ -419,7 +426,6 @@ private:
     };
 
     void RecordFrameTime(std::uint32_t ms);
-    void StretchToDevice(const CDisplaySurface& from);
     void DrawFrameTime();
     void DrawInvalidAreas();
     void ResendIfMouseLeft(CEngineEntity* entity);

@@ -320,7 +320,8 @@ std::uint32_t CEngineGame::LoadPicture(std::string_view path, bool preload, cons
     const std::size_t count = std::size_t(pic->nWidth) * std::size_t(StackedHeight(*pic));
     if (IsIndexed(*pic)) {
         RESPALETTE palette;
-        palette.SetColors(pic->pPalette, pic->nPaletteCount ? pic->nPaletteCount : 256, {});
+        if (!pic->pPalette) return key;
+        palette.SetColors(pic->pPalette, pic->nPaletteCount ? pic->nPaletteCount : 256, "");
         const int index = palette.FindNearestColor(keyColor);
         pic->nKey = std::uint32_t(index);
         pic->nFlags |= PIC_KEY;

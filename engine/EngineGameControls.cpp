@@ -1,29 +1,57 @@
 // The engine's buttons and button bars as games create them, the bar reset
-// of command 67, and the script object.
+// of command 67, the message box's buttons, and the script object.
+#include "engine/ButtonFrame.h"
+#include "engine/EngineControl.h"
 #include "engine/EngineGame.h"
+#include "engine/SelfRemovingButton.h"
 
-// Buttons and button bars come with the control classes; until they are
-// linked in, the calls log and refuse.
-CSelfRemovingButton* CEngineGame::CreateButtonControl(std::uint32_t, std::uint32_t, int, int, int, int, bool) {
-    m_system.Log("CreateButtonControl: no button class");
-    return nullptr;
+CSelfRemovingButton* CEngineGame::CreateButtonControl(std::uint32_t code, std::uint32_t target, int x, int y,
+                                                      int width, int height, bool shown, EngineData data) {
+    auto* button = AddControlObject<CSelfRemovingButton>(m_system);
+    if (!button) return nullptr;
+    button->Create(target, code, std::move(data), x, y, width, height, shown);
+    return button;
 }
 
-BUTTONFRAME* CEngineGame::CreateButtonFrame(int, std::uint32_t) {
-    m_system.Log("CreateButtonFrame: no button bar class");
-    return nullptr;
+BUTTONFRAME* CEngineGame::CreateButtonFrame(int slots, const std::array<PICTUREFRAME, 3>* pictures) {
+    auto* bar = AddControlObject<BUTTONFRAME>(m_system);
+    if (!bar) return nullptr;
+    bar->Create(slots, pictures, 0);
+    return bar;
 }
 
-void CEngineGame::ResetGroup(BUTTONFRAME* bar) { (void)bar; }
+void CEngineGame::ResetGroup(BUTTONFRAME* bar) {
+    // The bar may have gone with its control; only a live one is touched.
+    if (!bar || !m_system.HasExtObject(bar)) return;
+    for (int i = 0; i < bar->GetSlotCount(); ++i) {
+        CONTROLREC* button = bar->GetButton(i);
+        if (!button || !button->pEntity || button->pEntity->GetKind() != BIT_SINGLE) continue;
+        auto* picture = static_cast<CFrameAnimEntity*>(button->pEntity);
+        picture->SetBackColor(0);
+        picture->Redraw();
+        button->Enable(true);
+        if (const ENGINEMSG* msg = button->GetMessageSlot(3)) m_system.DispatchMessage(*msg, 0);
+    }
+}
 
 int CEngineGame::DoGroupCommand(ENGINEMSG& msg) {
-    (void)msg;
+    ResetGroup(msg.data.As<BUTTONFRAME>());
     return 0;
 }
 
-void CEngineGame::AddMessageBoxButton(CEngineEntity&, int, int, int, std::string_view, std::uint32_t,
-                                      std::uint32_t) {}
+void CEngineGame::AddMessageBoxButton(CEngineEntity& box, int x, int y, int s, std::string_view caption,
+                                      std::uint32_t code, std::uint32_t target) {
+    CSelfRemovingButton* button = CreateButtonControl(code, target, x, y, 3 * s, 2 * s, false);
+    if (!button) return;
+    button->SetBackColor(0xffffff, false);
+    button->SetBorderColor(0);
+    button->FitCaption(caption, 0, 0, 0, true);
+    button->SetLayer(box.GetLayer() + 1);
+    button->SetRemoveParent(true);
+    if (CEngineEntity* e = button->GetEntity()) LinkEntity(&box, e, kMessageBoxButtonFollow);
+}
 
+// The script interpreter comes with the engine's script host.
 void CEngineGame::CreateScriptObject() {}
 
 std::size_t CEngineGame::GetLoadedScriptCount() const { return 0; }

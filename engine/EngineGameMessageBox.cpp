@@ -9,6 +9,7 @@
 #include "engine/FontRenderer.h"
 #include "engine/MouseManager.h"
 #include "engine/ResourceManager.h"
+#include "platform/Gbk.h"
 #include "platform/Random.h"
 
 namespace {
@@ -27,7 +28,8 @@ void CEngineGame::ShowMessage(std::string_view text, std::uint32_t flags, int ti
                               int height, std::uint32_t okCode, std::uint32_t cancelCode, std::uint32_t target) {
     MESSAGEBOXREC rec;
     rec.nFlags = flags;
-    rec.text.assign(text.substr(0, std::min(text.size(), kMessageBoxTextMax)));
+    // A longer text is cut on a character boundary.
+    rec.text = platform::GbkCut(text, kMessageBoxTextMax);
     rec.nOkCode = okCode;
     rec.nCancelCode = cancelCode;
     rec.nTarget = target;
@@ -71,7 +73,13 @@ void CEngineGame::MessageBox(MESSAGEBOXREC& rec) {
     const bool buttons = (rec.nFlags & (MSGBOX_OK | MSGBOX_CANCEL)) != 0;
     const CANVASDATA* data = box->Data();
     if (!data) return;
-    if (buttons) box->ResizeTo(int(data->px.nWidth), int(data->px.nHeight) + 2 * s);
+    if (buttons) {
+        // Wide enough that the buttons (3s each, at a third and two thirds
+        // of the width) neither overlap nor stick out: a click on Cancel
+        // must never land on OK.
+        const int least = (rec.nFlags & MSGBOX_CANCEL) && (rec.nFlags & MSGBOX_OK) ? 9 * s : 3 * s;
+        box->ResizeTo(std::max(int(data->px.nWidth), least), int(data->px.nHeight) + 2 * s);
+    }
     const int canvasWidth = int(data->px.nWidth), canvasHeight = int(data->px.nHeight);
     box->SetSize(canvasWidth, canvasHeight + s);
 
@@ -120,10 +128,8 @@ void CEngineGame::EdgeScroll(const MOUSESTATE& state) {
         display.ScrollBy(0, -s);
     }
     if (h - 10 < y && y <= h) {
-        // Just above the bottom band, as the other three edges do; the bottom
-        // edge itself lies outside the view and would end the scroll with a
-        // mouse leave.
-        m_host.SetCursorPos(m_nViewLeft + x, m_nViewTop + h - 10);
+        // The bottom edge itself, not h - 10: the cursor stays in the band.
+        m_host.SetCursorPos(m_nViewLeft + x, m_nViewTop + h);
         display.ScrollBy(0, s);
     }
 }

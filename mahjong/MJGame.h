@@ -192,6 +192,8 @@ public:
     // ---- Table state ---------------------------------------------------------
     int m_nPlayerCount = 4;
     int m_nWallSides = 4;
+    // The local player has chosen a claim whose execution is still to come.
+    int m_bClaimPending = 0;
     // Window timers of the automatic play, 0 while not running.
     int m_nDrawTimerId = 0;
     int m_nDiscardTimerId = 0;

@@ -202,15 +202,9 @@ void CMJGame2::ClearTable() {
     const int tiles = std::clamp(GetTileCount(), 0, kMJWallPlaces);
     for (int i = 0; i < tiles; ++i) m_mjWall[static_cast<std::size_t>(i)].bInUse = 1;
     InitHandPlaces();
-    // Discards, current tiles and flowers keep their places' positions.
-    auto empty = [](MJTILE& tile) {
-        tile.bInUse = 0;
-        tile.nId = 0;
-        tile.bHighlight = 0;
-    };
-    for (auto& row : m_mjDiscard) std::for_each(row.begin(), row.end(), empty);
-    std::for_each(m_mjCurrent.begin(), m_mjCurrent.end(), empty);
-    for (auto& row : m_mjFlower) std::for_each(row.begin(), row.end(), empty);
+    InitDiscardPlaces();
+    ClearCurrentTiles();
+    InitFlowerPlaces();
     ResetClock();
     m_bClockMoving = 0;
 }

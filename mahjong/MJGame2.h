@@ -19,6 +19,7 @@
 #include "mahjong/MJNotifyBodies.h"
 #include "mahjong/MJRequest.h"
 #include "mahjong/MJTableBinding.h"
+#include "mahjong/MJTableLayout.h"
 #include "mahjong/TileRules.h"
 
 class CMJGame2 : public CMJGame {
@@ -109,16 +110,9 @@ public:
     // ---- Hooks of the hand flow and the drawn table ----------------------------
     // The notifications reach everything that draws, animates, times or
     // plays through these; here they do nothing, or only the model's part.
-    virtual void StartAutoTimers() {}
-    virtual void EndClaimWindow() {}
-    virtual void EnableOperateButton(int button, int on) { (void)button, (void)on; }
-    // Moves the clock hand between positions 0-7 (seat × 2); here it jumps.
-    virtual void MoveClockHand(int from, int to) { (void)from, SetClockPos(to); }
     virtual void LayoutCurrent(int seat) { (void)seat; }
     virtual void LayoutDiscards(int seat) { (void)seat; }
     virtual void LayoutFlowers(int seat) { (void)seat; }
-    // Redraws part of the table: 1 the wall.
-    virtual void RefreshTable(int part) { (void)part; }
     virtual void OnSort() { SortHand(kMJLocalSeat, 1, kMJConcealed - 1); }
     virtual void HideStartControl() {}
     virtual void HideInfoAndClock() {}
@@ -126,13 +120,12 @@ public:
     virtual void SetPlaying() { m_bPlaying = 1; }
     virtual void ClearPlaying() { m_bPlaying = 0; }
     virtual void ShowWinEffect(int seat);
-    // Lays the id list open in the seat's hand: the list's ids, face up, in
-    // the standing places from 1 (from 0 with place 0).
+    // Lays the id list open at the end of the seat's hand, sorted and face
+    // up, from place 1; with place 0 the list starts there and the tile the
+    // sort leaves at place 0 is shown apart (MJGame2Layout.cpp).
     virtual void OpenHand(int seat, std::span<const int> ids, int withPlace0);
-    // The winning tile apart at place 0, face up.
+    // Writes the tile into place 0 and lays it apart, face up.
     virtual void ShowWinningTile(int seat, int tile);
-    virtual void LayConcealedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
-    virtual void LayAddedGangAt(int seat, MJBody body) { (void)seat, (void)body; }
     virtual void ShowWaitTableBanner();
 
     int m_bPlaying = 0;
@@ -144,9 +137,119 @@ public:
     // Releases a binding's control and hides its picture.
     virtual void ReleaseBindingPicture(MJBIND& bind);
     virtual void RebindTileControls() { RebindControls(); }
-    virtual void LayoutWall() {}
-    // Sets the start position of a hand place.
-    virtual void LayoutHandPlace(int seat, int place, MJTILE& tile) { (void)seat, (void)place, (void)tile; }
+
+    // ---- Table layout and tile placement (MJGame2Layout.cpp) -----------------------
+    // The scene the geometry is computed from, afresh on every call: the
+    // scene size and screen class (m_mjScene until the engine supplies its
+    // own), the wall's stacks per side and the plate height.
+    virtual MJTABLESCENE GetTableScene();
+    MJTABLESCENE m_mjScene;
+    void GetCenterBoxRect(MJRECT& out) override { out = MJCenterBoxRect(GetTableScene()); }
+    // The table rectangle of a wall place, empty for a place outside the wall.
+    void GetWallPlaceRect(int place, MJRECT& out) override;
+    void GetHandOrigin(int seat, int& x, int& y) override;
+    // Sets the start position of a concealed hand place.
+    virtual void LayoutHandPlace(int seat, int place, MJTILE& tile);
+    virtual void LayoutWall();
+    virtual void InitDiscardPlaces();
+    virtual void InitFlowerPlaces();
+    virtual void ClearCurrentTiles();
+    // Melds: each takes the tiles out of the standing hand, then lays the
+    // group in the seat's first free group (nothing when all four are laid).
+    // The body is the 64-byte meld body (+16 the giver's chair, +20 the
+    // claimed or kong tile, +24.. the hand tiles, +40 the replacement).
+    void LayPengMeldAt(int seat, std::span<const std::uint8_t> body) override;
+    void LayChiMeldAt(int seat, std::span<const std::uint8_t> body) override;
+    void LayExposedGangMeldAt(int seat, std::span<const std::uint8_t> body) override;
+    virtual void LayConcealedGangAt(int seat, MJBody body);
+    virtual void LayAddedGangAt(int seat, MJBody body);
+    // The top place (17, 13, 9, 5) of the seat's first free group, -1 none.
+    int FindFreeGroup(int seat);
+    // Hand side of a pung or chow, and of an added kong.
+    virtual void TakeMeldTiles(int seat, std::span<const std::uint8_t> body);
+    virtual void TakeAddedGangTile(int seat, std::span<const std::uint8_t> body);
+    // Moves the first standing tile into an empty place 0.
+    virtual void FillDrawnPlace(int seat);
+    // Redraws part of the table: 100 all, 1 wall, 2 hands, 4 flowers,
+    // 5 discards, 6 current tiles.
+    virtual void RefreshTable(int part);
+    // After a resize or on entering: scroll to the scene's bottom, lay out
+    // the buttons, release every binding and redraw everything.
+    virtual void Relayout();
+    // What the redraw and the relayout ask of the drawn table.
+    virtual void RedrawBackground() { CEngineGame::RefreshBackground(); }
+    virtual void BindWallTiles() {}
+    virtual void DrawClock() {}
+    // Redraws the pictures of the binding records of a kind.
+    virtual void RedrawBindingsOfKind(int kind) { (void)kind; }
+    virtual void ScrollToSceneBottom() {}
+    virtual void InvalidateTable() { InvalidateAll(); }
+
+    // ---- Hand flow: clock, count-down, claim windows, automatic play (MJGame2Flow.cpp)
+    // Window timers of the game, and the clock timer's lowest id.
+    static constexpr int kLookOnTimer = 7;
+    static constexpr int kAutoDrawTimer = 10;
+    static constexpr int kAutoDiscardTimer = 11;
+    static constexpr int kClockTimerBase = 10000;
+    // A window timer of the table view: the count-down tick, the draw and
+    // discard on seat 0's behalf, the end of the look-on pause.
+    virtual void OnTimer(std::uint32_t timerId);
+    // The count-down reached 0 (or the server ended it early).
+    virtual void StartAutoTimers();
+    void StopAutoTimers() override;
+    // Disables the operation buttons and cancels a claim choice.
+    virtual void EndClaimWindow();
+    // Buttons 1 碰, 2 杠, 3 吃, 4 胡, 5 过: enabled (alpha 0.8, clickable) or
+    // dimmed (alpha 0.3, no clicks); 杠 and 吃 return to their normal frame.
+    virtual void EnableOperateButton(int button, int on);
+    void EnableAllOperateButtons(int on) override;
+    // 1 while the button is enabled.
+    int IsOperateButtonEnabled(int button) const;
+    void CheckOwnGang() override;
+    void OfferWinOnDraw(int options) override;
+    // The first turn after the deal: the clock timer starts and the clock
+    // points at the player to move, unless the hand has moved already.
+    virtual void StartTurnClock();
+    // The clock hand moves from one position (0-7, seat × 2) to another,
+    // one position every 100 ms.
+    virtual void MoveClockHand(int from, int to) { KX_MoveClockHand(from, to); }
+    virtual void KX_MoveClockHand(int from, int to);
+    // One step of the clock hand along its path (ten entries, -1 used).
+    virtual void KX_Moveing(int* path);
+    // The deal (event 210002), one seat's hand dealt (210003), the flower
+    // show (210004), one seat's flowers (210005) and the start of play (210006).
+    virtual void StartDealAnimation();
+    virtual void DealAnimation();
+    virtual void OnDealSeat(int seat);
+    virtual void RevealFlowers();
+    virtual void OnRevealSeat(int seat);
+    virtual void OnAfterDeal();
+
+    // What the hand flow asks of the engine: an event queued to the game
+    // after a delay, and the clock hand's path as an animation. Without an
+    // engine the path is walked at once.
+    virtual void QueueGameEvent(int code, int data, int delayMs) { (void)code, (void)data, (void)delayMs; }
+    virtual void AnimateClockHand(std::array<int, 10> path);
+    // Shows the operation button's state; frame is the button's frame offset
+    // in the five-button strip, -1 to leave it.
+    virtual void DrawOperateButton(int button, int on, int frame) { (void)button, (void)on, (void)frame; }
+    virtual void ShowBaseStake() {}
+    virtual void EnableLookOnButton() {}
+
+    // The player actions the automatic play runs on the local player's
+    // behalf; the game events build them.
+    virtual int ExecPeng() { return 0; }
+    virtual int ExecChi() { return 0; }
+    virtual int ExecExposedGang() { return 0; }
+    virtual int ExecAddedGang(int tile) { (void)tile; return 0; }
+    virtual int DeclareWin() { return 0; }
+    virtual int DeclareFlower(int place) { (void)place; return 0; }
+    virtual void DiscardTile(int place) { (void)place; }
+    virtual void DrawTile() {}
+    virtual void ToggleTrustee() {}
+    virtual void TrusteeStep() {}
+
+    std::array<int, kMJClaimOptions> m_bOperateEnabled{};
 
     // ---- Trustee mode ------------------------------------------------------------
     // Counts one own turn whose count-down ran out and on which the hand flow
@@ -208,10 +311,9 @@ public:
     // Disabled: dimmed (alpha 0.3), still shown, taking no clicks.
     virtual void EnablePictureButton(CONTROLREC* button, int enable);
     virtual void DrawNamePlate(int side);
-    // Where a side's wind marker and name plate go (centres); the layout
-    // supplies them.
-    virtual void GetWindMarkPos(int side, int& x, int& y) { (void)side, x = 0, y = 0; }
-    virtual void GetNamePlatePos(int side, int& x, int& y) { (void)side, x = 0, y = 0; }
+    // Where a side's wind marker and name plate go (centres, from the layout).
+    virtual void GetWindMarkPos(int side, int& x, int& y);
+    virtual void GetNamePlatePos(int side, int& x, int& y);
     virtual void PlaceWindMarks();
 
     // The binding pool: a free record 1-336 and a free tile control 1-31, 0
@@ -273,6 +375,10 @@ private:
     unsigned m_nTileDraws = 0;
 
 protected:
+    // 1 when another copy of the tile's face lies in a local pung.
+    int HoldsPungOf(int tile);
+    // A pung (meld kind 1) or chow (3) in the seat's first free group.
+    void LayRowMeld(int seat, std::span<const std::uint8_t> body, int meld);
     MJREQUEST OwnHead();
     // The head naming the chair that follows the own chair and its player.
     MJREQUEST OnBehalfHead();

@@ -303,6 +303,18 @@ void CMJGame2::DrawNamePlate(int side) {
     ShowEntity(plate, true);
 }
 
+void CMJGame2::GetWindMarkPos(int side, int& x, int& y) {
+    const MJPOINT p = MJWindMarkPos(GetTableScene(), side);
+    x = p.x;
+    y = p.y;
+}
+
+void CMJGame2::GetNamePlatePos(int side, int& x, int& y) {
+    const MJPOINT p = MJNamePlateCentre(GetTableScene(), side);
+    x = p.x;
+    y = p.y;
+}
+
 void CMJGame2::PlaceWindMarks() {
     CGameInfo* info = GetGameInfo();
     const int dealer = info ? ChairToSeat(info->GetDealerChair()) : -1;

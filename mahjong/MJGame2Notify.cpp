@@ -70,37 +70,6 @@ void CMJGame2::AddFlower(int seat, int tile) {
     free->nFace = 1;
 }
 
-void CMJGame2::OpenHand(int seat, std::span<const int> ids, int withPlace0) {
-    if (!ValidSeat(seat)) return;
-    auto& hand = Hand(seat);
-    int place = withPlace0 ? 0 : 1;
-    if (!withPlace0) hand[0].bInUse = hand[0].bStanding = 0;
-    const int end = ScanCount(GetHandSize());
-    // The standing places from the first one on; melds keep theirs.
-    while (place < end && hand[place].bInUse && !hand[place].bStanding) ++place;
-    for (int id : ids) {
-        if (id == -1 || place >= end) break;
-        MJTILE& t = hand[static_cast<std::size_t>(place++)];
-        t.nId = id;
-        t.bInUse = 1;
-        t.bStanding = 1;
-        t.nFace = 1;
-    }
-    for (; place < end; ++place) {
-        MJTILE& t = hand[static_cast<std::size_t>(place)];
-        if (t.bStanding) t.bInUse = 0;
-    }
-}
-
-void CMJGame2::ShowWinningTile(int seat, int tile) {
-    if (!ValidSeat(seat)) return;
-    MJTILE& t = Hand(seat)[0];
-    t.nId = tile;
-    t.bInUse = 1;
-    t.bStanding = 1;
-    t.nFace = 1;
-}
-
 // ---- New hand and deal -----------------------------------------------------
 
 void CMJGame2::OnNewHand() {

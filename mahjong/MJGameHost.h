@@ -52,4 +52,15 @@ public:
     // A screen below 601 pixels high.
     virtual int IsSmallScreen() { return 0; }
     virtual int IsGameRunning() { return 0; }
+
+    // Window timers of the table view, delivered to the game's OnTimer with
+    // their id. Setting a running id restarts it; a timer that is due while
+    // the thread is busy fires once afterwards, not once per period.
+    virtual void SetTableTimer(int id, int ms) { (void)id, (void)ms; }
+    virtual void KillTableTimer(int id) { (void)id; }
+    // The view's one-second count-down timer (an id of 10000 or more):
+    // started, or restarted with its phase, by StartClockTimer.
+    virtual void StartClockTimer() {}
+    virtual int IsClockTimerRunning() { return 0; }
+    virtual int GetClockTimerId() { return 0; }
 };

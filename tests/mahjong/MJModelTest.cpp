@@ -332,7 +332,9 @@ TEST_F(Model, ClearTableInItsOrder) {
     EXPECT_EQ(Hand(3)[5].nZOrder, 2795);
     EXPECT_EQ(Hand(3)[16].bInUse, 0);
     EXPECT_EQ(game.m_mjDiscard[2][7].bInUse, 0);
-    EXPECT_EQ(game.m_mjDiscard[2][7].x, 55);
+    // The discard places are laid out afresh: the right side's eighth.
+    EXPECT_EQ(game.m_mjDiscard[2][7].x, 0);
+    EXPECT_EQ(game.m_mjDiscard[2][7].y, 42);
     EXPECT_EQ(game.m_mjFlower[1][0].bInUse, 0);
     EXPECT_EQ(game.m_mjCurrent[0].bInUse, 0);
     EXPECT_EQ(game.GetClockSeconds(), 0);

@@ -318,8 +318,10 @@ TEST_F(Notify, HandEndOpensEveryHandAndShowsTheWinningTile) {
         int copies = 0;
         for (int i = 1; i < kMJConcealed; ++i) copies += Hand(0)[i].bInUse && Hand(0)[i].nId == 49;
         EXPECT_EQ(copies, apart ? 0 : 1);
-        EXPECT_EQ(Hand(1)[1].nId, 2);
+        // Opened sorted, largest key first: 42 is the second suit's 7.
+        EXPECT_EQ(Hand(1)[1].nId, 42);
         EXPECT_EQ(Hand(1)[1].nFace, 1);
+        EXPECT_EQ(Hand(1)[1].bStanding, 0);
     }
 }
 

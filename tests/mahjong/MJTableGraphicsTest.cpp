@@ -32,26 +32,13 @@ namespace fs = std::filesystem;
 const fs::path kProgramDir = fs::path(VARNEL_BINARY_DIR) / "bin";
 const fs::path kArtefacts = fs::path(VARNEL_BINARY_DIR) / "artefacts" / "table";
 
-// Where this test lays the hand areas (the layout proper is tested on its own).
-constexpr int kOrigins[4][2] = {{20, 120}, {260, 20}, {960, 120}, {120, 660}};
-
+// The table's own layout places every hand; this game only notes the
+// events that reach it.
 class TableGame : public CMJGame2 {
 public:
     using CMJGame2::CMJGame2;
     std::vector<std::uint32_t> events;
 
-    void GetHandOrigin(int seat, int& x, int& y) override {
-        x = kOrigins[seat][0];
-        y = kOrigins[seat][1];
-    }
-    void GetWindMarkPos(int side, int& x, int& y) override {
-        x = 400 + 60 * side;
-        y = 300;
-    }
-    void GetNamePlatePos(int side, int& x, int& y) override {
-        x = 512;
-        y = 200 + 60 * side;
-    }
     int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) override {
         events.push_back(code);
         return CMJGame2::OnGameEvent(code, data, target);
@@ -136,25 +123,18 @@ protected:
         EXPECT_NE(pic, nullptr) << std::string(caption);
         return *pic;
     }
-    // The local hand places 1-13 with the ids given, at the own tile width.
+    // The local hand places 1-13 with the ids given, and other sides'
+    // standing backs, at the places the layout gave them.
     void DealLocal(std::span<const int> ids) {
         auto& hand = game->m_mjHand[3];
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            MJTILE& t = hand[i + 1];
-            t.nId = ids[i];
-            t.bInUse = 1;
-            t.x = int(i + 1) * game->GetOwnTileWidth();
-            t.y = 0;
+            hand[i + 1].nId = ids[i];
+            hand[i + 1].bInUse = 1;
         }
     }
-    void DealOther(int seat, int count, bool across) {
+    void DealOther(int seat, int count) {
         auto& hand = game->m_mjHand[std::size_t(seat)];
-        for (int i = 1; i <= count; ++i) {
-            MJTILE& t = hand[std::size_t(i)];
-            t.bInUse = 1;
-            t.x = across ? i * 26 : 0;
-            t.y = across ? 0 : i * 30;
-        }
+        for (int i = 1; i <= count; ++i) hand[std::size_t(i)].bInUse = 1;
     }
     // The frame's pixel at the centre of a hand place's picture, and the
     // pixel of the source cell (at srcX) that must lie there.
@@ -274,9 +254,9 @@ TEST_F(TableGraphics, HandsAreDrawnFromTheirPicturesAndRedrawnOnlyWhereTheyChang
     const int own[] = {0, 10, 20, 39, 49, 59, 78, 88, 107, 108, 112, 116, 120};
     DealLocal(own);
     game->m_mjHand[3][4].bLocked = 1;
-    DealOther(0, 13, false);
-    DealOther(1, 13, true);
-    DealOther(2, 13, false);
+    DealOther(0, 13);
+    DealOther(1, 13);
+    DealOther(2, 13);
     for (int seat = 0; seat < 4; ++seat) game->UpdateHand(seat);
     EXPECT_EQ(game->GetTileDrawCount(), 52u);
     const CDisplaySurface& frame = Render();
@@ -344,7 +324,7 @@ TEST_F(TableGraphics, OwnTilesTakeControlsThatSendTheChoice) {
     game->SetChoiceState(3);
     EXPECT_EQ(rec->GetMessageSlot(8)->nCode, 210017u);
     // Another side's tiles take none.
-    DealOther(0, 2, false);
+    DealOther(0, 2);
     game->UpdateHand(0);
     EXPECT_EQ(game->m_mjBind[std::size_t(game->m_mjHand[0][1].nObject)].nControl, 0);
 }
@@ -388,7 +368,7 @@ TEST_F(TableGraphics, ThePoolsRunOutWithALogLineAndNoCrash) {
 
 TEST_F(TableGraphics, AnotherSidesStandingTileFaceDownStopsThatHand) {
     Enter();
-    DealOther(2, 5, false);
+    DealOther(2, 5);
     game->m_mjHand[2][3].nFace = 0;
     game->UpdateHand(2);
     EXPECT_EQ(Logged("错误的游戏数据，2号位手上的麻将nFace不能为0"), 1);
@@ -433,7 +413,10 @@ TEST_F(TableGraphics, NamePlatesAreWrittenInTheReadyColour) {
     auto* plate = dynamic_cast<CCanvasEntity*>(game->GetEntity(game->m_nNamePlates[3]));
     ASSERT_NE(plate, nullptr);
     EXPECT_TRUE(plate->IsShown());
-    EXPECT_EQ(plate->GetX(), 512);
+    int x = 0, y = 0;
+    game->GetNamePlatePos(3, x, y);
+    EXPECT_EQ(plate->GetX(), x);
+    EXPECT_EQ(plate->GetY(), y);
     int yellow = 0, outside = 0;
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -456,7 +439,9 @@ TEST_F(TableGraphics, WindMarkersFollowTheDealer) {
     for (int k = 0; k < 4; ++k) {
         CEngineEntity* mark = game->GetEntity(game->m_nWindMarks[std::size_t(k)]);
         EXPECT_TRUE(mark->IsShown());
-        EXPECT_EQ(mark->GetX(), 400 + 60 * sides[k]) << k;
+        const MJPOINT at = MJWindMarkPos(game->GetTableScene(), sides[k]);
+        EXPECT_EQ(mark->GetX(), at.x) << k;
+        EXPECT_EQ(mark->GetY(), at.y) << k;
     }
 }
 
