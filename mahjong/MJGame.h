@@ -38,7 +38,7 @@ public:
     CMJGame(const CMJGame&) = delete;
     CMJGame& operator=(const CMJGame&) = delete;
 
-    // The application around the game (the engine's host is EngineHost()).
+    // The application around the game, and the engine's host.
     CMJGameHost& Host() const { return *m_pHost; }
     EngineHost& GetEngineHost() const { return CEngineGame::Host(); }
     // The application's game information, which supplies the joker faces

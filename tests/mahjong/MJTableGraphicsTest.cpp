@@ -336,7 +336,7 @@ TEST_F(TableGraphics, ThePoolsRunOutWithALogLineAndNoCrash) {
     for (int i = 0; i < 168; ++i, ++record) {
         MJTILE& t = game->m_mjWall[std::size_t(i)];
         t.bInUse = 1;
-        MJTakeSnapshot(game->m_mjBind[std::size_t(record)], MJKIND_WALL, 0, i, t);
+        MJTakeSnapshot(game->m_mjBind[std::size_t(record)], MJKIND_WALL, t.nSide, i, t);
         t.nObject = record;
     }
     for (int kind : {MJKIND_DISCARD, MJKIND_FLOWER})
