@@ -28,6 +28,7 @@ CEngineEntity* BUTTONFRAME::GetBar() const { return m_pSystem ? m_pSystem->GetEn
 int BUTTONFRAME::Create(int slots, const FramePictures* pictures, std::uint32_t flags) {
     if (!m_pSystem) return 0;
     CEngineEntity* bar = m_pSystem->CreateEntity(ENTITY_PLAIN, "某平面", 0, 0, 0, 0, 0.0, 1, 0, 1.0);
+    if (!bar) return 0;
     bar->AttachToPlane(&m_pSystem->GetDisplay(), kControlPlane);
     m_nBar = bar->GetId();
     BindEntity(bar);

@@ -1,9 +1,9 @@
 #include "engine/EngineControl.h"
 
 #include "engine/CanvasEntity.h"
+#include "engine/EngineGame.h"
 #include "engine/Geometry.h"
 #include "engine/MouseManager.h"
-#include "engine/ResPicture.h"
 #include "engine/ResourceManager.h"
 
 CONTROLREC* CEngineControl::GetControl() const {
@@ -165,16 +165,8 @@ CFrameAnimEntity* CEngineControl::NewPicture(int plane, int x, int y, const PICT
 }
 
 PICTUREFRAME CEngineControl::PictureFrameByName(std::string_view name, int index) const {
-    PICTUREFRAME f;
-    if (!m_pSystem) return f;
+    if (!m_pSystem) return PICTUREFRAME{};
     ResourceManager& res = m_pSystem->Resources();
     const std::uint32_t key = res.FindPictureKey(name);
-    const RESPICTURE* pic = key ? res.GetPicture(key) : nullptr;
-    if (!pic) return f;
-    const int frames = pic->nFrames > 0 ? pic->nFrames : 1;
-    f.nPictureKey = key;
-    f.y = (index % frames + frames) % frames * pic->nHeight;
-    f.width = pic->nWidth;
-    f.height = pic->nHeight;
-    return f;
+    return key ? GetPictureFrame(res, key, index) : PICTUREFRAME{};
 }

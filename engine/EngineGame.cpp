@@ -179,8 +179,14 @@ void CEngineGame::Resize(CDisplaySurface* dc, int width, int height) {
         m_nLogicalWidth = m_nDeviceWidth;
         m_nLogicalHeight = m_nDeviceHeight;
         CreateBuffers(dc, m_nLogicalWidth, m_nLogicalHeight);
-    } else if (m_pLogical && m_pShown == nullptr) {
+    } else if (m_pLogical) {
+        // The scene has not changed, so no frame will redraw it: the new
+        // view gets the last frame stretched at once.
         m_pShown = m_pLogical.get();
+        if (m_pStretch && (m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight)) {
+            StretchSurface(*m_pLogical, *m_pStretch);
+            m_pShown = m_pStretch.get();
+        }
     }
 }
 
@@ -201,10 +207,10 @@ bool CEngineGame::OnFrameTimer() {
     std::uint32_t t0 = m_system.GetEngineMilliseconds();
     OnPreRender();
     if (m_system.HasPendingWork()) m_system.RunApplies();
-    Present();
+    const bool presented = Present();
     ClearDirty();
     RecordFrameTime(m_system.GetEngineMilliseconds() - t0);
-    return true;
+    return presented;
 }
 
 void CEngineGame::RecordFrameTime(std::uint32_t ms) {
@@ -215,16 +221,16 @@ void CEngineGame::RecordFrameTime(std::uint32_t ms) {
     m_nMeanFrameTime = int(sum / m_frameTimes.size());
 }
 
-void CEngineGame::Present() {
-    if (!m_pLogical || !m_host.IsMainWindowVisible()) return;
-    if (m_system.Render(*m_pLogical) < 0) return;
+bool CEngineGame::Present() {
+    if (!m_pLogical || !m_host.IsMainWindowVisible()) return false;
+    if (m_system.Render(*m_pLogical) < 0) return false;
     m_pShown = m_pLogical.get();
     DrawOverlay();
-    if (m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight) {
-        if (!m_pStretch) return;
+    if ((m_nLogicalWidth != m_nDeviceWidth || m_nLogicalHeight != m_nDeviceHeight) && m_pStretch) {
         StretchSurface(*m_pShown, *m_pStretch);
         m_pShown = m_pStretch.get();
     }
+    return true;
 }
 
 int CEngineGame::DrawOverlay() {
@@ -327,6 +333,7 @@ void CEngineGame::Shutdown() {
     m_host.KillHostTimers();
     m_system.CleanUp();
     m_pMouse = nullptr;
+    m_pScriptHost = nullptr;
     if (m_bHoldsResources) m_resources.Release();
     m_bHoldsResources = false;
     m_pShown = nullptr;

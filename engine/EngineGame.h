@@ -17,11 +17,13 @@
 //   2. Once, with the view's surface and client size: InitScreen(); write
 //      the view's screen position with SetViewOrigin(); OnScreenInit(),
 //      OnScreenReady().
-//   3. On entering the game: start a 1 ms frame timer and a 100 ms hover
+//   3. On entering the game: start a frame timer as short as the host allows
+//      (frames are paced here, at the frame interval) and a 100 ms hover
 //      timer (its id from ResourceManager::NewId); OnGameEnter(),
 //      OnGameStart(), and OnRelayout() when the screen was set up first.
 //   4. Every frame-timer tick: OnFrameTimer(); when it returns true, repaint
-//      the view's rectangle (GetViewRect, no erase). Every hover-timer tick:
+//      the view's rectangle (GetViewRect, no erase): only frames that
+//      changed are repainted. Every hover-timer tick:
 //      OnMouseEnter() once on entry, OnMouseTick() on every tick inside the
 //      view (the entry tick included), OnMouseLeave() once on leaving. Any
 //      other timer: OnTimer(id).
@@ -33,9 +35,11 @@
 //      (Windows virtual-key codes) go to the On... input calls.
 //   7. On destruction: Shutdown().
 //
-// A "DC" of the original design is a CDisplaySurface here: a pixel buffer of
-// the screen's depth. InitScreen takes the window's surface only for its
-// depth; the game keeps buffers of its own and the host copies the shown one.
+// The buffers are CDisplaySurfaces: pixel buffers of the screen's depth.
+// InitScreen takes the window's surface only for its depth; the game keeps
+// buffers of its own and the host copies the shown one. The logical buffer
+// holds the scene; the device buffer a copy with the overlay drawn on it;
+// the stretch buffer the scene scaled to the view when the sizes differ.
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -59,6 +63,7 @@
 #include "engine/SystemCommands.h"
 
 class CCanvasEntity;
+class CEngineScriptHost;
 class CFontRenderer;
 class CMouseManager;
 class CScriptEngine;
@@ -114,8 +119,9 @@ struct ENGINEARRAY {
 // The frame of a picture: index modulo the frame count, frames stacked one
 // below the other; all zeros for an unknown picture.
 PICTUREFRAME GetPictureFrame(ResourceManager& resources, std::uint32_t key, int index);
-// A new zeroed memory block of elementSize x (count + extra) bytes (twice
-// count when extra is 0), holding the old elements; the old block is freed.
+// A new zeroed memory block of elementSize x (count + extra) elements (twice
+// count when extra is 0, and always at least one more than count, so an
+// empty array grows too), holding the old elements; the old block is freed.
 // count becomes the new capacity. Null (count unchanged) when it cannot grow.
 void* GrowArray(ResourceManager& resources, void* block, std::uint32_t elementSize, std::uint32_t& count,
                 std::uint32_t extra);
@@ -210,9 +216,11 @@ public:
     int IsFrameDue() { return m_system.IsFrameDue(); }
     // One tick of the host's frame timer: the pump on every tick; on a due
     // tick the animations, rendering and presenting, and the frame time.
-    // True when the view must be repainted (every due tick).
+    // True when a new frame was presented and the view must be repainted
+    // (GetViewRect, no erase); an idle scene asks for no repaint at all.
     bool OnFrameTimer();
-    void Present();
+    // Whether a new frame is in the shown buffer.
+    bool Present();
     int DrawOverlay();
     // Copies the shown buffer to `target` at (0, 0), device size (clipped
     // to the target). Nothing before InitScreen.
@@ -237,6 +245,9 @@ public:
     // ---- State ----
     CEngineSystem& GetSystemObject() { return m_system; }
     CMouseManager* GetMouseManager() const { return m_pMouse; }
+    // The script host CreateScriptObject made; null before Init, after
+    // Shutdown, or when a game made none.
+    CEngineScriptHost* GetScriptHost() const { return m_pScriptHost; }
     bool IsInitialised() const { return m_bInitialised; }
     int GetLogicalWidth() const { return m_nLogicalWidth; }
     int GetLogicalHeight() const { return m_nLogicalHeight; }
@@ -276,8 +287,8 @@ public:
     CEngineEntity* GetEntity(std::uint32_t id) const { return m_system.GetEntity(id); }
     void ShowEntity(CEngineEntity* entity, bool show);
     // Whether the entity under the mouse is this one; 0 for a null entity.
-    int MoveEntityTo(CEngineEntity* entity, int x, int y);
-    int MoveEntityBy(CEngineEntity* entity, int dx, int dy);
+    int MoveEntityTo(CEngineEntity* entity, int x, int y) { return MoveEntity(entity, x, y, false); }
+    int MoveEntityBy(CEngineEntity* entity, int dx, int dy) { return MoveEntity(entity, dx, dy, true); }
     bool IsMouseOver(const CEngineEntity* entity) const;
     int AddChildEntity(std::uint32_t parent, std::uint32_t child, std::uint32_t flags) {
         return m_system.AddChildEntity(parent, child, flags);
@@ -429,6 +440,7 @@ private:
     void DrawFrameTime();
     void DrawInvalidAreas();
     void ResendIfMouseLeft(CEngineEntity* entity);
+    int MoveEntity(CEngineEntity* entity, int x, int y, bool relative);
     // A self-removing button of 3s x 2s centred at (x, y), linked to the box
     // so it moves, shows, fades and dies with it.
     void AddMessageBoxButton(CEngineEntity& box, int x, int y, int s, std::string_view caption, std::uint32_t code,
@@ -458,7 +470,8 @@ private:
     bool m_bLog = false;
     bool m_bShowInvalidAreas = false;
     std::vector<std::uint32_t> m_pendingTexts;
-    CMouseManager* m_pMouse = nullptr;  // an extension object of the system
+    CMouseManager* m_pMouse = nullptr;            // an extension object of the system
+    CEngineScriptHost* m_pScriptHost = nullptr;  // likewise
 
     // Overlay pen colour (COLORREF) of the invalid-area outlines.
     static constexpr std::uint32_t kOverlayPen = 0x2DFE27;

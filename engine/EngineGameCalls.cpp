@@ -137,23 +137,13 @@ void CEngineGame::ResendIfMouseLeft(CEngineEntity* entity) {
     if (m_pMouse && entity->GetHitTestable() && !IsMouseOver(entity)) m_pMouse->ResendPosition();
 }
 
-int CEngineGame::MoveEntityTo(CEngineEntity* entity, int x, int y) {
+int CEngineGame::MoveEntity(CEngineEntity* entity, int x, int y, bool relative) {
     if (!entity) {
         m_system.Log("物体移动错误，一个不存在的物体");
         return 0;
     }
-    entity->MoveTo(x, y);
-    entity->Redraw();
-    ResendIfMouseLeft(entity);
-    return m_pMouse && m_pMouse->State().nEntity == entity->GetId();
-}
-
-int CEngineGame::MoveEntityBy(CEngineEntity* entity, int dx, int dy) {
-    if (!entity) {
-        m_system.Log("物体移动错误，一个不存在的物体");
-        return 0;
-    }
-    entity->MoveBy(dx, dy);
+    if (relative) entity->MoveBy(x, y);
+    else entity->MoveTo(x, y);
     entity->Redraw();
     ResendIfMouseLeft(entity);
     return m_pMouse && m_pMouse->State().nEntity == entity->GetId();

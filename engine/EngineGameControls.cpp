@@ -3,7 +3,9 @@
 #include "engine/ButtonFrame.h"
 #include "engine/EngineControl.h"
 #include "engine/EngineGame.h"
+#include "engine/EngineScriptHost.h"
 #include "engine/SelfRemovingButton.h"
+#include "script/ScriptEngine.h"
 
 CSelfRemovingButton* CEngineGame::CreateButtonControl(std::uint32_t code, std::uint32_t target, int x, int y,
                                                       int width, int height, bool shown, EngineData data) {
@@ -51,8 +53,15 @@ void CEngineGame::AddMessageBoxButton(CEngineEntity& box, int x, int y, int s, s
     if (CEngineEntity* e = button->GetEntity()) LinkEntity(&box, e, kMessageBoxButtonFollow);
 }
 
-// The script interpreter comes with the engine's script host.
-void CEngineGame::CreateScriptObject() {}
+// The engine's script host: the interpreter, registered with the system
+// and handed to the resource manager.
+void CEngineGame::CreateScriptObject() { m_pScriptHost = CEngineScriptHost::Create(*this); }
 
-std::size_t CEngineGame::GetLoadedScriptCount() const { return 0; }
-std::size_t CEngineGame::GetRunningScriptCount() const { return 0; }
+std::size_t CEngineGame::GetLoadedScriptCount() const {
+    const CScriptEngine* script = GetScriptEngine();
+    return script ? script->GetLoadedCount() : 0;
+}
+std::size_t CEngineGame::GetRunningScriptCount() const {
+    const CScriptEngine* script = GetScriptEngine();
+    return script ? script->GetRunningCount() : 0;
+}

@@ -11,8 +11,7 @@ int CSelfRemovingButton::OnMessage(ENGINEMSG* msg) {
     // The click's handler may have removed the box already; look it up
     // again. The system keeps this object alive until the delivery ends.
     if (!(canvas = Canvas())) return 1;
-    CEngineSystem* system = m_pSystem;
     CEngineEntity* parent = canvas->GetParent();
-    system->DestroyEntity(m_bRemoveParent && parent ? parent->GetId() : canvas->GetId());
+    m_pSystem->DestroyEntity(m_bRemoveParent && parent ? parent->GetId() : canvas->GetId());
     return 1;
 }

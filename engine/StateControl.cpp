@@ -17,7 +17,8 @@ bool IsHotKeyPress(const CEngineControl& control, const ENGINEMSG& msg, std::uin
 
 CStateControl::~CStateControl() { CStateControl::ReleaseData(); }
 
-void CStateControl::ReleaseData() { m_ownedData = EngineData{}; }
+// The click message may own its data block; it goes with the button.
+void CStateControl::ReleaseData() { m_click = ENGINEMSG{}; }
 
 void CStateControl::ResetDefaults() { BindButtonDefaults(*this); }
 

@@ -42,7 +42,6 @@ private:
     CScriptValue m_text;
     ENGINEMSG m_click;
     std::uint32_t m_nHotKey = 0;
-    EngineData m_ownedData;
 };
 
 // The default messages of buttons: slots 2, 3, 4, 5 and 8 of the own

@@ -9,11 +9,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/EngineData.h"
 #include "mahjong/MJConnectionInterface.h"
 #include "mahjong/MJGame.h"
 #include "mahjong/MJNotifyBodies.h"
@@ -236,20 +238,124 @@ public:
     virtual void ShowBaseStake() {}
     virtual void EnableLookOnButton() {}
 
-    // The player actions the automatic play runs on the local player's
-    // behalf; the game events build them.
-    virtual int ExecPeng() { return 0; }
-    virtual int ExecChi() { return 0; }
-    virtual int ExecExposedGang() { return 0; }
-    virtual int ExecAddedGang(int tile) { (void)tile; return 0; }
-    virtual int DeclareWin() { return 0; }
-    virtual int DeclareFlower(int place) { (void)place; return 0; }
-    virtual void DiscardTile(int place) { (void)place; }
-    virtual void DrawTile() {}
-    virtual void ToggleTrustee() {}
-    virtual void TrusteeStep() {}
+    // The automatic play runs the player actions (MJGame2Actions.cpp) and
+    // the trustee's step (MJGame2Trustee.cpp) on the local player's behalf.
 
     std::array<int, kMJClaimOptions> m_bOperateEnabled{};
+
+    // ---- Game events (MJGame2Events.cpp) ---------------------------------------
+    // The engine hands every queued game event here; the codes go by range
+    // to the animation, tile, button and table events, anything else to the
+    // product's own buttons. Nonzero frees the message's data.
+    virtual int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target);
+    virtual int OnAnimEvent(std::uint32_t code, EngineData& data);
+    virtual int OnTileEvent(std::uint32_t code, EngineData& data);
+    virtual int OnButtonEvent(std::uint32_t code, EngineData& data);
+    virtual int OnTableEvent(std::uint32_t code, EngineData& data);
+    virtual int OnExtraEvent(std::uint32_t code, EngineData& data, std::uint32_t target) {
+        (void)code, (void)data, (void)target;
+        return 1;
+    }
+    // The binding record whose tile control is the given one, or null.
+    MJBIND* FindBindingByControl(std::uint32_t control);
+
+    // ---- Player actions (MJGame2Actions.cpp) -----------------------------------
+    // Each does nothing for an onlooker. Requests that wait change the table
+    // only on the server's 10; 210050 leaves the claim pending for the end of
+    // the count-down; any other answer changes nothing.
+    virtual void OnPeng();
+    virtual void OnGang();
+    virtual void OnChi();
+    virtual int OnHu() { return DeclareWin(); }
+    // 0 for a pending win (210050) or one that was not sent, else 1.
+    virtual int DeclareWin();
+    virtual void OnPass();
+    // A click on a standing tile in the own discard turn: a flower is
+    // declared, any other tile discarded.
+    virtual void OnTileClick(const MJBIND& bind);
+    // 1 when the server took the discard.
+    virtual int DiscardTile(int place);
+    virtual void DrawTile();
+    // 1 when a replacement tile follows.
+    virtual int DeclareFlower(int place);
+    virtual int ExecPeng();
+    // The pair is the two raised tiles, or the one candidate pair of the
+    // option when one tile is raised; returns the chow test's result.
+    virtual int ExecChi();
+    virtual int ExecExposedGang();
+    virtual int ExecConcealedGang(int tile);
+    virtual int ExecAddedGang(int tile);
+    // Clicks in a kong or chow choice: a tile is raised or lowered; a
+    // complete choice is executed.
+    virtual void OnGangChoiceClick(const MJBIND& bind);
+    virtual void OnChiChoiceClick(const MJBIND& bind);
+    // Locks every standing tile that takes no part in the choice.
+    virtual void MarkGangCandidates();
+    virtual void MarkChiCandidates();
+    // Moves the dragged standing tile to the target place, shifting those in
+    // between; -1 is the last standing place.
+    virtual void DropHandTile(int target);
+    // The 排序 button's sort; the drawn table runs the sweep first.
+    virtual void SortLocalHand();
+
+    // Hooks of the drawn table for the actions.
+    virtual void ShowOperateButton(int button, int show) { (void)button, (void)show; }
+    virtual void FlyDrawnTile(int tile) { (void)tile; }
+    // A hand tile's picture in the raised or the normal row.
+    virtual void ShowTileRaised(const MJBIND& bind, int raised) { (void)bind, (void)raised; }
+    virtual void RestoreHandPositions() {}
+    virtual void SetWaitCursor(int on) { (void)on; }
+    virtual void OnStart() {}
+    virtual void RequestLookOn() {}
+    virtual void ToggleMusic() {}
+    virtual void NextSkinStyle() {}
+    virtual void SaveScreenshot() {}
+    virtual void OnButtonHover(EngineData& data) { (void)data; }
+    virtual void OnTileHover(const MJBIND& bind, int enter) { (void)bind, (void)enter; }
+    virtual void OnTileDragStart(const MJBIND& bind) { (void)bind; }
+    virtual void OnTileDragMove(const MJBIND& bind, EngineData& data) { (void)bind, (void)data; }
+    virtual void OnTileDrop(const MJBIND& bind) { (void)bind; }
+    // A frame of the clock hand's animation; its data is the hand's path.
+    virtual void OnClockFrame(EngineData& data);
+    virtual void SetArrowCursor() {}
+    virtual void HideNoteBoard() {}
+    virtual void OnDrawFlightEnd() { UpdateHand(kMJLocalSeat); }
+    virtual void OnDiscardFlightEnd();
+    virtual void OnSortSweepEnd() { SortLocalHand(); }
+    virtual void RemoveJokerMark();
+
+    // ---- Replacement tiles and the action hooks of the drawn table ---------------
+    // The replacement tile after a kong (MJ_EVENT_GANG_TILE) or a flower
+    // (MJ_EVENT_FLOWER_TILE). The drawn table hands it over 200 ms later as
+    // that engine event; here it is taken at once.
+    virtual void QueueReplacement(int code, const MJDRAWREPLY& reply) { OnReplacementTile(code, reply); }
+    virtual void OnReplacementTile(int code, const MJDRAWREPLY& reply);
+    // Marks the joker just taken into place 0; the drawn table shows the mark
+    // over its picture and takes it away a second later.
+    virtual void ShowJokerMark();
+    // Hides or shows the operation buttons of a claim.
+    virtual void ShowOperateButtons(int show) { (void)show; }
+    // The local player's discard flies from its hand place to the current
+    // tile; the drawn table animates it and sends the flight's end event.
+    virtual void FlyDiscard(int place, int tile) { (void)place, (void)tile; }
+
+    // ---- Trustee mode, the layer's own default (the product replaces it) -------
+    // Switches the mode on when the indicator is hidden, off when it is shown.
+    virtual void ToggleTrustee();
+    // One move at most on a count-down tick while the mode is on: passes every
+    // claim and discards the drawn tile, or the first after it that is no joker.
+    virtual void TrusteeStep();
+    // The indicator is the one record of whether the mode is on. Here it is a
+    // flag; the drawn table shows its picture and runs its colour cycle.
+    virtual int IsTrusteeIndicatorShown() { return m_bTrusteeShown; }
+    virtual void ShowTrusteeIndicator(int show) { m_bTrusteeShown = show ? 1 : 0; }
+    // On: a left click or a right-button press anywhere on the table reaches
+    // the switch again, and the layer's own 托管 control takes no click.
+    virtual void SetTrusteeMouse(int on) { (void)on; }
+    // 1 when the operation button of the claim option (kMJOption*) is
+    // offered: enabled and taking clicks.
+    virtual int IsOptionOffered(int option) { return IsOperateButtonEnabled(option + 1); }
+    int m_bTrusteeShown = 0;
 
     // ---- Trustee mode ------------------------------------------------------------
     // Counts one own turn whose count-down ran out and on which the hand flow
@@ -383,4 +489,32 @@ protected:
     // The head naming the chair that follows the own chair and its player.
     MJREQUEST OnBehalfHead();
     MJSENDER OwnSender();
+    // 1 for a tile id this table deals.
+    int IsDealtTile(int tile);
+    int ClaimSeconds();
+    int DiscardSeconds();
+    // The tile's counting index, 0 for one outside the counting table.
+    int FaceIndex(int tile);
+    // A claim execution's reply: 1 for 10; 210050 leaves the claim pending
+    // in the given choice state.
+    int ClaimOutcome(int code, int choice);
+    void StartOwnTurnAfterClaim();
+    void AfterOwnGang(MJMeldBody& body, const MJDRAWREPLY& reply);
+    // The tile just discarded by the chair, taken by a claim.
+    void FreeCurrentTile(int chair);
+    // The 杠 (button 2) or 吃 (3) button in the cancel frame of its choice, or back.
+    void SetCancelFrame(int button, int cancel);
+    // Raises or lowers a standing tile in a choice; null when it may not be picked.
+    MJTILE* ToggleRaised(const MJBIND& bind);
 };
+
+// The mahjong game's own engine events.
+inline constexpr int MJ_EVENT_GANG_TILE = 210007;    // the replacement tile after a kong
+inline constexpr int MJ_EVENT_FLOWER_TILE = 210008;  // the replacement tile after a flower
+
+// One step of the trustee indicator's colour cycle: three bytes from `rand`
+// (each taken & 0xFF) make the new red, green and blue. The colour key
+// 0xFF00FF and white are skipped: then 0 and `colour` unchanged. Otherwise
+// `colour` becomes the new COLORREF and 1 says that every pixel of the old
+// colour is to be given the new one.
+int MJColorCycleStep(std::uint32_t& colour, const std::function<int()>& rand);

@@ -72,7 +72,7 @@ public:
     int ExecAddedGang(int tile) override { Note("added " + std::to_string(tile)); return execAddedResult; }
     int DeclareWin() override { Note("win"); return 1; }
     int DeclareFlower(int place) override { Note("flower " + std::to_string(place)); return 1; }
-    void DiscardTile(int place) override { Note("discard " + std::to_string(place)); }
+    int DiscardTile(int place) override { Note("discard " + std::to_string(place)); return 1; }
     void DrawTile() override { Note("draw"); }
     void ToggleTrustee() override { Note("trustee"); }
     void TrusteeStep() override { Note("trustee step"); }

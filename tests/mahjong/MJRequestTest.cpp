@@ -13,6 +13,7 @@
 #include "mahjong/MJGame2.h"
 #include "platform/ByteFields.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/RecordingConnection.h"
 #include "tests/mahjong/TileIds.h"
 
 namespace {
@@ -91,61 +92,6 @@ TEST(MJReplies, ADiscardIsDrawnOnlyWhenTheServerTookIt) {
     for (int code : {10, 1, 229000, 210050}) EXPECT_TRUE(MJDiscardAccepted(code)) << code;
     for (int code : {0, 229450, 10100, 1030, 1031}) EXPECT_FALSE(MJDiscardAccepted(code)) << code;
 }
-
-// Records what the builders send and answers as scripted.
-class RecordingConnection : public IMJConnection {
-public:
-    struct Sent {
-        std::string sender;
-        std::uint32_t code = 0;
-        std::vector<std::uint8_t> body;
-    };
-    std::vector<Sent> sent;
-    int result = 1;
-    int replyCode = 10;
-    MJDRAWREPLY reply;
-
-    int Record(const char* name, std::uint32_t code, Body body) {
-        sent.push_back({name, code, {body.begin(), body.end()}});
-        return result;
-    }
-    int RequestLookOn() override { return Record("RequestLookOn", MJ_REQ_LOOKON, {}); }
-    int AnswerLookOn(int, int) override { return Record("AnswerLookOn", MJ_REQ_LOOKON_ANSWER, {}); }
-    int SendPass(std::string&, Body b) override { return Record("SendPass", MJ_REQ_PASS, b); }
-    int SendWin(std::string&, Body b) override { return Record("SendWin", MJ_REQ_WIN, b) ? replyCode : 0; }
-    int SendGangExec(std::string&, std::uint32_t code, Body b, MJDRAWREPLY& r, int& rc) override {
-        r = reply;
-        rc = replyCode;
-        return Record("SendGangExec", code, b);
-    }
-    int SendPengExec(std::string&, int& rc, Body b) override {
-        rc = replyCode;
-        return Record("SendPengExec", MJ_REQ_PENG_EXEC, b);
-    }
-    int SendChiExec(std::string&, Body b, int& rc) override {
-        rc = replyCode;
-        return Record("SendChiExec", MJ_REQ_CHI_EXEC, b);
-    }
-    int SendChiClaim(std::string&, Body b) override { return Record("SendChiClaim", MJ_REQ_CHI_CLAIM, b); }
-    int SendPengClaim(std::string&, Body b) override { return Record("SendPengClaim", MJ_REQ_PENG_CLAIM, b); }
-    int SendGangClaim(std::string&, Body b, GangClaimReply&) override {
-        return Record("SendGangClaim", MJ_REQ_GANG_CLAIM, b);
-    }
-    int SendDiscardGetCode(std::string&, Body b) override {
-        return Record("SendDiscardGetCode", MJ_REQ_DISCARD, b) ? replyCode : 10100;
-    }
-    int SendDiscardNoCheck(std::string&, Body b) override { return Record("SendDiscardNoCheck", MJ_REQ_DISCARD, b); }
-    int SendDraw(std::string&, Body b, MJDRAWREPLY& r) override {
-        r = reply;
-        return Record("SendDraw", MJ_REQ_DRAW, b);
-    }
-    int SendDrawNoCheck(std::string&, Body b) override { return Record("SendDrawNoCheck", MJ_REQ_DRAW, b); }
-    int SendFlower(std::string&, Body b, MJDRAWREPLY& r) override {
-        r = reply;
-        return Record("SendFlower", MJ_REQ_FLOWER, b);
-    }
-    int SendLeaveReturn(int) override { return Record("SendLeaveReturn", MJ_REQ_BACK_AT_TABLE, {}); }
-};
 
 struct Builders : ::testing::Test {
     FakeMJHost host;

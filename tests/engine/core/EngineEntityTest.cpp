@@ -210,5 +210,30 @@ TEST_F(EntityTest, SegmentIntersectTable) {
     }
 }
 
+TEST_F(EntityTest, PointInTurnedBoxTable) {
+    struct Row {
+        int width, height;
+        double angle;
+        int x, y;
+        bool inside;
+    } rows[] = {
+        {10, 10, 0, 104, 104, true},  {10, 10, 0, 105, 104, false},  // halves of (w + 1) / 2, strict
+        {10, 10, 0, 96, 100, true},   {10, 10, 0, 95, 100, false},
+        {11, 11, 0, 105, 105, true},  {11, 11, 0, 106, 100, false},  // odd sides round the half up
+        {20, 4, 0, 100, 108, false},  {20, 4, 90, 100, 108, true},   // a long bar stood upright
+        {20, 4, 90, 108, 100, false}, {20, 4, 45, 105, 95, true},
+        {20, 4, 45, 105, 105, false},  // the turn goes one way only
+    };
+    for (const Row& r : rows) {
+        ENTITYGEOM g;
+        g.x = g.y = 100;
+        g.width = r.width;
+        g.height = r.height;
+        g.angle = r.angle;
+        EXPECT_EQ(PointInTurnedBox(g, r.x, r.y), r.inside) << r.width << "x" << r.height << "@" << r.angle << " "
+                                                           << r.x << "," << r.y;
+    }
+}
+
 }  // namespace
 }  // namespace enginetest

@@ -86,11 +86,12 @@ TEST_F(Console, TheInformationWindowsShowTheirTexts) {
     EXPECT_EQ(spy.boxes[0].height, 80);
     EXPECT_EQ(spy.boxes[0].nTimeMs, 1000);
 
-    // Entities: the screen-info box; controls: the mouse control.
+    // Entities: the screen-info box; controls: the mouse manager and the
+    // script host.
     EXPECT_EQ(spy.DoConsoleCommand("/showsystem"), 1);
     ASSERT_EQ(spy.boxes.size(), 2u);
     const std::string& t = spy.boxes[1].text;
-    EXPECT_EQ(t.rfind("<rightmargin=20;leftmargin=20> 实体：<color=255>1<color=16777215;break> 控件：<color=255>1"
+    EXPECT_EQ(t.rfind("<rightmargin=20;leftmargin=20> 实体：<color=255>1<color=16777215;break> 控件：<color=255>2"
                       "<color=16777215;break> 动画申请：<color=255>",
                       0),
               0u)

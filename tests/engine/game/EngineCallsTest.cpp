@@ -37,25 +37,14 @@ protected:
     CCanvasEntity* Target(int x, int y, int w = 10, int h = 10) {
         CCanvasEntity* e = game.CreateCanvasEntity(4, x, y, w, h, 0x00ff00);
         CONTROLREC* rec = game.RequestControl(e->GetId(), 0x90);
-        listener = game.CreateControl();
-        struct Listener : CEngineMember {
-            std::vector<std::uint32_t>* codes;
-            int OnMessage(ENGINEMSG* msg) override {
-                codes->push_back(msg->nCode);
-                return 1;
-            }
-        };
-        auto l = std::make_unique<Listener>();
-        l->codes = &heard;
-        game.GetSystemObject().SetControlObject(listener, game.GetSystemObject().AddExtObject(std::move(l)));
-        rec->SetMessage(MOUSEEV_ENTER, 502, listener->nId);
-        rec->SetMessage(MOUSEEV_LEAVE, 503, listener->nId);
+        const std::uint32_t listener = AddListener(heard);
+        rec->SetMessage(MOUSEEV_ENTER, 502, listener);
+        rec->SetMessage(MOUSEEV_LEAVE, 503, listener);
         return e;
     }
 
     static TempDir* s_dir;
     static bool s_made;
-    CONTROLREC* listener = nullptr;
     std::vector<std::uint32_t> heard;
 };
 TempDir* EngineCalls::s_dir = nullptr;

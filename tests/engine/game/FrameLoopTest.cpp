@@ -29,15 +29,29 @@ TEST_F(FrameLoop, StartUpSetsTheDefaultsTheMouseControlAndTheFrameInterval) {
 
 TEST_F(FrameLoop, PumpsEveryTickAndRendersOnlyOnDueTicks) {
     Start();
-    std::vector<int> dueTicks;
+    // A box that moves one pixel per due frame, so every frame presents.
+    CCanvasEntity* box = game.CreateCanvasEntity(2, 40, 40, 10, 10, 0x0000ff);
+    game.ShowEntity(box, true);
+    std::vector<int> dueTicks, repaints;
     for (int tick = 1; tick <= 95; ++tick) {
         game.GetSystemObject().PostMessage(200, EngineData::Int(tick));
-        if (Tick()) dueTicks.push_back(tick);
+        const int before = game.preRenders;
+        if (Tick()) repaints.push_back(tick);
+        if (game.preRenders != before) {
+            dueTicks.push_back(tick);
+            game.MoveEntityBy(box, 1, 0);
+        }
         ASSERT_EQ(game.events.size(), std::size_t(tick)) << "tick " << tick;
         EXPECT_EQ(game.events.back().code, 200u);
     }
     EXPECT_EQ(dueTicks, (std::vector<int>{30, 60, 90}));
-    EXPECT_EQ(game.preRenders, 3);
+    EXPECT_EQ(repaints, dueTicks);
+
+    // The last move shows on the next frame; then all is still: due frames
+    // come, but none asks for a repaint.
+    NextFrame();
+    for (int tick = 0; tick < 100; ++tick) EXPECT_FALSE(Tick()) << "tick " << tick;
+    EXPECT_EQ(game.preRenders, 7);
 }
 
 TEST_F(FrameLoop, PresentsOnlyWhatChanged) {
@@ -137,9 +151,19 @@ TEST_F(FrameLoop, ResizeFollowsTheViewUnlessTheLogicalSizeIsFixed) {
     fixed.SetFixedLogicalSize(100, 50);
     fixed.Init();
     fixed.InitScreen(&window, 200, 100);
+    CCanvasEntity* box = fixed.CreateCanvasEntity(3, 50, 25, 100, 50, 0xffffff);
+    fixed.ShowEntity(box, true);
+    for (int i = 0; i < 40 && !fixed.OnFrameTimer(); ++i) ++host.now;  // the first frame
+    host.now += 40;
     fixed.Resize(&window, 300, 150);
     EXPECT_EQ(fixed.GetLogicalWidth(), 100);
     EXPECT_EQ(fixed.GetDeviceWidth(), 300);
+    // The unchanged scene is shown at the new size without waiting for a
+    // change.
+    const CDisplaySurface* shown = fixed.GetShownSurface();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Width(), 300);
+    EXPECT_GE(shown->Pixels()[149 * shown->Stride() + 299 * 4], 0xfe);
     fixed.Shutdown();
 }
 

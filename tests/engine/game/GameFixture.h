@@ -36,6 +36,15 @@ public:
     }
 };
 
+// An object behind a control that records the codes it hears.
+struct CodeListener : CEngineMember {
+    std::vector<std::uint32_t>* codes = nullptr;
+    int OnMessage(ENGINEMSG* msg) override {
+        codes->push_back(msg->nCode);
+        return 1;
+    }
+};
+
 class GameFixture : public ::testing::Test {
 protected:
     GameFixture() {
@@ -56,16 +65,30 @@ protected:
         game.OnScreenInit();
         game.OnScreenReady();
     }
-    // One millisecond of the host's frame timer.
+    // One millisecond of the host's frame timer; whether it asked for a
+    // repaint.
     bool Tick() {
         ++host.now;
         return game.OnFrameTimer();
     }
     // Ticks until the next due frame (at most one frame interval and one).
     void NextFrame() {
-        for (int i = 0; i < 40; ++i)
-            if (Tick()) return;
+        const int before = game.preRenders;
+        for (int i = 0; i < 40; ++i) {
+            Tick();
+            if (game.preRenders != before) return;
+        }
         FAIL() << "no frame became due";
+    }
+
+    // A new control whose messages land in `codes`; its id.
+    std::uint32_t AddListener(std::vector<std::uint32_t>& codes) {
+        CEngineSystem& system = game.GetSystemObject();
+        CONTROLREC* rec = system.CreateControl();
+        auto listener = std::make_unique<CodeListener>();
+        listener->codes = &codes;
+        system.SetControlObject(rec, system.AddExtObject(std::move(listener)));
+        return rec->nId;
     }
 
     FakeEngineHost host;

@@ -16,18 +16,7 @@ class MessageBoxTest : public GameFixture {
 protected:
     void SetUp() override {
         Start(400, 300);
-        CONTROLREC* rec = game.CreateControl();
-        struct Listener : CEngineMember {
-            std::vector<std::uint32_t>* codes;
-            int OnMessage(ENGINEMSG* msg) override {
-                codes->push_back(msg->nCode);
-                return 1;
-            }
-        };
-        auto l = std::make_unique<Listener>();
-        l->codes = &heard;
-        game.GetSystemObject().SetControlObject(rec, game.GetSystemObject().AddExtObject(std::move(l)));
-        target = rec->nId;
+        target = AddListener(heard);
     }
     CEngineEntity* Box() {
         for (const auto& [id, e] : game.GetSystemObject().Entities())

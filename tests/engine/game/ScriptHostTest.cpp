@@ -33,7 +33,7 @@ protected:
             return true;
         };
         game.GetSystemObject().GetSoundManager() = CSoundManager(&resources.GetSound(), sound);
-        scripts = CEngineScriptHost::Create(game);
+        scripts = game.GetScriptHost();
         ASSERT_NE(scripts, nullptr);
         resources.AddResource("strip4.pps", nullptr, ".imge", true, true);
     }
