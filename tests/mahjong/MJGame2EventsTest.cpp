@@ -63,7 +63,7 @@ public:
 
 struct Events : ::testing::Test {
     FakeMJHost host;
-    RoutedGame game{host};
+    RoutedGame game{host, host.engine, host.resources};
     Events() {
         host.seatHost.chairNo = host.chairNo;
         game.ClearTable();
