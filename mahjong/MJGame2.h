@@ -142,8 +142,9 @@ public:
 
     // ---- Table layout and tile placement (MJGame2Layout.cpp) -----------------------
     // The scene the geometry is computed from, afresh on every call: the
-    // scene size and screen class (m_mjScene until the engine supplies its
-    // own), the wall's stacks per side and the plate height.
+    // scene size and screen class (the engine's scene and the host's screen
+    // class once the engine has a screen, m_mjScene before), the wall's
+    // stacks per side and the plate height.
     virtual MJTABLESCENE GetTableScene();
     MJTABLESCENE m_mjScene;
     void GetCenterBoxRect(MJRECT& out) override { out = MJCenterBoxRect(GetTableScene()); }

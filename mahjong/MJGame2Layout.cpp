@@ -41,6 +41,12 @@ void Lay(MJTILE& t, int id, const MJMELDTILE& at, int face, int meld) {
 
 MJTABLESCENE CMJGame2::GetTableScene() {
     MJTABLESCENE scene = m_mjScene;
+    // Once the engine has a screen, its scene is the table's.
+    if (GetSceneWidth() > 0 && GetSceneHeight() > 0) {
+        scene.nWidth = GetSceneWidth();
+        scene.nHeight = GetSceneHeight();
+        scene.bSmall = Host().IsSmallScreen() ? 1 : 0;
+    }
     for (int side = 0; side < kMJSeats; ++side) scene.nStacks[static_cast<std::size_t>(side)] = GetStacksPerSide(side);
     if (CGameInfo* info = GetGameInfo()) scene.nPlateHeight = info->GetPlateHeight();
     return scene;

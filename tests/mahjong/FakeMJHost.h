@@ -48,9 +48,16 @@ public:
     std::vector<std::string> sounds, logs, chat;
     std::vector<std::string> seatNames = {"east", "south", "west", "north"};
     std::string machineId = "00163e5a7b9c";
-    // A game is built as Game{host, host.engine, host.resources}.
+    // A game is built as Game{host, host.engine, host.resources}. The
+    // resources are the process's, as in the program: the font is found
+    // once, not for every game a test builds.
     enginetest::FakeEngineHost engine;
-    ResourceManager resources;
+    ResourceManager& resources = SharedResources();
+
+    static ResourceManager& SharedResources() {
+        static ResourceManager shared;
+        return shared;
+    }
 
     FakeMJHost() {
         seatHost.gameInfo = &info;
