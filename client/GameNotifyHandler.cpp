@@ -1,32 +1,17 @@
 #include "client/GameNotifyHandler.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "client/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameCodes.h"
 #include "client/GameMessages.h"
+#include "client/GameNotifyBodies.h"
 #include "client/GamePanes.h"
-#include "net/ZokLog.h"
-#include "platform/ByteFields.h"
-
-namespace {
 
 using Span = std::span<const std::uint8_t>;
-
-using platform::ReadI32;
-using platform::ReadText;
-
-bool Need(Span b, std::size_t n, std::uint32_t code) {
-    if (b.size() >= n) return true;
-    ZokLog("notification %u refused: %zu bytes, %zu needed", code, b.size(), n);
-    return false;
-}
-
-}  // namespace
+using namespace gamenotify;
 
 CGameApp* CGameNotifyHandler::App() const { return m_pApp; }
 
@@ -56,17 +41,15 @@ int CGameNotifyHandler::OnNotify(std::uint32_t code, Span body) {
 }
 
 void CGameNotifyHandler::OnScoreUpdate(Span body) {
-    if (!Need(body, 4, GN_SCORE_UPDATE)) return;
-    const std::size_t room = (body.size() - 4) / 52;
-    const std::size_t n = static_cast<std::size_t>(std::clamp<long long>(ReadI32(body, 0), 0, static_cast<long long>(room)));
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t e = 4 + i * 52;
-        PLAYERINFO* p = App()->FindPlayer(ReadI32(body, e + 16));
+    auto entries = DecodeScoreList(body);
+    if (!entries) return;
+    for (const ScoreEntry& e : *entries) {
+        PLAYERINFO* p = App()->FindPlayer(e.userId);
         if (!p) continue;
-        p->SetInt(104, ReadI32(body, e + 24));
-        p->SetInt(80, ReadI32(body, e + 28));
-        p->SetInt(84, ReadI32(body, e + 32));
-        p->SetText(88, 16, ReadText(body, e + 36, 16));
+        p->SetInt(104, e.score);
+        p->SetInt(80, e.silver);
+        p->SetInt(84, e.level);
+        p->SetText(88, 16, e.title);
     }
     if (IGameFrame* f = Frame(); f && f->GetPlayerView()) f->GetPlayerView()->UpdateFromScoreList(body);
 }
@@ -90,20 +73,22 @@ void CGameNotifyHandler::OnSystemMessage(Span body) {
 
 void CGameNotifyHandler::OnPlayerCalled(Span body) {
     if (IGameFrame* f = Frame(); f && f->GetChatView()) f->GetChatView()->AddCallLine(body);
-    if (body.size() >= 20 && ReadI32(body, 16) == App()->GetUserID()) App()->PlaySound(29012, 1);
+    if (auto called = DecodeCalledUser(body); called && *called == App()->GetUserID()) App()->PlaySound(29012, 1);
 }
 
 void CGameNotifyHandler::OnLobbyPost(Span body) {
-    if (!Need(body, 4, GN_LOBBY_POST)) return;
+    auto value = DecodeLeadingInt(body, GN_LOBBY_POST);
+    if (!value) return;
     CGameApp* app = App();
     if (!app->IsHallWindow()) return;
     app->Lobby().Post(app->GetHallWnd(), WM_HALL_NOTICE, Frame() ? Frame()->GetWindow() : app->GetMainWindow(),
-                      static_cast<std::uint32_t>(ReadI32(body, 0)));
+                      static_cast<std::uint32_t>(*value));
 }
 
 void CGameNotifyHandler::OnLookerLeft(Span body) {
-    if (!Need(body, 4, GN_LOOKER_LEFT)) return;
-    PLAYERINFO* p = App()->FindPlayer(ReadI32(body, 0));
+    auto user = DecodeLeadingInt(body, GN_LOOKER_LEFT);
+    if (!user) return;
+    PLAYERINFO* p = App()->FindPlayer(*user);
     if (!p || p->UserId() == 0) return;
     IGameFrame* f = Frame();
     if (f && f->GetChatView()) f->GetChatView()->AddLookOnEndLine(*p);
@@ -118,63 +103,54 @@ void CGameNotifyHandler::ShowTableEnd(const std::string& text, int seconds, int 
 }
 
 void CGameNotifyHandler::OnSilverShort(Span body) {
-    if (!Need(body, 4, GN_SILVER_SHORT)) return;
+    auto user = DecodeLeadingInt(body, GN_SILVER_SHORT);
+    if (!user) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s的银子不够了，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
+    std::snprintf(buf, sizeof buf, "%s的银子不够了，这一桌游戏结束。", App()->GetPlayerName(*user).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnScoreShort(Span body) {
-    if (!Need(body, 4, GN_SCORE_SHORT)) return;
+    auto user = DecodeLeadingInt(body, GN_SCORE_SHORT);
+    if (!user) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s的积分不够了，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
+    std::snprintf(buf, sizeof buf, "%s的积分不够了，这一桌游戏结束。", App()->GetPlayerName(*user).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnScoreOverLimit(Span body) {
-    if (!Need(body, 4, GN_SCORE_OVER_LIMIT)) return;
+    auto user = DecodeLeadingInt(body, GN_SCORE_OVER_LIMIT);
+    if (!user) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s的积分超出限制，这一桌游戏结束。", App()->GetPlayerName(ReadI32(body, 0)).c_str());
+    std::snprintf(buf, sizeof buf, "%s的积分超出限制，这一桌游戏结束。", App()->GetPlayerName(*user).c_str());
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnTotalRoundsOverLimit(Span body) {
-    if (!Need(body, 16, GN_TOTAL_ROUNDS_OVER_LIMIT)) return;
+    auto limit = DecodeTotalRoundsOverLimit(body);
+    if (!limit) return;
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s的总局数超出限制(%d局)，这一桌游戏结束。",
-                  App()->GetPlayerName(ReadI32(body, 0)).c_str(), ReadI32(body, 12));
+                  App()->GetPlayerName(limit->userId).c_str(), limit->rounds);
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnTableRoundsOverLimit(Span body) {
-    if (!Need(body, 12, GN_TABLE_ROUNDS_OVER_LIMIT)) return;
+    auto rounds = DecodeTableRoundsOverLimit(body);
+    if (!rounds) return;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "这一桌的局数超出限制(%d局)，游戏结束。", ReadI32(body, 8));
+    std::snprintf(buf, sizeof buf, "这一桌的局数超出限制(%d局)，游戏结束。", *rounds);
     ShowTableEnd(buf, 30);
 }
 
 void CGameNotifyHandler::OnOutOfHours(Span body) {
-    if (!Need(body, 12, GN_OUT_OF_HOURS)) return;
-    // The body holds room for 8 periods; only periods whose times arrived count.
-    int n = std::clamp(ReadI32(body, 8), 0, 8);
-    while (n > 0 && body.size() < 60 + 4 * static_cast<std::size_t>(n)) --n;
-    std::string text = "已超出限定时间，不能继续游戏。";
-    if (n > 0) {
-        text += "下列时间段开放：\r\n\r\n";
-        for (int i = 0; i < n; ++i) {
-            const int from = ReadI32(body, 28 + 4 * static_cast<std::size_t>(i));
-            const int to = ReadI32(body, 60 + 4 * static_cast<std::size_t>(i));
-            char line[96];
-            std::snprintf(line, sizeof line, "%d点%02d分 ~ %d点%02d分\r\n", from / 100, from % 100, to / 100, to % 100);
-            text += line;
-        }
-    }
-    ShowTableEnd(text, 60, n * ScaleDpiY(12));
+    auto periods = DecodeOutOfHours(body);
+    if (!periods) return;
+    ShowTableEnd(OutOfHoursText(*periods), 60, static_cast<int>(periods->size()) * ScaleDpiY(12));
 }
 
 void CGameNotifyHandler::OnServerText(Span body) {
-    if (!Need(body, 8, GN_SERVER_TEXT)) return;
-    ShowTableEnd(ReadText(body, 8), 60);
+    if (auto text = DecodeServerText(body)) ShowTableEnd(*text, 60);
 }
 
 void CGameNotifyHandler::OnGameOverLink(Span body) {
@@ -183,32 +159,19 @@ void CGameNotifyHandler::OnGameOverLink(Span body) {
         (void)c;
         app->CloseConnection();
     }
-    std::string text = ReadText(body, 32);
-    std::string message, url;
-    if (auto bar = text.find('|'); bar != std::string::npos) {
-        message = text.substr(0, bar);
-        url = text.substr(bar + 1);
-    } else {
-        url = text;
-    }
+    const GameOverLink link = DecodeGameOverLink(body);
     if (!app->GetMainWindow()) return;
-    app->MsgBoxModelessUrl(message, "查看成绩", "退出", url, 1, 60, 65);
+    app->MsgBoxModelessUrl(link.message, "查看成绩", "退出", link.url, 1, 60, 65);
 }
 
 void CGameNotifyHandler::OnSeatUpdate(Span body) {
-    if (!Need(body, PLAYERENTRY::kSize, GN_SEAT_UPDATE)) return;
+    auto entry = DecodeSeatUpdate(body);
+    if (!entry) return;
     CGameApp* app = App();
     if (app->IsGameRunning()) return;
-    PLAYERENTRY e;
-    e.Assign(body);
-    const int chair = e.Chair();
-    if (chair < 0 || chair >= static_cast<int>(kSeatCount)) {
-        ZokLog("seat update for chair %d ignored", chair);
-        return;
-    }
-    PLAYERINFO& seat = app->Seat(chair);
+    PLAYERINFO& seat = app->Seat(entry->Chair());
     seat.Clear();
-    app->PlayerFromEntry(seat, e);
+    app->PlayerFromEntry(seat, *entry);
     app->LoadAvatar(seat.AvatarId());
     if (IGameFrame* f = Frame()) {
         if (f->GetChatView()) f->GetChatView()->AddEnterTableLine(seat);
@@ -218,10 +181,11 @@ void CGameNotifyHandler::OnSeatUpdate(Span body) {
 }
 
 void CGameNotifyHandler::OnLookOnEnded(Span body) {
-    if (!Need(body, 32, GN_LOOK_ON_ENDED)) return;
+    auto ended = DecodeLookOnEnded(body);
+    if (!ended) return;
     CGameApp* app = App();
     if (app->IsGameRunning()) return;
-    const int user = ReadI32(body, 0), chair = ReadI32(body, 4), table = ReadI32(body, 28);
+    const int user = ended->userId, chair = ended->chair, table = ended->table;
     PLAYERINFO* p = app->FindPlayer(user);
     if (!p || user == 0 || p->TableNo() != table || p->Chair() != chair) return;
     if (IGameFrame* f = Frame()) {
@@ -238,7 +202,8 @@ void CGameNotifyHandler::OnLookOnEnded(Span body) {
 }
 
 void CGameNotifyHandler::OnRandomSeat(Span body) {
-    if (!Need(body, 64, GN_RANDOM_SEAT)) return;
+    auto tail = DecodeRandomSeatTail(body);
+    if (!tail) return;
     CGameApp* app = App();
     app->SetTablePlayers(body);
     app->LoadSeatAvatars();
@@ -247,7 +212,5 @@ void CGameNotifyHandler::OnRandomSeat(Span body) {
         if (f->GetPlayerView()) f->GetPlayerView()->RefreshSeated();
         if (f->GetTableView()) f->GetTableView()->RefreshSeats();
     }
-    const std::size_t fit = (body.size() - 64) / PLAYERENTRY::kSize;
-    const std::size_t n = std::min<std::size_t>(fit, static_cast<std::size_t>(std::clamp(ReadI32(body, 8), 0, 8)));
-    OnRandomSeatTail(body.subspan(64 + PLAYERENTRY::kSize * n));
+    OnRandomSeatTail(*tail);
 }

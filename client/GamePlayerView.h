@@ -68,7 +68,7 @@ public:
     std::unique_ptr<CIconMenu> BuildContextMenu(int row);
     // A context-menu request at a screen point, or from the keyboard.
     void OnContextMenu(QPoint globalPos, bool fromKeyboard);
-    void OnCommand(int command);
+    virtual void OnCommand(int command);
 
     CReportListCtrl* List() const { return m_list; }
     int SelectedRow() const { return m_nSelectedRow; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "client/IconMenuStyle.h"
+#include "client/MenuTemplate.h"
 #include "client/SkinManager.h"
 #include "platform/Gbk.h"
 
@@ -132,59 +133,25 @@ int CIconMenu::LoadMenu(int resourceId) {
 int CIconMenu::LoadMenuTemplate(std::span<const std::uint8_t> bytes) {
     DestroyMenu();
     Create();
-    std::size_t pos = 0;
-    auto word = [&](unsigned& w) {
-        if (pos + 2 > bytes.size()) return false;
-        w = bytes[pos] | (bytes[pos + 1] << 8);
-        pos += 2;
-        return true;
-    };
-    unsigned version = 0, headerSize = 0;
-    if (!word(version) || !word(headerSize) || version != 0 || headerSize > bytes.size() - pos) return 0;
-    pos += headerSize;
-    std::vector<CIconMenu*> levels{this};
-    constexpr std::size_t kMaxDepth = 16;
-    bool ok = true;
-    while (ok && !levels.empty() && pos < bytes.size()) {
-        unsigned flags = 0, id = 0;
-        if (!word(flags) || (!(flags & MF_POPUP) && !word(id))) { ok = false; break; }
-        std::u16string wide;
-        for (unsigned c = 0;;) {
-            if (!word(c)) { ok = false; break; }
-            if (c == 0) break;
-            wide.push_back(static_cast<char16_t>(c));
-        }
-        if (!ok) break;
-        const std::string gbk =
-            platform::Utf8ToGbk(QString::fromStdU16String(wide).toStdString());
-        CIconMenu* level = levels.back();
-        if (flags & MF_POPUP) {
-            if (levels.size() >= kMaxDepth) { ok = false; break; }
-            auto* sub = new CIconMenu;
-            level->AppendItem(gbk, flags & ~MF_END, reinterpret_cast<std::uintptr_t>(sub));
-            // The popup closes its parent level when its own level ends.
-            if (flags & MF_END) level->m_bClosePending = true;
-            levels.push_back(sub);
-            continue;
-        }
-        level->AppendItem(gbk, flags & ~MF_END, id);
-        if (flags & MF_END) {
-            levels.pop_back();
-            while (!levels.empty() && levels.back()->m_bClosePending) {
-                levels.back()->m_bClosePending = false;
-                levels.pop_back();
-            }
-        }
-    }
-    if (!ok || !levels.empty() || m_items.empty()) {
-        DestroyMenu();
-        Create();
-        return 0;
-    }
+    auto items = ParseMenuTemplate(bytes);
+    if (!items) return 0;
+    AppendTemplateItems(*items);
     // Only the sub-menus' items are owner-drawn.
     m_bPlainTop = true;
     for (auto& d : m_items) d->nFlags &= ~MF_OWNERDRAW;
     return 1;
+}
+
+void CIconMenu::AppendTemplateItems(const std::vector<MENUTEMPLATEITEM>& items) {
+    for (const MENUTEMPLATEITEM& item : items) {
+        if (item.nFlags & MF_POPUP) {
+            auto* sub = new CIconMenu;
+            sub->AppendTemplateItems(item.children);
+            AppendItem(item.strText, item.nFlags, reinterpret_cast<std::uintptr_t>(sub));
+        } else {
+            AppendItem(item.strText, item.nFlags, item.nCommand);
+        }
+    }
 }
 
 std::pair<CIconMenu*, int> CIconMenu::FindItemOwner(std::uintptr_t command) {

@@ -26,6 +26,7 @@ class QMenu;
 class QWidget;
 class CSkinManager;
 class IconMenuStyle;
+struct MENUTEMPLATEITEM;
 
 inline constexpr unsigned MF_GRAYED = 0x1;
 inline constexpr unsigned MF_DISABLED = 0x2;
@@ -90,6 +91,7 @@ public:
 private:
     QAction* MakeAction(CIconMenuData& data);
     void Create();
+    void AppendTemplateItems(const std::vector<MENUTEMPLATEITEM>& items);
 
     std::unique_ptr<IconMenuStyle> m_style;  // outlives m_menu
     std::unique_ptr<QMenu> m_menu;
@@ -97,7 +99,6 @@ private:
     std::vector<std::unique_ptr<CIconMenu>> m_subMenus;
     std::uintptr_t m_nDefault = 0;
     bool m_bPlainTop = false;  // top level of a loaded menu: plain items
-    bool m_bClosePending = false;  // loading: its last item was a popup
 };
 
 // Installs a CIconMenu tracker into the skin manager.

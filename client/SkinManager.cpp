@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/AppServices.h"
+#include "client/SkinIni.h"
 #include "net/ZokLog.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
@@ -23,20 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kNameBytes = 255;  // "SKIN" "Name" is read into 256 bytes
-
 std::optional<fs::path> SkinsFolder() { return platform::ResolveUnder(platform::ProgramDir(), "skins"); }
 
 bool IsFile(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
-}
-
-// Folder part of a GBK path with its closing '/'; empty when it has none.
-std::string FolderOf(std::string_view gbkPath) {
-    std::string s = platform::ToSlashes(gbkPath);
-    std::size_t slash = s.rfind('/');  // '/' is never the second byte of a GBK character
-    return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
 }
 
 // Lower-cased with '/' separators, for comparisons as Windows makes them.
@@ -178,32 +170,20 @@ int CSkinManager::TrackSkinMenu(int x, int y, QWidget* owner) {
     return m_tracker ? m_tracker(entries, x, y, owner) : TrackWithQMenu(entries, x, y, owner);
 }
 
-std::string CSkinManager::GetSkinDir() const { return FolderOf(m_strSkinPath); }
+std::string CSkinManager::GetSkinDir() const { return SkinFolderOf(m_strSkinPath); }
 
-std::string CSkinManager::ResourcePath(std::string_view section, std::string_view key) const {
-    std::string dir = GetSkinDir();
-    std::string file = ReadText(section, key);
-    if (file.empty() || dir.empty()) return dir;
-    auto inside = platform::ResolveUnder(platform::GbkToPath(dir), file);
-    if (!inside) return dir;
-    return platform::PathToGbk(*inside);
+std::string CSkinManager::GetJpgResource(std::string_view key) const {
+    return CSkinIni(m_strSkinPath).ResourcePath("JPGResource", key);
 }
-
-std::string CSkinManager::GetJpgResource(std::string_view key) const { return ResourcePath("JPGResource", key); }
 
 std::string CSkinManager::GetSkinBitmapPath(std::string_view key) const {
-    return ResourcePath("BitmapResource", key);
+    return CSkinIni(m_strSkinPath).ResourcePath("BitmapResource", key);
 }
 
-std::string CSkinManager::GetSkinName(std::string_view skinIni) const {
-    std::string name = platform::GetPrivateProfileString("SKIN", "Name", "方案", platform::GbkToPath(skinIni));
-    name = platform::GbkCut(name, kNameBytes);
-    TrimSpaces(name);
-    return name;
-}
+std::string CSkinManager::GetSkinName(std::string_view skinIni) const { return CSkinIni(std::string(skinIni)).Name(); }
 
 QIcon CSkinManager::LoadSkinIcon(std::string_view skinIni) const {
-    std::string dir = FolderOf(skinIni);
+    std::string dir = SkinFolderOf(skinIni);
     if (dir.empty()) return {};
     auto file = platform::ResolveUnder(platform::GbkToPath(dir), "skin.ico");
     if (!file || !IsFile(*file)) return {};
@@ -221,20 +201,12 @@ QIcon CSkinManager::LoadSkinIcon(std::string_view skinIni) const {
     return icon;
 }
 
-std::string CSkinManager::ReadText(std::string_view section, std::string_view key) const {
-    if (m_strSkinPath.empty()) return {};
-    std::string value = platform::GetPrivateProfileString(section, key, "", platform::GbkToPath(m_strSkinPath));
-    TrimSpaces(value);
-    return value;
-}
-
 int CSkinManager::ReadInt(std::string_view section, std::string_view key, int def) const {
-    if (m_strSkinPath.empty()) return def;
-    return platform::GetPrivateProfileInt(section, key, def, platform::GbkToPath(m_strSkinPath));
+    return CSkinIni(m_strSkinPath).ReadInt(section, key, def);
 }
 
 ColorRef CSkinManager::ReadColor(std::string_view section, std::string_view key, ColorRef def) const {
-    return ParseRGB(ReadText(section, key), def);
+    return CSkinIni(m_strSkinPath).ReadColor(section, key, def);
 }
 
 int CSkinManager::GetDlgBarBkLeftWidth() const { return ReadInt("BitmapResource", "DlgBarBKLeftWidth", 0); }
@@ -245,11 +217,4 @@ int CSkinManager::GetButtonHeight() const { return ReadInt("DLGBAR", "BTNHeight"
 int CSkinManager::GetSplitterWidth() const { return ReadInt("SPLITTER", "VerWidth", 8); }
 int CSkinManager::GetSplitterHeight() const { return ReadInt("SPLITTER", "HorHeight", 6); }
 
-std::array<ColorRef, 4> CSkinManager::GetFrameColors() const {
-    std::array<ColorRef, 4> c{};
-    c[1] = ReadColor("FRAMECOLOR", "LeftOut", MakeRgb(128, 128, 128));
-    c[0] = ReadColor("FRAMECOLOR", "LeftIn", MakeRgb(0, 0, 0));
-    c[2] = ReadColor("FRAMECOLOR", "RightIn", MakeRgb(212, 208, 200));
-    c[3] = ReadColor("FRAMECOLOR", "RightOut", MakeRgb(255, 255, 255));
-    return c;
-}
+std::array<ColorRef, 4> CSkinManager::GetFrameColors() const { return CSkinIni(m_strSkinPath).FrameColors(); }

@@ -115,9 +115,7 @@ public:
 
 private:
     std::string GameIniPath() const;
-    std::string ReadText(std::string_view section, std::string_view key) const;
     int ReadInt(std::string_view section, std::string_view key, int def) const;
-    std::string ResourcePath(std::string_view section, std::string_view key) const;
 
     IAppServices* m_pServices;
     std::string m_strSkinPath;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // trunc(alpha * 255), kept within a byte.
@@ -316,6 +320,77 @@ void Smooth(const BLITARGS& a, const Src& src) {
     }
 }
 
+// ---- row kernels of the common cases ----------------------------------------
+// Four pixels at a time with SSE2 (every x86-64 has it), with exactly the
+// arithmetic of the scalar loops that finish each row.
+
+// Full alpha, no back colour: a pixel of alpha 0 is skipped, one over an
+// empty frame pixel copied, any other blended as (s * a + f * (255 - a)) >> 8
+// with the larger alpha kept.
+void BlendRowRgba(std::uint8_t* f, const std::uint8_t* sp, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), rgb = _mm_set1_epi32(0x00FFFFFF);
+    auto blend = [&](__m128i s, __m128i d) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c255, a)));
+        return _mm_srli_epi16(sum, 8);
+    };
+    for (; x + 4 <= n; x += 4, f += 16, sp += 16) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
+        const __m128i skip = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
+        if (_mm_movemask_epi8(skip) == 0xFFFF) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+        const __m128i copy = _mm_cmpeq_epi32(_mm_srli_epi32(d, 24), zero);
+        __m128i mixed = _mm_packus_epi16(blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                         blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+        mixed = _mm_or_si128(_mm_and_si128(mixed, rgb), _mm_andnot_si128(rgb, _mm_max_epu8(s, d)));
+        __m128i out = _mm_or_si128(_mm_and_si128(copy, s), _mm_andnot_si128(copy, mixed));
+        out = _mm_or_si128(_mm_and_si128(skip, d), _mm_andnot_si128(skip, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f), out);
+    }
+#endif
+    for (; x < n; ++x, f += 4, sp += 4) {
+        unsigned s = sp[3];
+        if (s == 0) continue;
+        if (f[3] == 0) {
+            std::memcpy(f, sp, 4);
+            continue;
+        }
+        unsigned r = 255 - s;
+        f[0] = std::uint8_t((sp[0] * s + f[0] * r) >> 8);
+        f[1] = std::uint8_t((sp[1] * s + f[1] * r) >> 8);
+        f[2] = std::uint8_t((sp[2] * s + f[2] * r) >> 8);
+        if (s > f[3]) f[3] = std::uint8_t(s);
+    }
+}
+
+// Opaque palette colours through the lookup table; a 0 entry (the key, an
+// index past the palette) leaves the frame pixel.
+void CopyRowIndexed(std::uint8_t* f, const std::uint8_t* sp, int n, const std::uint32_t* lut) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+        const __m128i q = _mm_setr_epi32(int(lut[sp[x]]), int(lut[sp[x + 1]]), int(lut[sp[x + 2]]),
+                                         int(lut[sp[x + 3]]));
+        const __m128i keyed = _mm_cmpeq_epi32(q, zero);
+        const int m = _mm_movemask_epi8(keyed);
+        auto* dst = reinterpret_cast<__m128i*>(f + 4 * x);
+        if (m == 0) {
+            _mm_storeu_si128(dst, q);
+        } else if (m != 0xFFFF) {
+            const __m128i d = _mm_loadu_si128(dst);
+            _mm_storeu_si128(dst, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, q)));
+        }
+    }
+#endif
+    for (; x < n; ++x) {
+        std::uint32_t v = lut[sp[x]];
+        if (v) std::memcpy(f + 4 * x, &v, 4);
+    }
+}
+
 AlphaRule MakeAlphaRule(const BLITARGS& a, bool over, bool unrotated, bool reachTop) {
     AlphaRule r;
     r.over = over;
@@ -353,23 +428,8 @@ void BlitRgba(const BLITARGS& a) {
         Unrotated(a, SrcRgba{}, MakeAlphaRule(a, false, true, false));
         return;
     }
-    // The common case (full alpha, no back colour) as one tight loop with
-    // the same arithmetic.
-    UnrotatedRows<4>(a, [](std::uint8_t* f, const std::uint8_t* sp, int n) {
-        for (int x = 0; x < n; ++x, f += 4, sp += 4) {
-            unsigned s = sp[3];
-            if (s == 0) continue;
-            if (f[3] == 0) {
-                std::memcpy(f, sp, 4);
-                continue;
-            }
-            unsigned r = 255 - s;
-            f[0] = std::uint8_t((sp[0] * s + f[0] * r) >> 8);
-            f[1] = std::uint8_t((sp[1] * s + f[1] * r) >> 8);
-            f[2] = std::uint8_t((sp[2] * s + f[2] * r) >> 8);
-            if (s > f[3]) f[3] = std::uint8_t(s);
-        }
-    });
+    // The common case: full alpha, no back colour.
+    UnrotatedRows<4>(a, BlendRowRgba);
 }
 
 void BlitRgbaOver(const BLITARGS& a) {
@@ -412,25 +472,8 @@ void BlitIndexed(const BLITARGS& a) {
         Unrotated(a, src, MakeKeyRule(a));
         return;
     }
-    // The common case, opaque copies of the palette colours, in one tight loop.
-    UnrotatedRows<1>(a, [&](std::uint8_t* f, const std::uint8_t* sp, int n) {
-        const std::uint32_t* lut = src.lut;
-        int x = 0;
-        // Four at a time: runs without a key pixel are stored in one go.
-        for (; x + 4 <= n; x += 4) {
-            std::uint32_t q[4] = {lut[sp[x]], lut[sp[x + 1]], lut[sp[x + 2]], lut[sp[x + 3]]};
-            if (q[0] && q[1] && q[2] && q[3]) {
-                std::memcpy(f + 4 * x, q, 16);
-            } else {
-                for (int k = 0; k < 4; ++k)
-                    if (q[k]) std::memcpy(f + 4 * (x + k), &q[k], 4);
-            }
-        }
-        for (; x < n; ++x) {
-            std::uint32_t v = lut[sp[x]];
-            if (v) std::memcpy(f + 4 * x, &v, 4);
-        }
-    });
+    // The common case: opaque copies of the palette colours.
+    UnrotatedRows<1>(a, [&](std::uint8_t* f, const std::uint8_t* sp, int n) { CopyRowIndexed(f, sp, n, src.lut); });
 }
 
 void BlitIndexedRotated(const BLITARGS& a) {

@@ -26,13 +26,13 @@ void CBatchEntity::Setup() {
 }
 
 void CBatchEntity::AddPoint(const PIXELPOINT& point) {
-    if (KINDDATA* k = GetKindData()) static_cast<BATCHDATA*>(k->pBlock)->points.push_back(point);
+    if (KINDDATA* k = GetKindData()) k->pBlock.As<BATCHDATA>()->points.push_back(point);
 }
 
 std::span<const PIXELPOINT> CBatchEntity::Points() const {
     auto* k = const_cast<CBatchEntity*>(this)->GetKindData();
     if (!k) return {};
-    return static_cast<const BATCHDATA*>(k->pBlock)->points;
+    return k->pBlock.As<const BATCHDATA>()->points;
 }
 
 CRectListEntity::CRectListEntity() : CEngineEntity(ENTITY_RECTLIST, &FreeRectList) {}
@@ -53,5 +53,5 @@ void CRectListEntity::Setup(RECTLISTITEM* items, std::uint32_t count, bool owned
 std::span<const RECTLISTITEM> CRectListEntity::Items() const {
     auto* k = const_cast<CRectListEntity*>(this)->GetKindData();
     if (!k) return {};
-    return static_cast<const RECTLISTDATA*>(k->pBlock)->items;
+    return k->pBlock.As<const RECTLISTDATA>()->items;
 }

@@ -345,7 +345,7 @@ bool CDisplayPlane::PixelHit(const PLANEENTRY& e, int px, int py, ResourceManage
     int col = int(x) - g.x + hw, row = int(y) - g.y + hh;
     if (col < 0 || row < 0) return false;
     if (e.pKind->nKind == BIT_SINGLE) {
-        auto* block = static_cast<const FRAMEPICDATA*>(e.pKind->pBlock);
+        auto* block = e.pKind->pBlock.As<const FRAMEPICDATA>();
         if (!block || !resources) return false;
         RESPICTURE* pic = resources->GetPicture(block->nPictureKey);
         if (!pic || !pic->pPixels || col >= pic->nWidth || row >= pic->nHeight) return false;
@@ -362,7 +362,7 @@ bool CDisplayPlane::PixelHit(const PLANEENTRY& e, int px, int py, ResourceManage
         return !(pic->nFlags & PIC_ALPHA) || p[1] != 0;
     }
     if (e.pKind->nKind == ENTITY_CANVAS) {
-        auto* c = static_cast<const CANVASPIXELS*>(e.pKind->pBlock);
+        auto* c = e.pKind->pBlock.As<const CANVASPIXELS>();
         if (!c || !c->pPixels || std::uint32_t(col) >= c->nWidth || std::uint32_t(row) >= c->nHeight) return false;
         return (c->pPixels[std::size_t(row) * c->nWidth + col] >> 24) != 0;
     }

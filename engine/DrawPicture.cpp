@@ -60,7 +60,7 @@ RECT GetClipRect(const PIXELBUF& target, const ENTITYGEOM& g) {
     return IntersectRects(c, RECT{0, 0, target.nWidth, target.nHeight});
 }
 
-void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, RESPICTURE pic, int srcX, int srcY, int srcW, int srcH,
+void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& pic, int srcX, int srcY, int srcW, int srcH,
                  double alpha, std::uint32_t back) {
     if (!target.pPixels || !pic.pPixels || srcX < 0 || srcY < 0) return;
     bool indexed = IsIndexed(pic);

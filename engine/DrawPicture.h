@@ -12,7 +12,7 @@
 #include "engine/PixelBuf.h"
 #include "engine/ResPicture.h"
 
-void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, RESPICTURE pic, int srcX, int srcY, int srcW, int srcH,
+void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& pic, int srcX, int srcY, int srcW, int srcH,
                  double alpha, std::uint32_t back);
 
 // The area a drawing covers: the 2R square when rotated (the geometry's

@@ -281,7 +281,7 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
     if (!e.pKind) return;
     switch (e.pKind->nKind) {
         case BIT_SINGLE: {
-            auto* block = static_cast<const FRAMEPICDATA*>(e.pKind->pBlock);
+            auto* block = e.pKind->pBlock.As<const FRAMEPICDATA>();
             if (!block) return;
             RESPICTURE* pic = m_pResources->GetPicture(block->nPictureKey);
             if (!pic) m_pResources->Fatal("图片资源" + std::to_string(block->nPictureKey));
@@ -305,7 +305,7 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
             return;
         }
         case ENTITY_FOLLOW: {
-            auto* block = static_cast<const FOLLOWDATA*>(e.pKind->pBlock);
+            auto* block = e.pKind->pBlock.As<const FOLLOWDATA>();
             if (!block || depth > 0 || block->nPlane >= kDisplayPlanes) return;
             // A followed entity that is gone draws nothing.
             const PLANEENTRY* followed = m_planes[block->nPlane].FindEntry(block->hFollowed);
@@ -314,12 +314,12 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
             return;
         }
         case ENTITY_CANVAS: {
-            auto* c = static_cast<const CANVASPIXELS*>(e.pKind->pBlock);
+            auto* c = e.pKind->pBlock.As<const CANVASPIXELS>();
             if (!c || !c->pPixels || c->nWidth > 0xFFFF || c->nHeight > 0xFFFF) return;
-            RESPICTURE scratch;
+            PICTUREVIEW scratch;
             scratch.nWidth = std::uint16_t(c->nWidth);
             scratch.nHeight = std::uint16_t(c->nHeight);
-            scratch.pPixels = reinterpret_cast<std::uint8_t*>(c->pPixels);
+            scratch.pPixels = reinterpret_cast<const std::uint8_t*>(c->pPixels);
             scratch.nPixelBytes = std::min<std::uint32_t>(c->nByteSize, c->nWidth * c->nHeight * 4);
             scratch.nFrames = 1;
             scratch.nFlags = PIC_ALPHA;

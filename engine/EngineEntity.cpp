@@ -52,7 +52,7 @@ void CEngineEntity::DetachFromPlane() {
 
 void CEngineEntity::FreeKindData() {
     if (!m_bKindPresent) return;
-    if (m_freeRoutine && m_kind.pBlock) m_freeRoutine(m_kind.pBlock, m_kind.nSize);
+    if (m_freeRoutine && m_kind.pBlock) m_freeRoutine(m_kind.pBlock.Address(), m_kind.nSize);
     m_kind = KINDDATA{};
     m_bKindPresent = 0;
 }

@@ -13,8 +13,12 @@ CEngineGame::CEngineGame(EngineHost& host, ResourceManager& resources)
     : m_host(host), m_resources(resources), m_system(host, resources) {}
 
 CEngineGame::~CEngineGame() {
-    // The system frees its controls, objects and entities itself; the
-    // resource reference taken by Init is given back only by Shutdown.
+    // A game destroyed without Shutdown still frees its objects while the
+    // game they may refer to exists, and gives back its resource reference;
+    // the game's own OnShutdown cannot run any more.
+    if (m_bShutDown) return;
+    m_system.CleanUp();
+    if (m_bHoldsResources) m_resources.Release();
 }
 
 // ---- operations with a base behaviour ----------------------------------------

@@ -3,7 +3,6 @@
 // mouse state right, controls, messages, pictures and memory, the display
 // and fonts, and drawing into canvases.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "engine/ApplyActions.h"
@@ -16,17 +15,6 @@
 #include "engine/ResPalette.h"
 #include "engine/ResPictureEntity.h"
 #include "engine/ResourceManager.h"
-
-namespace {
-
-int RoundHalfAway(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
-
-int HalfDiagonalOf(int w, int h) {
-    double hw = (w + 1) / 2, hh = (h + 1) / 2;
-    return int(std::sqrt(hw * hw + hh * hh) + 0.5);
-}
-
-}  // namespace
 
 // ---- entity creation ---------------------------------------------------------------
 
@@ -102,18 +90,7 @@ CEngineEntity* CEngineGame::CreateResPictureEntity(int plane, int x, int y, FRAM
 
 bool CEngineGame::IsMouseOver(const CEngineEntity* entity) const {
     if (!entity || !m_pMouse) return false;
-    const MOUSESTATE& state = m_pMouse->State();
-    int x = state.x, y = state.y;
-    const int ex = entity->GetX(), ey = entity->GetY();
-    const double a = entity->GetAngle();
-    if (a != 0.0) {
-        double r = a * 3.14159 / 180.0;
-        double dx = x - ex, dy = y - ey;
-        x = ex + RoundHalfAway(dx * std::cos(r) - dy * std::sin(r));
-        y = ey + RoundHalfAway(dx * std::sin(r) + dy * std::cos(r));
-    }
-    const int hw = (entity->GetWidth() + 1) / 2, hh = (entity->GetHeight() + 1) / 2;
-    return ex - hw < x && x < ex + hw && ey - hh < y && y < ey + hh;
+    return PointInTurnedBox(entity->Geometry(), m_pMouse->State().x, m_pMouse->State().y);
 }
 
 void CEngineGame::ShowEntity(CEngineEntity* entity, bool show) {
@@ -507,7 +484,7 @@ std::uint32_t CEngineGame::DrawToPlane(std::uint32_t entityId, int x, int y, int
     if (angle == 0.0) {
         box = RECT{x - hw, y - hh, x - hw + width, y - hh + height};
     } else {
-        int r = HalfDiagonalOf(width, height);
+        int r = HalfDiagonal(width, height);
         box = RECT{x - r, y - r, x + r, y + r};
     }
     if (box.right < 0 || box.left >= cw || box.top >= ch || box.bottom < 0) return 0;

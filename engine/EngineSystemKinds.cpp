@@ -22,7 +22,7 @@ CEngineSystem::EntityFactory Make() {
 // A playing strip chain is advanced to the display's clock first; the
 // current frame is drawn with no back colour.
 void DrawResPicture(CEngineDisplay& display, const PLANEENTRY& e, PIXELBUF& frame) {
-    auto* st = static_cast<RESFRAMESTATE*>(e.pKind->pBlock);
+    auto* st = e.pKind->pBlock.As<RESFRAMESTATE>();
     if (!st) return;
     if (st->nFlags & RESPIC_PLAYING) FrameListStep(*st, display.CurrentTime());
     if (!st->bFrameValid || !st->nPictureKey) return;
@@ -34,7 +34,7 @@ void DrawResPicture(CEngineDisplay& display, const PLANEENTRY& e, PIXELBUF& fram
 // Points in scene coordinates, moved by the plane's scroll, cut to the clip
 // rectangle when one is set.
 void DrawBatch(CEngineDisplay&, const PLANEENTRY& e, PIXELBUF& frame) {
-    auto* data = static_cast<const BATCHDATA*>(e.pKind->pBlock);
+    auto* data = e.pKind->pBlock.As<const BATCHDATA>();
     if (!data || data->points.empty()) return;
     RECT clip = (e.live.flags & GEOM_CLIP) ? e.live.clip : RECT{0, 0, frame.nWidth, frame.nHeight};
     DrawPixelList(frame, e.live.x - e.live.sx, e.live.y - e.live.sy, clip, data->points, e.alpha);

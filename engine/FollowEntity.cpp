@@ -10,7 +10,7 @@ CFollowEntity::CFollowEntity() : CEngineEntity(ENTITY_FOLLOW, &FreeFollow) {}
 
 const FOLLOWDATA* CFollowEntity::Block() const {
     if (!HasKindData()) return nullptr;
-    return static_cast<const FOLLOWDATA*>(const_cast<CFollowEntity*>(this)->GetKindData()->pBlock);
+    return const_cast<CFollowEntity*>(this)->GetKindData()->pBlock.As<const FOLLOWDATA>();
 }
 
 void CFollowEntity::Attach(CEngineEntity* target, bool copy) {

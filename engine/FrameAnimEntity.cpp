@@ -37,7 +37,7 @@ void CFrameAnimEntity::Setup(std::uint32_t pictureKey, int srcX, int srcY, int w
 }
 
 const FRAMEPICDATA* CFrameAnimEntity::Block() const {
-    return HasKindData() ? static_cast<const FRAMEPICDATA*>(const_cast<CFrameAnimEntity*>(this)->GetKindData()->pBlock)
+    return HasKindData() ? const_cast<CFrameAnimEntity*>(this)->GetKindData()->pBlock.As<const FRAMEPICDATA>()
                          : nullptr;
 }
 

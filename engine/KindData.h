@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/ResPicture.h"
 
@@ -15,13 +17,37 @@ inline constexpr std::uint32_t ENTITY_FOLLOW = 1024;
 inline constexpr std::uint32_t ENTITY_CANVAS = 4096;
 inline constexpr std::uint32_t ENTITY_PARTICLE = 0x10000;
 
+// A kind's data block: the pointer and the type it was stored as. Reading it
+// as any other type yields null, so a drawer handed another kind's block
+// draws nothing instead of misreading it. It does not own the block: the
+// entity's free routine releases it.
+class KindBlock {
+public:
+    KindBlock() = default;
+    template <class T>
+    KindBlock(T* block) : m_block(const_cast<std::remove_const_t<T>*>(block)), m_type(block ? &typeid(T) : nullptr) {}
+
+    template <class T>
+    T* As() const {
+        using Plain = std::remove_const_t<T>;
+        return m_type && *m_type == typeid(Plain) ? static_cast<Plain*>(m_block) : nullptr;
+    }
+    // The untyped address, for the free routine.
+    void* Address() const { return m_block; }
+    explicit operator bool() const { return m_block != nullptr; }
+
+private:
+    void* m_block = nullptr;
+    const std::type_info* m_type = nullptr;
+};
+
 struct KINDDATA {
     std::uint32_t nKind = 0;
     RESPICTURE* pPicture = nullptr;  // source picture, or null
     std::uint32_t nSize = 0;         // bytes of the block
     std::uint32_t nWidth = 0;
     std::uint32_t nHeight = 0;
-    void* pBlock = nullptr;          // the kind's data block
+    KindBlock pBlock;                // the kind's data block
     std::uint32_t nExtra = 0;        // kind 1: the back colour at setup (the display reads the block's)
 };
 

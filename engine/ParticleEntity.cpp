@@ -64,7 +64,7 @@ CParticleEntity::CParticleEntity() : CEngineEntity(ENTITY_PARTICLE, &FreeParticl
 
 const PARTICLEDATA* CParticleEntity::Data() const {
     if (!HasKindData()) return nullptr;
-    return static_cast<const PARTICLEDATA*>(const_cast<CParticleEntity*>(this)->GetKindData()->pBlock);
+    return const_cast<CParticleEntity*>(this)->GetKindData()->pBlock.As<const PARTICLEDATA>();
 }
 
 std::uint32_t CParticleEntity::LastClock() const { return System() ? System()->GetLastEngineTime() : 0; }
@@ -187,12 +187,12 @@ void CParticleEntity::Emit(std::uint32_t now) {
 }
 
 void DrawParticles(CEngineDisplay&, const PLANEENTRY& e, PIXELBUF& frame) {
-    auto* d = static_cast<const PARTICLEDATA*>(e.pKind->pBlock);
+    auto* d = e.pKind->pBlock.As<const PARTICLEDATA>();
     if (!d || d->pixels.empty() || d->width > 0xFFFF || d->height > 0xFFFF) return;
-    RESPICTURE area;
+    PICTUREVIEW area;
     area.nWidth = std::uint16_t(d->width);
     area.nHeight = std::uint16_t(d->height);
-    area.pPixels = reinterpret_cast<std::uint8_t*>(const_cast<std::uint32_t*>(d->pixels.data()));
+    area.pPixels = reinterpret_cast<const std::uint8_t*>(d->pixels.data());
     area.nPixelBytes = std::uint32_t(d->pixels.size() * 4);
     area.nFrames = 1;
     area.nFlags = (d->nPictureFlags & PIC_ALPHA) ? PIC_ALPHA : PIC_KEY;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "engine/DecodedImage.h"
 #include "engine/EngineUtil.h"
@@ -85,10 +86,7 @@ int DecodePicture(const std::uint8_t* bytes, std::size_t count, std::string_view
     if (!out.pPixels) return 0;
     if (frames > 1) {
         out.pDelays = NewDelays(out.nFrames);
-        if (!out.pDelays) {
-            FreePicture(out);
-            return 0;
-        }
+        if (!out.pDelays) return 0;
         out.pDelays[0] = 100;
         for (std::size_t k = 1; k < frames; ++k) out.pDelays[k] = std::uint32_t(img.frames[k].delayCs) * 10;
     }
@@ -97,10 +95,7 @@ int DecodePicture(const std::uint8_t* bytes, std::size_t count, std::string_view
     if (indexed) {
         out.nFlags |= PIC_INDEXED;
         out.pPalette = NewPalette();
-        if (!out.pPalette) {
-            FreePicture(out);
-            return 0;
-        }
+        if (!out.pPalette) return 0;
         out.nPaletteCount = std::uint16_t(img.paletteCount);
         std::memcpy(out.pPalette, img.palette.data(), std::size_t(img.paletteCount) * 3);
         int key = formatKey ? img.transIndex : MagentaIndex(img);
@@ -151,8 +146,7 @@ int DecodePicture(const std::uint8_t* bytes, std::size_t count, std::string_view
         }
     }
     if (!alpha && counted == 0) out.nFlags &= ~PIC_KEY;
-    FreePicture(pic);
-    pic = out;
+    pic = std::move(out);
     return 1;
 }
 

@@ -10,9 +10,9 @@ std::uint32_t* NewDelays(std::uint16_t frames) {
     return new (std::nothrow) std::uint32_t[frames == 0 ? 1 : frames]();
 }
 
-void FreePicture(RESPICTURE& pic) {
-    delete[] pic.pDelays;
-    if (!(pic.nFlags & PIC_GLOBALPAL)) delete[] pic.pPalette;
-    delete[] pic.pPixels;
-    pic = RESPICTURE{};
+void RESPICTURE::Release() {
+    delete[] pDelays;
+    if (!(nFlags & PIC_GLOBALPAL)) delete[] pPalette;
+    delete[] pPixels;
+    Forget();
 }

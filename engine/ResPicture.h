@@ -1,6 +1,5 @@
-// The decoded picture every blitter reads, and the geometry types the
-// drawing code shares. A RESPICTURE is a plain record passed by value to the
-// blitters; its owner (the resource manager) frees it with FreePicture.
+// The decoded picture: RESPICTURE owns its buffers (the resource manager
+// keeps one per picture entry); the drawing code reads a PICTUREVIEW.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +19,8 @@ inline constexpr std::uint32_t kNoColor = 0xff00ff;
 // zero), so an index byte can never read past it.
 inline constexpr int kPaletteBytes = 256 * 3;
 
-struct RESPICTURE {
+// The fields of a decoded picture.
+struct PICTUREFIELDS {
     std::uint32_t nResId = 0;
     std::uint16_t nWidth = 0;
     std::uint16_t nHeight = 0;
@@ -40,13 +40,55 @@ struct RESPICTURE {
     std::uint16_t nTrailerLow = 0;
 };
 
-inline bool IsIndexed(const RESPICTURE& pic) { return (pic.nFlags & (PIC_GLOBALPAL | PIC_INDEXED)) != 0; }
+// What the drawing code reads of a picture, owning nothing: a RESPICTURE's
+// View(), or pixels that another owner keeps (a canvas, a particle area).
+struct PICTUREVIEW {
+    std::uint16_t nWidth = 0;
+    std::uint16_t nHeight = 0;
+    const std::uint8_t* pPixels = nullptr;
+    std::uint32_t nPixelBytes = 0;
+    std::uint32_t nKey = 0;
+    std::uint16_t nFrames = 0;
+    std::uint32_t nFlags = 0;
+    const std::uint8_t* pPalette = nullptr;
+    std::uint16_t nPaletteCount = 0;
+};
+
+// A decoded picture that owns its pixels, delays and own palette: it moves
+// but cannot be copied, and frees what it owns when it goes.
+struct RESPICTURE : PICTUREFIELDS {
+    RESPICTURE() = default;
+    RESPICTURE(const RESPICTURE&) = delete;
+    RESPICTURE& operator=(const RESPICTURE&) = delete;
+    RESPICTURE(RESPICTURE&& other) noexcept : PICTUREFIELDS(other) { other.Forget(); }
+    RESPICTURE& operator=(RESPICTURE&& other) noexcept {
+        if (this != &other) {
+            Release();
+            PICTUREFIELDS::operator=(other);
+            other.Forget();
+        }
+        return *this;
+    }
+    ~RESPICTURE() { Release(); }
+
+    PICTUREVIEW View() const {
+        return PICTUREVIEW{nWidth, nHeight, pPixels, nPixelBytes, nKey, nFrames, nFlags, pPalette, nPaletteCount};
+    }
+    operator PICTUREVIEW() const { return View(); }
+    // Frees what the picture owns and zeroes every field.
+    void Release();
+
+private:
+    void Forget() { PICTUREFIELDS::operator=(PICTUREFIELDS{}); }
+};
+
+inline bool IsIndexed(const PICTUREVIEW& pic) { return (pic.nFlags & (PIC_GLOBALPAL | PIC_INDEXED)) != 0; }
 // Bytes of one pixel in the picture's buffer.
-inline int PixelBytes(const RESPICTURE& pic) {
+inline int PixelBytes(const PICTUREVIEW& pic) {
     return IsIndexed(pic) ? ((pic.nFlags & PIC_ALPHA) ? 2 : 1) : 4;
 }
 // Rows the buffer holds: frames are stacked when there are more than one.
-inline int StackedHeight(const RESPICTURE& pic) {
+inline int StackedHeight(const PICTUREVIEW& pic) {
     return pic.nFrames > 1 ? int(pic.nHeight) * pic.nFrames : int(pic.nHeight);
 }
 
@@ -56,4 +98,4 @@ std::uint8_t* NewPalette();                         // kPaletteBytes zeroes
 std::uint32_t* NewDelays(std::uint16_t frames);     // zero-filled
 
 // Frees delays, the own palette and the pixels, and zeroes the record.
-void FreePicture(RESPICTURE& pic);
+inline void FreePicture(RESPICTURE& pic) { pic.Release(); }

@@ -104,7 +104,7 @@ CResPictureEntity::CResPictureEntity() : CEngineEntity(ENTITY_RESPICTURE, &FreeR
 
 const RESFRAMESTATE* CResPictureEntity::State() const {
     if (!HasKindData()) return nullptr;
-    return static_cast<const RESFRAMESTATE*>(const_cast<CResPictureEntity*>(this)->GetKindData()->pBlock);
+    return const_cast<CResPictureEntity*>(this)->GetKindData()->pBlock.As<const RESFRAMESTATE>();
 }
 
 std::uint32_t CResPictureEntity::Setup(FRAMESTRIP* strip, double factor, std::uint32_t flags) {

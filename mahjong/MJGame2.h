@@ -313,9 +313,29 @@ public:
     virtual void SaveScreenshot() {}
     virtual void OnButtonHover(EngineData& data) { (void)data; }
     virtual void OnTileHover(const MJBIND& bind, int enter) { (void)bind, (void)enter; }
-    virtual void OnTileDragStart(const MJBIND& bind) { (void)bind; }
-    virtual void OnTileDragMove(const MJBIND& bind, EngineData& data) { (void)bind, (void)data; }
-    virtual void OnTileDrop(const MJBIND& bind) { (void)bind; }
+    // The drag of a standing tile within the local hand (MJGame2Drag.cpp):
+    // the press takes the tile, moves carry its picture along the row, the
+    // release (or leaving the hand area) drops it on the column below.
+    virtual void OnTileDragStart(const MJBIND& bind);
+    virtual void OnTileDragMove(const MJBIND& bind, EngineData& data);
+    virtual void OnTileDrop(const MJBIND& bind);
+    // The first standing local place whose column holds the point (relative
+    // to the hand area), -1 none.
+    int GetHandPlaceAt(int x, int y) override;
+    // The dragged picture; without a drawn table the model keeps its centre.
+    virtual void GetTilePictureCenter(const MJBIND& bind, int& x, int& y);
+    virtual void SetTilePictureX(const MJBIND& bind, int x);
+    virtual int GetTilePictureZ(const MJBIND& bind) { (void)bind; return 0; }
+    virtual void SetTilePictureZ(const MJBIND& bind, int z) { (void)bind, (void)z; }
+    MJPOINT m_mjDragPicture;
+    // The start of the game once the table is entered: the seats, the table
+    // rebuilt for a hand in progress, the start or look-on control, the
+    // whole table drawn and the music started when it is on.
+    virtual void OnGameStart();
+    virtual void ResyncTable() {}
+    virtual void ShowStartControl() {}
+    virtual void ShowLookOnControl() {}
+    virtual int IsMusicOn() { return 0; }
     // A frame of the clock hand's animation; its data is the hand's path.
     virtual void OnClockFrame(EngineData& data);
     virtual void SetArrowCursor() {}
@@ -505,8 +525,13 @@ protected:
     void FreeCurrentTile(int chair);
     // The 杠 (button 2) or 吃 (3) button in the cancel frame of its choice, or back.
     void SetCancelFrame(int button, int cancel);
+    // Sends the concealed kong and lays it; 1 when the server took it, with
+    // the replacement tile in the reply.
+    int MakeConcealedGang(int tile, MJDRAWREPLY& reply);
     // Raises or lowers a standing tile in a choice; null when it may not be picked.
     MJTILE* ToggleRaised(const MJBIND& bind);
+    // A drag may start or go on from this tile.
+    bool MayDrag(const MJBIND& bind);
 };
 
 // The mahjong game's own engine events.

@@ -341,10 +341,16 @@ int CMJGame2::ExecExposedGang() {
 }
 
 int CMJGame2::ExecConcealedGang(int tile) {
+    MJDRAWREPLY reply;
+    if (!MakeConcealedGang(tile, reply)) return 0;
+    QueueReplacement(MJ_EVENT_GANG_TILE, reply);
+    return 1;
+}
+
+int CMJGame2::MakeConcealedGang(int tile, MJDRAWREPLY& reply) {
     if (Host().IsLookOn() || !IsDealtTile(tile)) return 0;
     SetWaitCursor(1);
     MJMeldBody body{};
-    MJDRAWREPLY reply;
     const int done = SendConcealedGang(tile, body, reply);
     SetWaitCursor(0);
     if (!done) return 0;
@@ -352,7 +358,6 @@ int CMJGame2::ExecConcealedGang(int tile) {
     LayConcealedGangAt(kMJLocalSeat, body);
     m_mjHand[kMJLocalSeat][0].bInUse = 0;
     UpdateHand(kMJLocalSeat);
-    QueueReplacement(MJ_EVENT_GANG_TILE, reply);
     return 1;
 }
 

@@ -16,6 +16,7 @@
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJGameHost.h"
 #include "mahjong/TableAssets.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -94,7 +95,7 @@ void CMJGame2::LoadCommonGraphics() {
     m_opBarFrames = {};
     m_sysBarFrames = {};
 
-    const std::filesystem::path ini = Host().GetGameIniFile();
+    const std::filesystem::path ini = platform::GbkToPath(Host().GetGameIniPath());
     for (std::size_t i = 0; i < m_strStyles.size(); ++i) {
         const std::string key = "Style" + std::to_string(i);
         m_strStyles[i] = platform::GetPrivateProfileString("SKIN", key, mjassets::kDefaultStyle, ini).substr(0, 256);
@@ -114,7 +115,7 @@ void CMJGame2::LoadCommonGraphics() {
 }
 
 bool CMJGame2::SaveSettings() {
-    const std::filesystem::path ini = Host().GetGameIniFile();
+    const std::filesystem::path ini = platform::GbkToPath(Host().GetGameIniPath());
     if (ini.empty()) return false;
     bool ok = platform::WritePrivateProfileString("SKIN", "Default", std::to_string(m_nStyleIndex), ini);
     return platform::WritePrivateProfileString("GAMESET", "Music", std::to_string(m_nMusic), ini) && ok;

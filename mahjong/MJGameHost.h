@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 
@@ -47,11 +46,8 @@ public:
     virtual void AddChatLine(const std::string& markup) { (void)markup; }
     // The name of the player in a chair, empty when the chair is empty.
     virtual std::string GetSeatName(int chair) { (void)chair; return {}; }
-    // The game's own ini file; empty: none (settings keep their defaults).
-    virtual std::filesystem::path GetGameIniFile() { return {}; }
     // A screen below 601 pixels high.
     virtual int IsSmallScreen() { return 0; }
-    virtual int IsGameRunning() { return 0; }
 
     // Window timers of the table view, delivered to the game's OnTimer with
     // their id. Setting a running id restarts it; a timer that is due while
@@ -63,4 +59,25 @@ public:
     virtual void StartClockTimer() {}
     virtual int IsClockTimerRunning() { return 0; }
     virtual int GetClockTimerId() { return 0; }
+
+    // The framework's ready request (201160): 1 when the server took it;
+    // otherwise `error` receives the text to show.
+    virtual int SendReady(std::string& error) { (void)error; return 0; }
+    // The application's message box with OK and Cancel, closing itself
+    // after the seconds; type as the framework's message dialogs take it.
+    virtual void ShowMessage(const std::string& text, int type, int seconds) { (void)text, (void)type, (void)seconds; }
+    // The started line of the chat for the local player's own ready.
+    virtual void AnnounceStarted(int userId, int roomId, int tableNo, int chairNo) {
+        (void)userId, (void)roomId, (void)tableNo, (void)chairNo;
+    }
+    // The application already holds game data for the player (a return to
+    // a hand in progress).
+    virtual int HasGameData() { return 0; }
+    // A table whose seats the server assigns, and whether this copy was
+    // started by a relaunch.
+    virtual int IsRandomSeatTable() { return 0; }
+    virtual int IsRelaunched() { return 0; }
+    virtual int IsGameRunning() { return 0; }
+    // The game's own ini file, empty when there is none.
+    virtual std::string GetGameIniPath() { return {}; }
 };

@@ -57,7 +57,10 @@ struct ZokLink {
     const int fd;
     const int stopFd;  // an eventfd, readable once stopping
     std::atomic<bool> stopping{false};
+    // Requests under way; Stop waits on `idle` for it to reach 0.
     std::atomic<int> busy{0};
+    std::mutex busyLock;
+    std::condition_variable idle;
     std::atomic<std::uint32_t> connId{0};  // follows CZokSocket::SetId
     IZokSocketOwner* owner = nullptr;
     std::string peerKey;

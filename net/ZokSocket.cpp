@@ -20,6 +20,8 @@
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
+// How long Stop waits for the requests under way to leave.
+constexpr int kStopRequestWaitMs = 3000;
 
 std::atomic<std::uint32_t> g_nextSocketId{0};
 
@@ -238,8 +240,9 @@ void CZokSocket::Stop() {
     m_nConnId = 0;
     if (!link) return;
     // Requests under way were woken and hold their own reference to the
-    // link; give them a moment to leave before the descriptor goes.
-    for (int i = 0; i < 300 && link->busy.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // link; wait until they have left, at most kStopRequestWaitMs.
+    std::unique_lock lock(link->busyLock);
+    link->idle.wait_for(lock, std::chrono::milliseconds(kStopRequestWaitMs), [&] { return link->busy.load() == 0; });
 }
 
 int CZokSocket::SendRaw(const void* data, int length) {
@@ -285,7 +288,10 @@ int CZokSocket::SendRequest(const ZOKCONNINFO& info, const ZOKMSG& request, ZOKM
     link->busy++;
     struct BusyGuard {
         ZokLink& link;
-        ~BusyGuard() { link.busy--; }
+        ~BusyGuard() {
+            std::lock_guard guard(link.busyLock);
+            if (--link.busy == 0) link.idle.notify_all();
+        }
     } busyGuard{*link};
     ZOKPEER& peer = link->peer;
     if (peer.nClosing > 0 || link->stopping) return 0;

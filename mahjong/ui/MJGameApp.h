@@ -21,6 +21,8 @@
 #include "platform/Clock.h"
 
 class CMJGame;
+class IMJConnection;
+class ITableGame;
 class CSeatPlates;
 struct PLAYERINFO;
 
@@ -44,6 +46,14 @@ public:
     // The game components; null here, the product supplies them.
     virtual CMJGame* GetGame() { return nullptr; }
     virtual CSeatPlates* GetSeatPlates() { return nullptr; }
+    // The mahjong requests' connection; null here, the product supplies it.
+    virtual IMJConnection* GetMJConnection() { return nullptr; }
+    // The game the table pane hosts; null until the engine-drawn game exists.
+    virtual ITableGame* GetTableGame() { return nullptr; }
+    // Set when the chat pane could not be made and a plain pane took its
+    // place; it stays set for the life of the program.
+    void SetChatFallback() { m_bChatFallback = true; }
+    bool IsChatFallback() const { return m_bChatFallback; }
     CGameInfo* GetGameInfo() override { return nullptr; }
 
     // A waited mahjong request failed while the socket is still connected:
@@ -105,6 +115,7 @@ private:
     int m_nRenderMode = 1;
     CMJGameTable* m_pTable = nullptr;
     bool m_bInFault = false;
+    bool m_bChatFallback = false;
     int m_nTableViewWidth = 0;
     int m_nTableViewHeight = 0;
 };

@@ -1,9 +1,14 @@
 #include "mahjong/ui/TarqApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "client/GameMsgDlg.h"
-#include "client/TablePaneFrame.h"
 #include "platform/Gbk.h"
 #include "mahjong/ui/GameSetDlg.h"
+#include "mahjong/ui/MJGamePlayerView.h"
+#include "mahjong/ui/MJGameTableView2.h"
+#include "mahjong/ui/MainFrame.h"
 #include "mahjong/ui/PlayerInfoDlg.h"
 #include "net/ProxySocket.h"
 #include "net/ZokLog.h"
@@ -31,7 +36,13 @@ CTarqApp::CTarqApp(platform::Clock& clock)
     });
 }
 
-CTarqApp::~CTarqApp() { delete m_pPlayerInfo.data(); }
+CTarqApp::~CTarqApp() {
+    // The frame goes first; nothing may reach its panes afterwards.
+    m_notify.SetPanes(nullptr);
+    m_notify.SetFrame(nullptr);
+    delete m_pPlayerInfo.data();
+    m_frame.reset();
+}
 
 bool CTarqApp::InitInstance(std::string_view commandLine) {
     ReadSettings();
@@ -46,8 +57,8 @@ int CTarqApp::ExitInstance() {
 }
 
 bool CTarqApp::CreateMainWindow() {
-    m_frame = std::make_unique<CTablePaneFrame>(this);
-    CTablePaneFrame& frame = *m_frame;
+    m_frame = std::make_unique<CMainFrame>(this);
+    CMainFrame& frame = *m_frame;
     if (!frame.OnCreate()) return false;
     SetMainWindow(frame.GetWindow());
     SetMainWidget(&frame);
@@ -56,11 +67,20 @@ bool CTarqApp::CreateMainWindow() {
     // Raised above the other windows once, to come to the front.
     frame.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     frame.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    // Maximised; the size is set too, for a desktop without a window manager.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
-    frame.GetTablePane()->OnInitialUpdate();
+    frame.InitialUpdatePanes();
     frame.activateWindow();
     NotifyHallWindow(frame.GetWindow());
     return true;
+}
+
+void CTarqApp::PlacePlayerInfo(QWidget& dialog) {
+    if (!m_frame || !m_frame->GetPlayerPane() || !m_frame->GetTablePane()) return;
+    const QPoint players = m_frame->GetPlayerPane()->mapToGlobal(QPoint(0, 0));
+    const QPoint table = m_frame->GetTablePane()->mapToGlobal(QPoint(0, 0));
+    dialog.move(players.x() - 5 - dialog.frameGeometry().width(), table.y());
 }
 
 void CTarqApp::ReadSettings() { m_settings = TarqSettings::Read(platform::GbkToPath(GetGameIniPath())); }

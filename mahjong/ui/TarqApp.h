@@ -4,10 +4,8 @@
 // settings at start and writes them back at a normal exit, and shows the
 // settings and player-details dialogs.
 //
-// The main window is the frame with the table pane alone, until the
-// product's frame with its splitter panes exists; GetGame answers null until
-// the product's game class exists, and the dialogs are not placed beside the
-// panes.
+// The main window is the product's frame with its panes; GetGame answers
+// null until the product's game class exists.
 #pragma once
 
 #include <QPointer>
@@ -27,7 +25,7 @@
 #include "mahjong/ui/TarqNotify.h"
 
 
-class CTablePaneFrame;
+class CMainFrame;
 
 class CTarqApp : public CMJGameApp {
 public:
@@ -36,11 +34,11 @@ public:
 
     bool InitInstance(std::string_view commandLine) override;
     int ExitInstance() override;
-    // The main window with the product's frame; true when it was made.
-    // The main window: the frame, shown maximised; the lobby and the
-    // communication thread are then told its window.
+    // The main window: the product's frame with its panes, shown maximised;
+    // the lobby and the communication thread are then told its window.
+    // True when it was made.
     virtual bool CreateMainWindow();
-    CTablePaneFrame* GetFrame() const { return m_frame.get(); }
+    CMainFrame* GetFrame() const { return m_frame.get(); }
 
     void ReadSettings();
     [[nodiscard]] bool WriteSettings();
@@ -55,6 +53,7 @@ public:
     CTarqNotify& GetTarqNotify() { return m_notify; }
     CGameConnection* GetConnection() override { return &m_connection; }
     CTarqConnect& GetTarqConnect() { return m_connection; }
+    IMJConnection* GetMJConnection() override { return &m_connection; }
     std::span<std::uint8_t> GetGameDataBuffer() override { return m_gameData.GetGameData(); }
     // 1 when quick drawing is on; it travels with the enter-game request.
     int GetEnterFlag() override { return m_settings.nQuickCatch != 0 ? 1 : 0; }
@@ -76,9 +75,9 @@ public:
 
 protected:
     // Puts the details window with its right edge 5 pixels left of the
-    // player pane and its top at the table pane's top; the frame knows the
-    // panes, so nothing happens without it.
-    virtual void PlacePlayerInfo(QWidget& /*dialog*/) {}
+    // player pane and its top at the table pane's top; nothing happens
+    // before the frame exists.
+    virtual void PlacePlayerInfo(QWidget& dialog);
     // The settings dialog's answer: IDOK with the values, or anything else.
     virtual int RunSettingsDialog(TarqSettings& settings);
 
@@ -90,5 +89,5 @@ private:
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
-    std::unique_ptr<CTablePaneFrame> m_frame;
+    std::unique_ptr<CMainFrame> m_frame;
 };

@@ -133,6 +133,49 @@ def main():
     write(folder, "mjreply", "draw", bytes([1, 1, 0, 0]) + struct.pack("<4I", 0, 42, 17, 8))
     write(folder, "mjreply", "short", bytes([1, 3, 0, 0, 0xFF, 0xFF]))
 
+    # The framework's notifications: the first byte picks the code (the
+    # order of NotifyBodiesFuzz.cpp's table), the body follows.
+    notify = {
+        "scores": bytes([0]) + struct.pack("<i", 2) + (bytes(16) + struct.pack("<5i", 1001, 0, 250, 90, 3)
+                                                       + "高手".encode("gbk").ljust(16, b"\0")) * 2,
+        "silver": bytes([3]) + struct.pack("<i", 1002),
+        "rounds": bytes([7]) + struct.pack("<4i", 1001, 0, 0, 16),
+        "hours": bytes([9]) + struct.pack("<3i", 0, 0, 2) + bytes(16) + struct.pack("<8i", 800, 1400, 0, 0, 0, 0, 0, 0)
+                 + struct.pack("<8i", 1200, 1730, 0, 0, 0, 0, 0, 0),
+        "text": bytes([10]) + bytes(8) + "服务器维护".encode("gbk") + b"\0",
+        "link": bytes([11]) + bytes(32) + "本局结束|http://www.varnel.example/score".encode("gbk") + b"\0",
+        "seat": bytes([12]) + struct.pack("<5i", 1003, 0, 0, 5, 3) + bytes(116),
+        "lookon": bytes([13]) + struct.pack("<2i", 3003, 2) + bytes(20) + struct.pack("<i", 5),
+        "random": bytes([14]) + struct.pack("<3i", 5, 0, 1) + bytes(52) + struct.pack("<5i", 1001, 0, 0, 5, 1)
+                  + bytes(116) + struct.pack("<4i", 0, 2, 13, 1),
+    }
+    for name, data in notify.items():
+        write(folder, "notify", name, data)
+
+    # A skin.ini as the skins have them, and one naming pictures outside.
+    skin = ("[SKIN]\r\nName=翡翠绿\r\n[BitmapResource]\r\nSplitterVerBK=SplitterVerBK.bmp\r\n"
+            "DlgBarBK=DlgBarBK.bmp\r\nDlgBarBKLeftWidth=12\r\n[JPGResource]\r\nDlgBarBK=DlgBarBK.bmp\r\n"
+            "[DLGBAR]\r\nAdvertLeft=3\r\nBTNWidth=60\r\n[SPLITTER]\r\nVerWidth=5\r\nHorHeight=5\r\n"
+            "[FRAMECOLOR]\r\nLeftIn=20 52 36\r\nLeftOut=46 96 70\r\nRightIn=120 180 140\r\n"
+            "RightOut=255 255 255\r\n[SkinFrame]\r\nColor=46 96 70\r\n")
+    write(folder, "skinini", "skin", skin.encode("gbk"))
+    write(folder, "skinini", "escape", b"[BitmapResource]\nDialogBK=../../etc/passwd\nDlgBarBK=/etc/x\n"
+          b"[JPGResource]\nx=a/../../b\n[SKIN]\nName=" + b"\xb0" * 300 + b"\n")
+
+    # Menu templates: the player list's menu and a nested one.
+    def menu(items):
+        out = bytearray(4)
+        for flags, ident, text in items:
+            out += struct.pack("<H", flags)
+            if not flags & 0x10:
+                out += struct.pack("<H", ident)
+            out += text.encode("utf-16-le") + b"\0\0"
+        return bytes(out)
+    write(folder, "menu", "players", menu([(0x90, 0, "玩家"), (0, 1900, "玩家"), (0, 0, ""), (0, 1901, "详细信息"),
+                                           (0, 0, ""), (0, 1902, "级别"), (0x80, 1905, "呼叫玩家")]))
+    write(folder, "menu", "nested", menu([(0x10, 0, "a"), (0x90, 0, "b"), (0x88, 7, "c"), (0x80, 8, "d"),
+                                          (0x81, 9, "\U0001F600")]))
+
 
 if __name__ == "__main__":
     main()

@@ -13,6 +13,7 @@
 #include "engine/ResourceManager.h"
 #include "mahjong/MJGameHost.h"
 #include "platform/ByteFields.h"
+#include "platform/Paths.h"
 #include "tests/client/FakeSeatHost.h"
 #include "tests/engine/core/FakeEngineHost.h"
 
@@ -89,7 +90,7 @@ public:
     std::filesystem::path iniFile;
     int IsSmallScreen() override { return smallScreen; }
     int IsGameRunning() override { return gameRunning; }
-    std::filesystem::path GetGameIniFile() override { return iniFile; }
+    std::string GetGameIniPath() override { return platform::PathToGbk(iniFile); }
     std::string GetSeatName(int chair) override {
         return chair >= 0 && chair < static_cast<int>(seatNames.size()) ? seatNames[static_cast<std::size_t>(chair)] : "";
     }

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/MouseState.h"
 #include "mahjong/MJGame2.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/RecordingConnection.h"
@@ -390,6 +391,64 @@ TEST_F(Actions, DroppingADraggedTileReordersTheHand) {
         EXPECT_EQ(game.m_mjDrag.bDragging, 0) << k.name;
         if (k.drawn) EXPECT_EQ(Hand()[1].bJokerMark, 1) << "the joker mark moves with its tile";
     }
+}
+
+TEST_F(Actions, ADragFollowsThePointerAndDropsOnTheColumnBelow) {
+    const int a = Suit(1, 1), b = Suit(1, 2), c = Suit(1, 3), d = Suit(1, 4);
+    const MJRECT area = MJHandAreaRect(game.GetTableScene(), kMJLocalSeat);
+    auto bindOf = [](int place) { return MJBIND{.nEntity = 9, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = place}; };
+    auto mouseAt = [&](int x, int y) {
+        MOUSESTATE m;
+        m.x = x, m.y = y;
+        return EngineData::Make<MOUSESTATE>(m);
+    };
+    auto ids = [&] {
+        std::vector<int> out;
+        for (int p = 1; p <= 4; ++p) out.push_back(Hand()[p].nId);
+        return out;
+    };
+    const int insideY = area.top + 20;
+    auto overColumn = [&](int place) { return area.left + Hand()[place].x + 5; };
+
+    // Over the column of place 2, then released: the tile moves there.
+    Stand({a, b, c, d}, 1);
+    game.OnTileDragStart(bindOf(4));
+    EXPECT_EQ(game.m_mjDrag.bDragging, 1);
+    EngineData move = mouseAt(overColumn(2), insideY);
+    game.OnTileDragMove(bindOf(4), move);
+    game.OnTileDrop(bindOf(4));
+    EXPECT_EQ(ids(), (std::vector<int>{a, d, b, c}));
+    EXPECT_EQ(game.m_mjDrag.bDragging, 0);
+
+    // Leaving the hand area drops at once, where the picture was last.
+    game.ClearTable();
+    Stand({a, b, c, d}, 1);
+    game.OnTileDragStart(bindOf(1));
+    move = mouseAt(overColumn(3), insideY);
+    game.OnTileDragMove(bindOf(1), move);
+    move = mouseAt(overColumn(3), area.top - 40);
+    game.OnTileDragMove(bindOf(1), move);
+    EXPECT_EQ(ids(), (std::vector<int>{b, c, a, d}));
+
+    // A move reported by another tile ends the drag unmade.
+    game.ClearTable();
+    game.calls.clear();
+    Stand({a, b, c, d}, 1);
+    game.OnTileDragStart(bindOf(1));
+    move = mouseAt(overColumn(3), insideY);
+    game.OnTileDragMove(bindOf(2), move);
+    game.OnTileDrop(bindOf(1));
+    EXPECT_EQ(ids(), (std::vector<int>{a, b, c, d}));
+    EXPECT_EQ(game.calls, Calls{"restore"});
+
+    // No drag while a tile is raised or a choice runs.
+    Hand()[3].bRaised = 1;
+    game.OnTileDragStart(bindOf(1));
+    EXPECT_EQ(game.m_mjDrag.bDragging, 0);
+    Hand()[3].bRaised = 0;
+    game.m_nChoiceState = 3;
+    game.OnTileDragStart(bindOf(1));
+    EXPECT_EQ(game.m_mjDrag.bDragging, 0);
 }
 
 // ---- The layer's own trustee mode ------------------------------------------

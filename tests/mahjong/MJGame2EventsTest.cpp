@@ -56,13 +56,29 @@ public:
     void OnDiscardFlightEnd() override { Note("discard landed"); }
     void OnSortSweepEnd() override { Note("sorted"); }
     void RemoveJokerMark() override { Note("joker mark off"); }
+    int music = 0;
+    void ResyncTable() override { Note("resync"); }
+    void ShowStartControl() override { Note("start control"); }
+    void ShowLookOnControl() override { Note("look-on control"); }
+    void ShowWaitTableBanner() override { Note("wait banner"); }
+    void RefreshTable(int part) override { Note("refresh " + std::to_string(part)); }
+    int IsMusicOn() override { return music; }
     int OnExtraEvent(std::uint32_t code, EngineData&, std::uint32_t) override {
         return Note("extra " + std::to_string(code)), 1;
     }
 };
 
+class StartHost : public FakeMJHost {
+public:
+    int data = 0, randomSeat = 0, relaunched = 0, running = 0;
+    int HasGameData() override { return data; }
+    int IsRandomSeatTable() override { return randomSeat; }
+    int IsRelaunched() override { return relaunched; }
+    int IsGameRunning() override { return running; }
+};
+
 struct Events : ::testing::Test {
-    FakeMJHost host;
+    StartHost host;
     RoutedGame game{host, host.engine, host.resources};
     Events() {
         host.seatHost.chairNo = host.chairNo;
@@ -140,6 +156,34 @@ TEST_F(Events, TileEventsFindTheirTileThroughTheControl) {
     host.lookOn = 1;
     EXPECT_EQ(Send(210011, Mouse(70)), Calls{"hover 4 1"});
     EXPECT_EQ(Send(210013, Mouse(70)), Calls{});
+}
+
+TEST_F(Events, TheGameStartShowsWhatTheTableNeeds) {
+    struct Case {
+        const char* name;
+        int lookOn, data, randomSeat, relaunched, running, handRunning, music;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"a player at a new table", 0, 0, 0, 0, 0, 0, 0, {"start control", "refresh 100"}},
+        {"a random-seat table", 0, 0, 1, 0, 0, 0, 0, {"wait banner", "refresh 100"}},
+        {"a random-seat table, game running", 0, 0, 1, 0, 1, 0, 0, {"refresh 100"}},
+        {"a random-seat table, relaunched", 0, 0, 1, 1, 0, 0, 0, {"start control", "refresh 100"}},
+        {"back to a hand in progress", 0, 1, 0, 0, 1, 1, 0, {"resync", "refresh 100"}},
+        {"an onlooker during a hand", 1, 0, 0, 0, 1, 1, 0, {"resync", "look-on control", "refresh 100"}},
+        {"an onlooker between hands, music on", 1, 0, 0, 0, 0, 0, 1, {"look-on control", "refresh 100", "music"}},
+    };
+    for (const Case& c : cases) {
+        host.lookOn = c.lookOn, host.data = c.data, host.randomSeat = c.randomSeat;
+        host.relaunched = c.relaunched, host.running = c.running;
+        host.info.Set(56, c.handRunning);
+        game.music = c.music;
+        game.calls.clear();
+        host.logs.clear();
+        game.OnGameStart();
+        EXPECT_EQ(game.calls, c.calls) << c.name;
+        EXPECT_EQ(host.logs, std::vector<std::string>{"游戏开始!..."}) << c.name;
+    }
 }
 
 }  // namespace

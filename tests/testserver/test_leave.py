@@ -49,6 +49,16 @@ class Leave(unittest.TestCase):
         self.assertTrue(all(a[1:] == (1001, 1) for a in answers))
         self.assertFalse([p for p in self.me.pushed if p[0] == leave.EXIT_REQUEST], "not back to the requester")
 
+    def test_the_requester_is_released_once_everybody_agreed(self):
+        self.table.request(1001, 1, leave.reason_field("走了"))  # the robots agree
+        self.assertFalse(self.table.is_released(self.me))
+        self.table.answer(1002, 1001, 0)
+        self.assertFalse(self.table.is_released(self.me))
+        self.table.answer(1002, 1001, 1)
+        self.assertTrue(self.table.is_released(self.me))
+        self.assertFalse(self.table.is_released(self.other))
+        self.assertEqual(self.lines.count("LEAVEGRANTED 1001"), 1)
+
     def test_answer_goes_to_the_requester(self):
         self.table.answer(1002, 1001, 0)
         self.assertEqual(self.me.pushed, [(leave.EXIT_ANSWER, struct.pack("<i12xii", 1002, 1001, 0))])

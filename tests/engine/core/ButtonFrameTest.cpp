@@ -122,11 +122,20 @@ TEST_F(ButtonFrameTest, ResizeDeletesOrKeepsTheButtonsThatFindNoSlot) {
             EXPECT_EQ(system->GetControl(id0), nullptr);  // linked ones go with it
         }
     }
-    // New pictures alone are a change too.
+    // New pictures alone are a change too; a bar rebuilt while shown and
+    // faded keeps its look in the new pieces.
     BUTTONFRAME* bar = Bar(2);
+    bar->Show();
+    bar->SetAlpha(0.3);
     auto wider = Pictures(5, 7, 11);
     EXPECT_EQ(bar->Resize(-1, &wider, 0), 0);
     EXPECT_EQ(bar->GetWidth(), 2 * 11 + 12);
+    for (int i = 0; i < 4; ++i) {
+        CEngineEntity* piece = system->GetEntity(bar->GetPiece(i));
+        ASSERT_NE(piece, nullptr);
+        EXPECT_TRUE(piece->IsShown());
+        EXPECT_DOUBLE_EQ(piece->GetAlpha(), 0.3);
+    }
 }
 
 TEST_F(ButtonFrameTest, AFadingBarOpensUnderThePointerAndClosesWhenItLeaves) {

@@ -167,6 +167,16 @@ TEST_F(FrameLoop, ResizeFollowsTheViewUnlessTheLogicalSizeIsFixed) {
     fixed.Shutdown();
 }
 
+TEST_F(FrameLoop, AGameDestroyedWithoutShutdownGivesItsResourcesBack) {
+    {
+        RecordingGame other(host, resources);
+        other.Init();
+        other.ShowMessage("x", MSGBOX_OK, 500, 10, 10, 10, 10, 0, 0, 0);
+        EXPECT_EQ(resources.GetRefCount(), 1);
+    }
+    EXPECT_EQ(resources.GetRefCount(), 0);
+}
+
 TEST_F(FrameLoop, QueuedCodesGoToTheSystemCommandsOrToTheGame) {
     Start();
     game.DoConsoleCommand("/logon");

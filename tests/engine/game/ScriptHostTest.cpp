@@ -77,7 +77,7 @@ TEST_F(ScriptHostTest, BuiltInsMakeAndDriveRealEntities) {
     Load("脚本开始 make();"
          "p = 创建图片(strip4, 2); 操作实体(p, 坐标, 40, 30, 显示, 图层, 7);"
          "c = 创建平面(20, 10, 255); 操作实体(c, 坐标, 100, 60, 显示); 绑定实体(p, c);"
-         "操作平面(c, 边界色, 65280); 播放音效(ding.wav);"
+         "操作平面(c, 边界色, 65280, 文字, 2, 0, ab); 播放音效(ding.wav);"
          "脚本结束;");
     EXPECT_EQ(scripts->RunScript("make", ""), SCRIPT_FINISHED);
     EXPECT_TRUE(ShownTexts().empty());
@@ -91,8 +91,12 @@ TEST_F(ScriptHostTest, BuiltInsMakeAndDriveRealEntities) {
     EXPECT_EQ(picture->GetFrame(), 0u);
     EXPECT_EQ(picture->Block()->y, 8);  // frame 2 of the 4 x 4 strip
     EXPECT_EQ(canvas->GetParent(), picture);
-    EXPECT_EQ(canvas->PixelAt(5, 5), 0xFFFF0000u);  // filled red
-    EXPECT_EQ(canvas->PixelAt(0, 0), 0xFF00FF00u);  // green border
+    EXPECT_EQ(canvas->PixelAt(16, 7), 0xFFFF0000u);  // filled red
+    EXPECT_EQ(canvas->PixelAt(0, 0), 0xFF00FF00u);   // green border
+    int text = 0;  // the black caption inside the border
+    for (int y = 1; y < 9; ++y)
+        for (int x = 1; x < 19; ++x) text += canvas->PixelAt(x, y) != 0xFFFF0000u;
+    EXPECT_GT(text, 3);
     EXPECT_EQ(sounds, std::vector<std::string>{"ding.wav"});
 
     // The picture shows on the next frame.

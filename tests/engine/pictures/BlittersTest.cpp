@@ -141,6 +141,47 @@ std::vector<std::uint8_t> Rotate3x3(double angle) {
 
 int BlueAt(const std::vector<std::uint8_t>& f, int i, int j) { return f[(std::size_t(j) * 6 + i) * 4]; }
 
+TEST(Blitters, WholeRowsMatchPixelByPixel) {
+    // The members take whole rows several pixels at a time; a clip of one
+    // pixel takes them one by one. Both must give the same frame, over
+    // empty, opaque and half-covered frame pixels and sources with alpha 0.
+    std::mt19937 rng(11);
+    auto byte = [&] {
+        std::uint32_t r = rng() % 8;
+        return std::uint8_t(r == 0 ? 0 : r == 1 ? 255 : rng());
+    };
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 3; ++k) g_palette[i * 3 + k] = std::uint8_t(rng());
+    constexpr int W = 37, H = 5;
+    for (auto member : {BlitRgba, BlitIndexed, BlitIndexedLimited}) {
+        const bool indexed = member != BlitRgba;
+        std::vector<std::uint8_t> src(std::size_t(W) * H * (indexed ? 1 : 4)), frame(std::size_t(W + 6) * H * 4);
+        for (auto& b : src) b = indexed ? std::uint8_t(rng() % 16 == 0 ? 5 : rng()) : byte();
+        for (auto& b : frame) b = byte();
+        BLITARGS a;
+        a.left = 3;
+        a.src.pixels = src.data();
+        a.src.pitch = W;
+        a.src.rows = H;
+        a.src.width = W;
+        a.src.height = H;
+        a.src.palette = g_palette;
+        a.src.key = 5;
+        std::vector<std::uint8_t> whole = frame, single = frame;
+        a.frame = PIXELBUF{whole.data(), W + 6, H};
+        a.clip = RECT{0, 0, W + 6, H};
+        member(a);
+        a.frame.pPixels = single.data();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W + 6; ++x) {
+                a.clip = RECT{x, y, x + 1, y + 1};
+                member(a);
+            }
+        EXPECT_EQ(whole, single) << (indexed ? "indexed" : "rgba");
+        EXPECT_NE(whole, frame);
+    }
+}
+
 TEST(Blitters, QuarterAndHalfTurnsInTenBitFixedPoint) {
     // 3 x 3, R = 3, hw = hh = 2. At 90 degrees c = 0 and s = 1023:
     // u = ((3 - j) * 1023 >> 10) + 2, v = 2 - ((3 - i) * 1023 >> 10).
@@ -194,7 +235,7 @@ TEST(Blitters, SmoothHalfTurnMixesFourNeighbours) {
 struct Picture {
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(768, 0);
-    RESPICTURE pic;
+    PICTUREVIEW pic;
 };
 
 Picture MakePicture(int w, int h, std::uint32_t flags, std::mt19937& rng) {
@@ -243,7 +284,7 @@ TEST(Blitters, DrawPictureScalesAndPicksTheMember) {
         gg.width = 10;
         gg.height = 10;
         gg.angle = angle;
-        RESPICTURE pic = p.pic;
+        PICTUREVIEW pic = p.pic;
         pic.nFlags = flags;
         DrawPicture(tb, gg, pic, 0, 0, 10, 10, 1.0, kNone);
         return f;
@@ -260,7 +301,7 @@ TEST(Blitters, DrawPictureScalesAndPicksTheMember) {
     gi.width = 10;
     gi.height = 10;
     gi.flags = GEOM_INVERT;
-    RESPICTURE pic = p.pic;
+    PICTUREVIEW pic = p.pic;
     pic.nFlags = PIC_KEY;
     DrawPicture(tb, gi, pic, 0, 0, 10, 10, 1.0, kNone);
     EXPECT_NE(f, before);
@@ -342,7 +383,7 @@ TEST(Blitters, NothingOutsideTheClipEverChanges) {
                     g.clip = clip;
                     g.clip.left -= g.x - g.sx;
                     g.clip.right -= g.x - g.sx;
-                    RESPICTURE pic = p.pic;
+                    PICTUREVIEW pic = p.pic;
                     pic.nFlags |= rng() & PIC_KEY;
                     DrawPicture(target, g, pic, int(rng() % 5), int(rng() % 5), size(rng), size(rng), alpha(rng),
                                 0xff00ff);

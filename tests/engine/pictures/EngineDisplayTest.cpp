@@ -362,11 +362,17 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
     fk.nKind = lk.nKind = ENTITY_FOLLOW;
     fk.pBlock = &follow;
     lk.pBlock = &lost;
-    ENTITYGEOM fg = g, lg = g;
+    // A canvas entry whose block is another kind's: nothing is misread.
+    KINDDATA wrong;
+    wrong.nKind = ENTITY_CANVAS;
+    wrong.pBlock = &follow;
+    ENTITYGEOM fg = g, lg = g, wg = g;
     fg.x = 31;
     lg.x = 41;
+    wg.x = 51;
     display->AddEntity(3, 6, fg, 1.0, 1, &fk);
     display->AddEntity(3, 7, lg, 1.0, 1, &lk);
+    display->AddEntity(3, 8, wg, 1.0, 1, &wrong);
     ASSERT_EQ(display->Render(10, target), 0);
     auto at = [&](int x, int y) {
         const std::uint8_t* p = target.Pixels() + (y * 64 + x) * 4;
@@ -378,6 +384,7 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
     EXPECT_EQ(at(10, 11), (std::array<int, 3>{0, 127, 0}));
     EXPECT_EQ(at(30, 10), (std::array<int, 3>{0, 0, 254})) << "the follower draws the canvas";
     EXPECT_EQ(at(40, 10), (std::array<int, 3>{0, 0, 0})) << "a lost follower draws nothing";
+    EXPECT_EQ(at(50, 10), (std::array<int, 3>{0, 0, 0})) << "a block of another type draws nothing";
     // Hits are strict, so only (11, 11) lies inside; the pixel test reads the
     // canvas pixel there (opaque blue).
     EXPECT_EQ(display->HitTest(11, 11), 5u);

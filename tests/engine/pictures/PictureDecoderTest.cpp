@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "engine/PictureDecoder.h"
 #include "tests/engine/pictures/TestFiles.h"
@@ -51,11 +53,6 @@ protected:
 TempDir* PictureDecoderTest::s_dir = nullptr;
 bool PictureDecoderTest::s_made = false;
 
-struct PictureGuard {
-    RESPICTURE& pic;
-    ~PictureGuard() { FreePicture(pic); }
-};
-
 // What the picture shows: R, G, B, A per pixel, keyed pixels transparent.
 std::vector<std::uint8_t> Shown(const RESPICTURE& pic, int frame) {
     std::size_t n = std::size_t(pic.nWidth) * pic.nHeight;
@@ -86,7 +83,6 @@ TEST_F(PictureDecoderTest, MatchesWhatTheToolsReport) {
         std::vector<std::uint8_t> bytes = ReadBytes(s_dir->path() / (c.name + "." + c.ext));
         std::vector<std::uint8_t> expect = ReadBytes(s_dir->path() / (c.name + ".expect"));
         RESPICTURE pic;
-        PictureGuard guard{pic};
         ASSERT_EQ(DecodePicture(bytes.data(), bytes.size(), "." + c.ext, pic), 1);
         EXPECT_EQ(pic.nWidth, c.width);
         EXPECT_EQ(pic.nHeight, c.height);
@@ -168,6 +164,27 @@ TEST_F(PictureDecoderTest, AnUncompressedBmpOneByteShortIsRefused) {
         ++checked;
     }
     EXPECT_GE(checked, 5);
+}
+
+TEST_F(PictureDecoderTest, ADecodedPictureOwnsItsBuffersAndMovesThem) {
+    static_assert(!std::is_copy_constructible_v<RESPICTURE> && !std::is_copy_assignable_v<RESPICTURE>);
+    ASSERT_TRUE(s_made);
+    const Case c = Cases().front();
+    std::vector<std::uint8_t> bytes = ReadBytes(s_dir->path() / (c.name + "." + c.ext));
+    RESPICTURE first;
+    ASSERT_EQ(DecodePicture(bytes.data(), bytes.size(), "." + c.ext, first), 1);
+    const std::uint8_t* pixels = first.pPixels;
+    // Moving hands the buffers over once: the source is left empty, and
+    // decoding again over a picture replaces (and frees) what it held.
+    RESPICTURE second = std::move(first);
+    EXPECT_EQ(first.pPixels, nullptr);
+    EXPECT_EQ(first.nWidth, 0);
+    EXPECT_EQ(second.pPixels, pixels);
+    PICTUREVIEW view = second;
+    EXPECT_EQ(view.pPixels, pixels);
+    EXPECT_EQ(view.nWidth, c.width);
+    ASSERT_EQ(DecodePicture(bytes.data(), bytes.size(), "." + c.ext, second), 1);
+    EXPECT_NE(second.pPixels, nullptr);
 }
 
 TEST(PictureDecoderFormats, ExtensionPicksTheFormat) {

@@ -39,10 +39,10 @@ TEST(LeaveServer, TwoRequestsAGameAndTheCountsInTheGameData) {
     // A client that says it has asked less can still not pass the limit.
     EXPECT_EQ(asker.conn.SendExitRequest(""), 1);
     EXPECT_EQ(asker.conn.SendExitRequest("再来"), 1);
-    auto second = server.WaitFor("LEAVE", 10s);
+    auto second = server.WaitFor("LEAVE ", 10s);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->substr(0, 15), "LEAVE 1001 2 2 ");
-    auto third = server.WaitFor("LEAVE", 10s);
+    auto third = server.WaitFor("LEAVEREFUSED", 10s);
     ASSERT_TRUE(third);
     EXPECT_EQ(*third, "LEAVEREFUSED 1001 2 limit");
 

@@ -89,7 +89,9 @@ def register(srv, opts, out=None):
 
     @h(GAME_RUNNING)
     def running(conn, req):
-        answer(conn, req, 210030 if opts.running else 10, struct.pack("<i", opts.room_options))
+        # A player whom the others let leave plays no more.
+        playing = opts.running and not leave_table.is_released(conn)
+        answer(conn, req, 210030 if playing else 10, struct.pack("<i", opts.room_options))
 
     def game_data():
         """The enter-game data, with what other modules keep in it."""

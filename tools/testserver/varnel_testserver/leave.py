@@ -6,12 +6,15 @@ has made), refuses a third one, and writes the counts into the game data it
 sends (the last 16 bytes, one int per chair at 5080). A request goes to the
 other entered players as notification 400006; the robots in the chairs
 nobody entered answer it as --robot-leave says. An answer goes to the
-requester as notification 400007.
+requester as notification 400007. Once every other player has agreed to a
+request, the requester's game is over: the game-running query answers him
+that no game runs, so he may leave.
 
 Lines it prints:
   LEAVE <uid> <chair> <count> <reason hex>   a request passed on
   LEAVEREFUSED <uid> <chair> limit            a request past the limit
   LEAVEANSWER <uid> <requester> <agree>       an answer passed on
+  LEAVEGRANTED <uid>                          every other player agreed
 Standard input (through the server's command loop) takes:
   robot-leave <chair> <reason>                the robot in that chair asks
 """
@@ -42,6 +45,8 @@ class LeaveTable:
         self.lock = threading.Lock()
         self.counts = {}        # chair -> requests made
         self.connections = {}   # chair -> connection
+        self.agreed = {}        # requester's chair -> chairs that agreed
+        self.released = set()   # chairs whose game is over
 
     def entered(self, conn, uid, chair):
         with self.lock:
@@ -91,13 +96,34 @@ class LeaveTable:
             for robot in sorted(robots):
                 requester.push(EXIT_ANSWER, struct.pack("<i", self.seats[robot]) + b"\0" * 12 +
                                struct.pack("<ii", uid, 1 if self.robot_answer == "agree" else 0))
+                if self.robot_answer == "agree":
+                    self.record_agree(chair, robot)
         return True
+
+    def record_agree(self, chair, by_chair):
+        """`by_chair` agreed to `chair`'s request; releases him once all did."""
+        with self.lock:
+            agreed = self.agreed.setdefault(chair, set())
+            agreed.add(by_chair)
+            done = chair not in self.released and all(c in agreed for c in self.seats if c != chair)
+            if done:
+                self.released.add(chair)
+            uid = self.seats.get(chair, 0)
+        if done:
+            self.out("LEAVEGRANTED %d" % uid)
+
+    def is_released(self, conn):
+        """True when the game of the player on that connection is over."""
+        with self.lock:
+            return any(k is conn and c in self.released for c, k in self.connections.items())
 
     def answer(self, uid, requester_uid, agree):
         """An answer to `requester_uid`'s request; goes to him when he is here."""
         self.out("LEAVEANSWER %d %d %d" % (uid, requester_uid, agree))
         with self.lock:
             conn = self.connections.get(self.chair_of(requester_uid))
+        if agree:
+            self.record_agree(self.chair_of(requester_uid), self.chair_of(uid))
         if conn is not None:
             conn.push(EXIT_ANSWER, struct.pack("<i", uid) + b"\0" * 12 + struct.pack("<ii", requester_uid, agree))
 

@@ -1,0 +1,117 @@
+// CTarqGame: the game object that runs in this product. It fixes the rules
+// (144 tiles with 8 flowers and jokers), tightens three claim rules (no
+// kong of a face just punged unless another four is held, no discard of the
+// face just chowed, 杠 offered again after a refused concealed kong), plays
+// on for the player before the local one while he is away, and owns the
+// trustee mode with its automatic player.
+//
+// This part works on the model; the product's pictures and buttons join it
+// through the hooks at the end, which the drawn table overrides.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mahjong/MJGame2.h"
+#include "mahjong/TarqAutoPlayer.h"
+#include "mahjong/TarqTrustee.h"
+
+class CTarqGame : public CMJGame2 {
+public:
+    CTarqGame(CMJGameHost& host, EngineHost& engineHost, ResourceManager& resources);
+
+    // ---- Rules -------------------------------------------------------------
+    unsigned GetRuleFlags() override { return 0x81092003; }
+    int GetTileCount() override { return 144; }
+    int GetFlowerCount() override { return 8; }
+    int GetWallStacksPerSide() override { return 18; }
+    int GetHandSize() override { return 14; }
+
+    // ---- Claim rules (TarqGameClaims.cpp) -------------------------------------
+    // After the player's own pung the kong check is the product's: no 杠 for
+    // the punged face alone. Otherwise the layer's own.
+    void CheckOwnGang() override;
+    // 1 when 杠 is offered after a pung of the tile.
+    int CheckOwnGang(int pengTile);
+    // After a chow: the claimed face may not be discarded in this turn.
+    void LockClaimedFace(int tile);
+    // Unlocks only the standing tiles of a face held four times, never the
+    // face punged in this turn.
+    void MarkGangCandidates() override;
+    int ExecPeng() override;
+    int ExecChi() override;
+    // A refusal offers 杠 again; on success the replacement is taken at
+    // once, after a short pause.
+    int ExecConcealedGang(int tile) override;
+    int DiscardTile(int place) override;
+    // The operation bar shows while 吃, 杠, 碰 or 胡 is offered; 过 alone
+    // does not show it.
+    void EnableOperateButton(int button, int on) override;
+
+    // ---- Flow (TarqGameFlow.cpp) ------------------------------------------------
+    // The count-down, the look-on pause and the play on behalf of seat 0
+    // while he is away, then the trustee's move.
+    void OnTimer(std::uint32_t timerId) override;
+    void OnPlayerLeaveReturn(MJBody body) override;
+    void OnAfterDeal() override;
+    void OnHandEnd(MJBody record) override;
+    void OnStart() override;
+    void RequestLookOn() override;
+
+    // ---- Trustee mode -----------------------------------------------------------
+    // Reads the automatic player's weights from the game's ini file.
+    void ReadAIWeights();
+    void ToggleTrustee() override { m_trustee.ToggleTrustee(); }
+    void TrusteeStep() override { m_trustee.TrusteeStep(); }
+    int ChooseDiscard() { return m_player.ChooseDiscard(); }
+
+    // ---- Hooks of the product's table ---------------------------------------------
+    virtual void ShowOperateBar(int show) { (void)show; }
+    virtual void DrawJokerFrame() {}
+    virtual void EnableTrusteeButton(int enable) { (void)enable; }
+    virtual void DisableLookOnButton() {}
+    // Fills and shows the settlement of the hand just ended.
+    virtual void ShowSettlement(MJBody record) { (void)record; }
+    // The pause before a concealed kong's replacement tile is taken.
+    virtual void PauseMs(int ms);
+
+    // The tile claimed by the player's last pung, -1 none; it lives until the
+    // next discard, concealed kong or deal.
+    int m_nPengTile = -1;
+    // The player before the local one (seat 0) is being played for, and the
+    // discards made for him by timer 11 since he was last seen.
+    int m_bPrevAbsent = 0;
+    int m_nPrevDiscards = 0;
+
+private:
+    // The trustee's view of the table: the product's buttons and actions.
+    class TrusteeTable : public ITarqTrusteeTable {
+    public:
+        explicit TrusteeTable(CTarqGame& game) : m_game(game) {}
+        int IsOptionOffered(int option) override { return m_game.IsOptionOffered(option); }
+        void OnHu() override { m_game.OnHu(); }
+        void OnGang() override { m_game.OnGang(); }
+        void OnPeng() override { m_game.OnPeng(); }
+        void OnPass() override { m_game.OnPass(); }
+        void ExecConcealedGang(int tile) override { m_game.ExecConcealedGang(tile); }
+        void ExecAddedGang(int tile) override { m_game.ExecAddedGang(tile); }
+        void DeclareFlower(int place) override { m_game.DeclareFlower(place); }
+        void DiscardTile(int place) override { m_game.DiscardTile(place); }
+        int IsTrusteeIndicatorShown() override { return m_game.IsTrusteeIndicatorShown(); }
+        void ShowTrusteeIndicator(int show) override { m_game.ShowTrusteeIndicator(show); }
+        void SetTrusteeMouse(int on) override { m_game.SetTrusteeMouse(on); }
+        void EnableTrusteeButton(int enable) override { m_game.EnableTrusteeButton(enable); }
+        void AddChatLine(const std::string& line) override;
+
+    private:
+        CTarqGame& m_game;
+    };
+
+    // The seat-0 part of a count-down tick while he is away; false when the
+    // tick ends there, without the trustee's move.
+    bool PlayForAbsentPlayer();
+
+    CTarqAutoPlayer m_player;
+    TrusteeTable m_table;
+    CTarqTrustee m_trustee;
+};

@@ -1,0 +1,114 @@
+// Runs of the whole client: the test game server, the lobby stand-in and
+// the real tarq that the lobby starts, all on loopback.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Gbk.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+inline const std::string kPython = "/usr/bin/python3";
+inline const std::string kTools = std::string(VARNEL_SOURCE_DIR) + "/tools";
+inline const std::string kTarq = std::string(VARNEL_BINARY_DIR) + "/bin/tarq";
+
+inline std::string RandomHex(int bytes) {
+    std::random_device rd;
+    std::string s;
+    char b[3];
+    for (int i = 0; i < bytes; ++i) {
+        std::snprintf(b, sizeof b, "%02x", rd() & 0xFF);
+        s += b;
+    }
+    return s;
+}
+
+struct Keys {
+    std::string server = RandomHex(16), lobby = RandomHex(16), whitelist = RandomHex(16);
+};
+
+// The test game server's framework side, on a free loopback port.
+struct Server {
+    ChildProcess peer;
+    int port = 0;
+    bool Start(const Keys& k, std::vector<std::string> extra) {
+        std::vector<std::string> argv = {kPython, "-m", "varnel_testserver.framework", "--key", k.server,
+                                         "--lifetime", "40"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        if (!peer.Start(argv, {{"PYTHONPATH", kTools + "/testserver"}})) return false;
+        auto line = peer.ReadLine(10s);
+        if (!line || line->rfind("PORT ", 0) != 0) return false;
+        port = std::stoi(line->substr(5));
+        return true;
+    }
+};
+
+struct Lobby {
+    TempDir dir;
+    ChildProcess peer;
+    std::string errFile;
+    std::uint32_t window = 0;
+    // `display`: the X display to show the client on; offscreen when empty.
+    bool Start(const Keys& k, int port, const std::string& extraJson = "", const std::string& display = "") {
+        window = 100000 + static_cast<std::uint32_t>(::getpid() % 100000) * 7 + static_cast<std::uint32_t>(std::random_device{}() % 7);
+        auto runtime = dir / "run";
+        std::filesystem::create_directories(runtime);
+        ::chmod(runtime.c_str(), 0700);
+        std::string json = "{\"server\": \"127.0.0.1\", \"port\": " + std::to_string(port) +
+                           ", \"room\": 3, \"window\": " + std::to_string(window) +
+                           ", \"user\": 1001, \"table\": 5, \"chair\": 2, \"game_id\": 7, \"home\": \"" +
+                           (dir / "home").string() + "\", \"keys\": {\"Server\": \"" + k.server + "\", \"Lobby\": \"" +
+                           k.lobby + "\", \"Whitelist\": \"" + k.whitelist + "\"}, \"client\": \"" + kTarq +
+                           "\", \"lifetime\": 60, \"accept_timeout\": 20, \"env\": {\"VARNEL_PROGRAM_DIR\": \"" +
+                           dir.path().string() + "\", " +
+                           (display.empty() ? std::string("\"QT_QPA_PLATFORM\": \"offscreen\"")
+                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display +
+                                                  // The X keyboard library reads past a string
+                                                  // end that strict checks report; the web
+                                                  // engine of the results pane leaks from
+                                                  // libraries it unloads.
+                                                  "\", \"ASAN_OPTIONS\": \"detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0\"") +
+                           "}" + extraJson + "}";
+        auto table = dir.Write("table.json", json);
+        errFile = (dir / "stderr.txt").string();
+        return peer.Start({kPython, kTools + "/lobby", "--table", table.string()},
+                          {{"XDG_RUNTIME_DIR", runtime.string()}}, errFile);
+    }
+};
+
+// What the client wrote to standard error, as GBK like the test's literals.
+inline std::string ErrText(const Lobby& lobby) { return platform::Utf8ToGbk(ReadFileText(lobby.errFile)); }
+
+inline int ExitCode(const std::string& line) {
+    auto at = line.find("\"code\": ");
+    return at == std::string::npos ? -999 : std::stoi(line.substr(at + 8));
+}
+
+inline std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> f;
+    std::stringstream in(line);
+    for (std::string w; std::getline(in, w, ' ');) f.push_back(w);
+    return f;
+}
+
+inline std::string HexLe32(int v) {
+    char b[9];
+    const auto u = static_cast<std::uint32_t>(v);
+    std::snprintf(b, sizeof b, "%02x%02x%02x%02x", u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF, u >> 24);
+    return b;
+}
+
+}  // namespace e2e

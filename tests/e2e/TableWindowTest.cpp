@@ -1,0 +1,243 @@
+// The real client's window at the table, on a real X display: the chat and
+// the player list filled by the server and the lobby, the player's own chat
+// reaching the server, and the leave requests between the players. Input
+// comes as a person's would, through the X server (xdotool); what the panes
+// show is read off screenshots of the display.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/ClientRun.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace e2e;
+
+// The X display the commands below talk to: the test's own.
+std::string gDisplay;
+
+// The output of a shell command run on the test's display.
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    if (FILE* f = ::popen(("export DISPLAY=" + gDisplay + "; " + cmd).c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, f)) out += buf;
+        ::pclose(f);
+    }
+    return out;
+}
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The first visible window of the client of that size (within 5 pixels),
+// waiting up to `limit`.
+std::optional<Rect> FindClientWindow(int w, int h, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        std::stringstream ids(Shell("xdotool search --onlyvisible --class tarq 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+            Rect r;
+            const std::string g = Shell("xdotool getwindowgeometry --shell " + id);
+            if (std::sscanf(g.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &r.x, &r.y, &r.w, &r.h) != 4) continue;
+            if (std::abs(r.w - w) <= 5 && std::abs(r.h - h) <= 5) return r;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    return std::nullopt;
+}
+
+// Clicks the left button at a point of the screen.
+void Click(int x, int y) {
+    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+struct Screen {
+    int w = 0, h = 0;
+};
+
+Screen DisplaySize() {
+    Screen s;
+    (void)std::sscanf(Shell("xdotool getdisplaygeometry").c_str(), "%d %d", &s.w, &s.h);
+    return s;
+}
+
+// Saves the display as a PNG.
+bool Screenshot(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return Shell("import -window root '" + path + "' 2>/dev/null && echo saved").find("saved") != std::string::npos;
+}
+
+// How many pixels of the rectangle are dark (text, pictures) in a screenshot.
+int Ink(const std::string& png, const Rect& r) {
+    const std::string out = Shell(kPython + " -c \"from PIL import Image; im = Image.open('" + png +
+                                  "').convert('L').crop((" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                                  std::to_string(r.x + r.w) + "," + std::to_string(r.y + r.h) +
+                                  ")); print(sum(1 for p in im.getdata() if p < 128))\"");
+    return out.empty() ? -1 : std::stoi(out);
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string s;
+    char b[3];
+    for (unsigned char c : bytes) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        s += b;
+    }
+    return s;
+}
+
+// The own player (1001) in chair 2; the robots of the test server in the
+// other chairs, under the user ids the server gives them.
+const std::string kRobotTable =
+    ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
+    "{\"user\": 3000, \"name\": \"east\", \"table\": 5, \"chair\": 0}, "
+    "{\"user\": 3001, \"name\": \"south\", \"table\": 5, \"chair\": 1}, "
+    "{\"user\": 3003, \"name\": \"north\", \"table\": 5, \"chair\": 3}]";
+
+// The main window's panes on a screen of that size: the right-hand column
+// starts after the table's width (14/18 of the screen) and a bar; the
+// operation bar, the results and the player list have their fixed heights.
+struct Panes {
+    Rect players, chat;
+    int exitX = 0, exitY = 0;  // the middle of the operation bar's leave button
+    explicit Panes(Screen s) {
+        // Four 50-pixel buttons with equal gaps; the bar lies below the
+        // dialog bar, between 20 and 30 pixels tall.
+        const int column = s.w * 14 / 18 + 5, columnWidth = s.w - column + 1;
+        exitX = column + 3 * 50 + 4 * ((columnWidth - 200) / 5) + 25;
+        exitY = 45;
+        const int x = column + 10;
+        const int listTop = 1 + (36 - 5) + 5 + (s.h / 6 + 40) + 5;
+        const int listHeight = 4 * 32 + 72;
+        players = {x, listTop + 20, s.w - x - 10, listHeight - 40};
+        const int chatTop = listTop + listHeight + 5;
+        chat = {x, chatTop + 5, s.w - x - 10, s.h - chatTop - 40};
+    }
+};
+
+class TableWindow : public ::testing::Test {
+protected:
+    // Each test has an X server of its own, so that no other test's window
+    // lies over the points it clicks or takes the keys it types.
+    void SetUp() override {
+        if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
+            GTEST_SKIP() << "needs xdotool and Xvfb";
+        }
+        ASSERT_TRUE(xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
+        auto number = xvfb.ReadLine(10s);
+        ASSERT_TRUE(number && !number->empty());
+        display = ":" + *number;
+        gDisplay = display;
+    }
+
+    // Starts the server with `extra` options, the lobby and the client, and
+    // waits until the client entered the game and its window is up.
+    void Enter(std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"--version", "14.0"});
+        ASSERT_TRUE(server.Start(keys, extra));
+        ASSERT_TRUE(lobby.Start(keys, server.port, kRobotTable, display));
+        ASSERT_TRUE(server.peer.WaitFor("REQUEST 200110", 30s)) << ErrText(lobby);
+        screen = DisplaySize();
+        ASSERT_GT(screen.w, 0);
+        ASSERT_TRUE(FindClientWindow(screen.w, screen.h, 20s)) << "the main window fills the screen";
+        std::this_thread::sleep_for(1500ms);
+    }
+
+    // Closes the client through the lobby and checks that it ended well.
+    void CloseThroughTheLobby() {
+        lobby.peer.Write("{\"cmd\": \"close\"}");
+        auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 15s);
+        ASSERT_TRUE(exit);
+        EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
+    }
+
+    ChildProcess xvfb;
+    std::string display;
+    Keys keys;
+    Server server;
+    Lobby lobby;
+    Screen screen;
+    TempDir shots;
+};
+
+}  // namespace
+
+TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut) {
+    Enter({});
+    const Panes panes(screen);
+    const std::string before = (shots / "before.png").string();
+    ASSERT_TRUE(Screenshot(before));
+    const int listBefore = Ink(before, panes.players), chatBefore = Ink(before, panes.chat);
+
+    // A player says something (201210: his id, then the text from byte 48).
+    std::string said(48, '\0');
+    said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
+    said += std::string("大家好，今天手气不错") + std::string(1, '\0');
+    server.peer.Write("push 201210 " + Hex(said));
+    ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
+    // An onlooker arrives through the lobby.
+    lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
+                     "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
+    ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
+    std::this_thread::sleep_for(1000ms);
+    const std::string after = (shots / "after.png").string();
+    ASSERT_TRUE(Screenshot(after));
+    EXPECT_GT(Ink(after, panes.chat), chatBefore + 50) << "the chat line shows";
+    EXPECT_GT(Ink(after, panes.players), listBefore + 50) << "the onlooker's row shows";
+
+    // The player types into the chat box and presses Enter: 201211 carries it.
+    Click(panes.chat.x + panes.chat.w / 2, screen.h - 12);
+    Shell("xdotool type --delay 20 'hello table' && xdotool key Return");
+    auto chat = server.peer.WaitFor("REQUEST 201211", 10s);
+    ASSERT_TRUE(chat) << ErrText(lobby);
+    EXPECT_NE(chat->find(Hex("hello table")), std::string::npos) << *chat;
+
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png"));
+    CloseThroughTheLobby();
+}
+
+TEST_F(TableWindow, AskingToLeaveARobotGrantsItAndTheClientLeaves) {
+    Enter({"--running", "1", "--robot-leave", "agree"});
+    // Leaving during a game opens the request dialog; its request button.
+    const Panes panes(screen);
+    Click(panes.exitX, panes.exitY);
+    auto dialog = FindClientWindow(330, 150, 15s);
+    ASSERT_TRUE(dialog) << Shell("cat " + (lobby.dir / "home/state").string() + "/Game*") << Shell("for w in $(xdotool search --onlyvisible --class tarq); do xdotool getwindowgeometry $w; done");
+    Click(dialog->x + 70, dialog->y + 127);
+    auto asked = server.peer.WaitFor("LEAVE 1001 2 1", 10s);
+    ASSERT_TRUE(asked) << ErrText(lobby);
+    ASSERT_TRUE(server.peer.WaitFor("LEAVEGRANTED 1001", 10s));
+    // The client stayed; once granted, closing again needs no question.
+    std::this_thread::sleep_for(500ms);
+    Click(panes.exitX, panes.exitY);
+    auto status = lobby.peer.WaitFor("\"status\"", 15s);
+    ASSERT_TRUE(status) << ErrText(lobby);
+    auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 15s);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
+}
+
+TEST_F(TableWindow, ARobotAsksToLeaveAndTheConsentNoteAnswers) {
+    Enter({"--running", "1"});
+    server.peer.Write("robot-leave 0 back soon");
+    ASSERT_TRUE(server.peer.WaitFor("LEAVE 3000 0 1", 5s));
+    // The note slides up at the bottom right; its 同意 link.
+    auto note = FindClientWindow(200, 105, 10s);
+    ASSERT_TRUE(note) << Shell("cat " + (lobby.dir / "home/state").string() + "/Game*") << Shell("for w in $(xdotool search --onlyvisible --class tarq); do xdotool getwindowgeometry $w; done");
+    std::this_thread::sleep_for(300ms);
+    note = FindClientWindow(200, 105, 2s);
+    ASSERT_TRUE(note);
+    Click(note->x + 110, note->y + 90);
+    auto answer = server.peer.WaitFor("LEAVEANSWER 1001 3000 1", 10s);
+    EXPECT_TRUE(answer) << ErrText(lobby);
+    CloseThroughTheLobby();
+}
