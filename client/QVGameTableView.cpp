@@ -85,7 +85,10 @@ void CQVGameTableView::OnTimer(std::uint32_t id) {
         for (int t : m_frameTimes) sum += t;
         m_nMeanFrameTime = sum / kFrameRing;
         m_pGame->SetMeanFrameTime(m_nMeanFrameTime);
-        if (presented) update();
+        if (presented) {
+            const TableGameRect a = m_pGame->ChangedArea();
+            update(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top).intersected(rect()));
+        }
         return;
     }
     if (m_nHoverTimerId != 0 && id == static_cast<std::uint32_t>(m_nHoverTimerId)) {

@@ -21,6 +21,14 @@ struct TableGameFrame {
     int stride = 0;  // bytes per row
 };
 
+// A rectangle of the pane, right and bottom exclusive.
+struct TableGameRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
 class ITableGame {
 public:
     virtual ~ITableGame() = default;
@@ -49,6 +57,9 @@ public:
     // One frame-timer tick: pump the engine's queue, render when a frame is
     // due; true when a new frame was presented and the pane must repaint.
     virtual bool FrameTick() = 0;
+    // What the last presented frame changed; the whole pane unless the game
+    // knows better.
+    virtual TableGameRect ChangedArea() const { return {0, 0, 1 << 20, 1 << 20}; }
     virtual void SetMeanFrameTime(int ms) = 0;
     virtual TableGameFrame GetFrame() = 0;
 

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -391,6 +394,52 @@ void CopyRowIndexed(std::uint8_t* f, const std::uint8_t* sp, int n, const std::u
     }
 }
 
+#if defined(__x86_64__)
+// The blend eight pixels at a time where the processor has AVX2 (chosen at
+// run time); the rest of each row goes through the kernel above. The palette
+// copy stays with SSE2: AVX2's gather is slower than four table reads on
+// today's processors.
+// (s * a + f * (255 - a)) >> 8 on 16-bit channels, a being each pixel's A.
+__attribute__((target("avx2"))) __m256i Blend16Avx2(__m256i s, __m256i d) {
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m256i sum =
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+    return _mm256_srli_epi16(sum, 8);
+}
+
+__attribute__((target("avx2"))) void BlendRowRgbaAvx2(std::uint8_t* f, const std::uint8_t* sp, int n) {
+    int x = 0;
+    const __m256i zero = _mm256_setzero_si256(), rgb = _mm256_set1_epi32(0x00FFFFFF);
+    for (; x + 8 <= n; x += 8, f += 32, sp += 32) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
+        const __m256i skip = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
+        if (_mm256_movemask_epi8(skip) == -1) continue;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f));
+        const __m256i copy = _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), zero);
+        // Unpacking and packing both work within each 128-bit half, so the
+        // pixels come back in their order.
+        __m256i mixed =
+            _mm256_packus_epi16(Blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                Blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        mixed = _mm256_blendv_epi8(_mm256_max_epu8(s, d), mixed, rgb);
+        __m256i out = _mm256_blendv_epi8(mixed, s, copy);
+        out = _mm256_blendv_epi8(out, d, skip);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f), out);
+    }
+    BlendRowRgba(f, sp, n - x);
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+void BlendRow(std::uint8_t* f, const std::uint8_t* sp, int n) {
+    HasAvx2() ? BlendRowRgbaAvx2(f, sp, n) : BlendRowRgba(f, sp, n);
+}
+#else
+void BlendRow(std::uint8_t* f, const std::uint8_t* sp, int n) { BlendRowRgba(f, sp, n); }
+#endif
+
 AlphaRule MakeAlphaRule(const BLITARGS& a, bool over, bool unrotated, bool reachTop) {
     AlphaRule r;
     r.over = over;
@@ -429,7 +478,7 @@ void BlitRgba(const BLITARGS& a) {
         return;
     }
     // The common case: full alpha, no back colour.
-    UnrotatedRows<4>(a, BlendRowRgba);
+    UnrotatedRows<4>(a, BlendRow);
 }
 
 void BlitRgbaOver(const BLITARGS& a) {

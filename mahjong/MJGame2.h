@@ -57,6 +57,12 @@ public:
     virtual void UnbindAll();
     virtual void InitHandPlaces();
 
+    // ---- Rebuild after the table was sent again (MJGame2Resync.cpp) ------------
+    // On a cleared table: the wall and the discards from the game data, the
+    // concealed hands standing (the local one with its ids, the drawn place
+    // of the player whose turn it is), the local hand sorted.
+    virtual void ResyncTable();
+
     // ---- Voices --------------------------------------------------------------
     virtual void PlayTileVoice(int seat, int tile);
     virtual void PlayActionVoice(int seat, const std::string& name);
@@ -332,7 +338,6 @@ public:
     // rebuilt for a hand in progress, the start or look-on control, the
     // whole table drawn and the music started when it is on.
     virtual void OnGameStart();
-    virtual void ResyncTable() {}
     virtual void ShowStartControl() {}
     virtual void ShowLookOnControl() {}
     virtual int IsMusicOn() { return 0; }

@@ -6,6 +6,7 @@
 #include "client/GameConnection.h"
 #include "client/GameInfo.h"
 #include "client/SeatPlates.h"
+#include "mahjong/MJGame2.h"
 #include "platform/AudioPlaySound.h"
 #include "platform/ui/Messages.h"
 
@@ -33,6 +34,7 @@ bool CMJGameApp::InitInstance(std::string_view commandLine) {
 
 void CMJGameApp::SetChairCount(int count) {
     if (CSeatPlates* plates = GetSeatPlates()) plates->SetChairCount(count);
+    if (CMJGame* game = GetGame()) game->m_nPlayerCount = count;
     if (CGameInfo* info = GetGameInfo()) info->SetChairCount(count);
 }
 
@@ -52,7 +54,20 @@ void CMJGameApp::SetRenderMode(int mode) {
     m_nRenderMode = mode;
 }
 
-int CMJGameApp::IsGameRunning() { return m_pTable != nullptr && m_pTable->IsPlaying() ? 1 : 0; }
+int CMJGameApp::IsGameRunning() { return m_pTable->IsPlaying() ? 1 : 0; }
+
+bool CMJGameApp::GameTable::IsPlaying() {
+    const auto* game = dynamic_cast<const CMJGame2*>(m_app.GetGame());
+    return game != nullptr && game->m_bPlaying != 0;
+}
+
+void CMJGameApp::GameTable::RestoreTable() {
+    auto* game = dynamic_cast<CMJGame2*>(m_app.GetGame());
+    if (game == nullptr) return;
+    game->ClearTable();
+    game->ResyncTable();
+    game->RefreshTable(100);
+}
 
 void CMJGameApp::PlaySound(int soundId, int flags) {
     if (IsSilent()) return;
@@ -72,7 +87,7 @@ void CMJGameApp::OnNetworkFault() {
     for (int attempt = 0; attempt < kResyncTries; ++attempt) {
         if (connection != nullptr && connection->ResyncTable()) {
             StopTableCountdown();
-            if (m_pTable != nullptr) m_pTable->RestoreTable();
+            m_pTable->RestoreTable();
             m_bInFault = false;
             return;
         }

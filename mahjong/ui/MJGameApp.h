@@ -5,9 +5,10 @@
 // sounds unless the player asked for silence, and recovers the table after a
 // network fault.
 //
-// What the application needs of the table window (whether a hand is being
-// played, and rebuilding the table once the server has sent it again) goes
-// through CMJGameTable, which the game class and its table pane implement.
+// It is also the game object's host (CMJGameAppHost, handed to the game at
+// construction). What it needs of the table (whether a hand is being played,
+// and rebuilding the table once the server has sent it again) goes through
+// CMJGameTable; by default that is the game object of GetGame.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "client/ClientUtil.h"
 #include "client/GameApp.h"
 #include "client/SeatHost.h"
+#include "mahjong/ui/MJGameAppHost.h"
 #include "platform/Clock.h"
 
 class CMJGame;
@@ -45,6 +47,8 @@ public:
 
     // The game components; null here, the product supplies them.
     virtual CMJGame* GetGame() { return nullptr; }
+    // What the game object is given as its host.
+    CMJGameHost& GetGameHost() { return m_gameHost; }
     virtual CSeatPlates* GetSeatPlates() { return nullptr; }
     // The mahjong requests' connection; null here, the product supplies it.
     virtual IMJConnection* GetMJConnection() { return nullptr; }
@@ -84,7 +88,8 @@ public:
     // A modeless message with the buttons "确定" and "取消".
     virtual void MsgBoxModeless(const std::string& text, int seconds, int type);
 
-    void SetGameTable(CMJGameTable* table) { m_pTable = table; }
+    // Another table in place of the game object's; null restores the game's.
+    void SetGameTable(CMJGameTable* table) { m_pTable = table != nullptr ? table : &m_gameTable; }
 
     // CSeatHost, answered from the application's records.
     int GetChairNo() override { return CGameApp::GetChairNo(); }
@@ -111,9 +116,23 @@ protected:
     platform::Clock& Clock() { return m_clock; }
 
 private:
+    // The game object of GetGame as the table: its playing flag, and the
+    // rebuild (clear, rebuild from the game information, redraw all).
+    class GameTable final : public CMJGameTable {
+    public:
+        explicit GameTable(CMJGameApp& app) : m_app(app) {}
+        bool IsPlaying() override;
+        void RestoreTable() override;
+
+    private:
+        CMJGameApp& m_app;
+    };
+
     platform::Clock& m_clock;
+    CMJGameAppHost m_gameHost{*this};
+    GameTable m_gameTable{*this};
     int m_nRenderMode = 1;
-    CMJGameTable* m_pTable = nullptr;
+    CMJGameTable* m_pTable = &m_gameTable;
     bool m_bInFault = false;
     bool m_bChatFallback = false;
     int m_nTableViewWidth = 0;

@@ -3,7 +3,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "client/EngineTableGame.h"
 #include "client/GameMsgDlg.h"
+#include "client/QtEngineHost.h"
+#include "engine/DemoScene.h"
+#include "engine/ResourceManager.h"
 #include "platform/Gbk.h"
 #include "mahjong/ui/GameSetDlg.h"
 #include "mahjong/ui/MJGamePlayerView.h"
@@ -23,7 +27,7 @@ constexpr std::size_t kWatchedNameSize = 32;
 
 CTarqApp::CTarqApp(platform::Clock& clock)
     : CMJGameApp("Tarq", 31169, 14, 0, clock), m_connection(this, [this] { OnNetworkFault(); }), m_notify(*this), m_gameData(*this),
-      m_seatPlates(*this) {
+      m_game(GetGameHost()), m_seatPlates(*this) {
     m_connection.SetProxyConnector([](const std::string& host, int port, int type, const std::string& proxyHost,
                                       int proxyPort, const std::string& user, const std::string& password,
                                       int timeoutSec) {
@@ -62,6 +66,7 @@ bool CTarqApp::CreateMainWindow() {
     if (!frame.OnCreate()) return false;
     SetMainWindow(frame.GetWindow());
     SetMainWidget(&frame);
+    if (m_engineHost) m_engineHost->SetView(frame.GetTablePane());
     GetNotifyHandler()->SetFrame(&frame);
     frame.setWindowTitle(QString::fromUtf8(platform::GbkToUtf8(GetGameTitle())));
     // Raised above the other windows once, to come to the front.
@@ -74,6 +79,16 @@ bool CTarqApp::CreateMainWindow() {
     frame.activateWindow();
     NotifyHallWindow(frame.GetWindow());
     return true;
+}
+
+ITableGame* CTarqApp::GetTableGame() {
+    if (!m_tableGame) {
+        m_resources = std::make_unique<ResourceManager>();
+        m_engineHost = std::make_unique<CQtEngineHost>(this);
+        m_demoScene = std::make_unique<CDemoScene>(*m_engineHost, *m_resources);
+        m_tableGame = std::make_unique<CEngineTableGame>(*m_demoScene);
+    }
+    return m_tableGame.get();
 }
 
 void CTarqApp::PlacePlayerInfo(QWidget& dialog) {

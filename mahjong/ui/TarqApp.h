@@ -4,8 +4,8 @@
 // settings at start and writes them back at a normal exit, and shows the
 // settings and player-details dialogs.
 //
-// The main window is the product's frame with its panes; GetGame answers
-// null until the product's game class exists.
+// The main window is the product's frame with its panes; the game object is
+// embedded here too and reached through GetGame.
 #pragma once
 
 #include <QPointer>
@@ -17,6 +17,7 @@
 
 #include "client/GameNotifyHandler.h"
 #include "client/SeatPlates.h"
+#include "mahjong/TarqGame.h"
 #include "mahjong/TarqGameData.h"
 #include "mahjong/TarqSettings.h"
 #include "mahjong/ui/MJGameApp.h"
@@ -25,7 +26,11 @@
 #include "mahjong/ui/TarqNotify.h"
 
 
+class CDemoScene;
+class CEngineTableGame;
 class CMainFrame;
+class CQtEngineHost;
+class ResourceManager;
 
 class CTarqApp : public CMJGameApp {
 public:
@@ -45,6 +50,8 @@ public:
     const TarqSettings& GetSettings() const { return m_settings; }
     void SetSettings(const TarqSettings& settings) { m_settings = settings; }
 
+    CMJGame* GetGame() override { return &m_game; }
+    CTarqGame& GetTarqGame() { return m_game; }
     CSeatPlates* GetSeatPlates() override { return &m_seatPlates; }
     CGameInfo* GetGameInfo() override { return &m_gameData; }
     CTarqGameData& GetTarqGameData() { return m_gameData; }
@@ -66,6 +73,9 @@ public:
     // For an onlooker's record the name of the player he watches is put into
     // the record first.
     void ShowPlayerInfo(PLAYERINFO& player) override;
+    // The game the table pane hosts: the demonstration scene for now, made
+    // on the first call.
+    ITableGame* GetTableGame() override;
     CPlayerInfoDlg* GetPlayerInfoDlg() const { return m_pPlayerInfo.data(); }
 
     // The main window's widget, the parent of the dialogs; null until the
@@ -86,8 +96,16 @@ private:
     CTarqConnect m_connection;
     CTarqNotify m_notify;
     CTarqGameData m_gameData;
+    CTarqGame m_game;
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
+    // The engine behind the table pane: the shared resources, the window's
+    // side of the engine and the scene it shows until the mahjong game takes
+    // the pane. They outlive the frame, whose pane shuts the engine down.
+    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<CQtEngineHost> m_engineHost;
+    std::unique_ptr<CDemoScene> m_demoScene;
+    std::unique_ptr<CEngineTableGame> m_tableGame;
     std::unique_ptr<CMainFrame> m_frame;
 };

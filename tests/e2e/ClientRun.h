@@ -67,6 +67,9 @@ struct Lobby {
         auto runtime = dir / "run";
         std::filesystem::create_directories(runtime);
         ::chmod(runtime.c_str(), 0700);
+        // The program folder has the built pictures, as an installed one does.
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(std::string(VARNEL_BINARY_DIR) + "/bin/skins", dir / "skins", ec);
         std::string json = "{\"server\": \"127.0.0.1\", \"port\": " + std::to_string(port) +
                            ", \"room\": 3, \"window\": " + std::to_string(window) +
                            ", \"user\": 1001, \"table\": 5, \"chair\": 2, \"game_id\": 7, \"home\": \"" +

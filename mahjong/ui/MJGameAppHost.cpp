@@ -1,0 +1,53 @@
+#include "mahjong/ui/MJGameAppHost.h"
+
+#include "client/GameConnection.h"
+#include "client/MachineId.h"
+#include "mahjong/ui/MJGameApp.h"
+#include "net/ZokLog.h"
+#include "platform/AudioPlaySound.h"
+
+int CMJGameAppHost::GetUserID() { return m_app.GetUserID(); }
+int CMJGameAppHost::GetRoomID() { return m_app.GetRoomID(); }
+int CMJGameAppHost::GetTableNo() { return m_app.GetTableNo(); }
+int CMJGameAppHost::GetChairNo() { return m_app.CGameApp::GetChairNo(); }
+int CMJGameAppHost::IsLookOn() { return m_app.IsLookOn(); }
+int CMJGameAppHost::GetSeatUserID(int chair) { return m_app.CGameApp::GetSeatUserID(chair); }
+std::string CMJGameAppHost::GetSeatName(int chair) { return m_app.CGameApp::GetSeatName(chair); }
+
+CGameInfo* CMJGameAppHost::GetGameInfo() { return m_app.GetGameInfo(); }
+CSeatPlates* CMJGameAppHost::GetSeatPlates() { return m_app.GetSeatPlates(); }
+IMJConnection* CMJGameAppHost::GetMJConnection() { return m_app.GetMJConnection(); }
+std::span<const std::uint8_t> CMJGameAppHost::GetGameData() { return m_app.GetGameDataBuffer(); }
+
+int CMJGameAppHost::IsSilent() { return m_app.IsSilent(); }
+
+void CMJGameAppHost::PlaySoundFile(const std::string& path) {
+    if (m_app.IsSilent()) return;
+    (void)platform::sndPlaySound(path, platform::kSndAsync | platform::kSndNoDefault);
+}
+
+std::string CMJGameAppHost::GetMachineId() { return GetUniqueID(); }
+
+void CMJGameAppHost::WriteLog(const std::string& line) { ZokLog("%s", line.c_str()); }
+
+void CMJGameAppHost::AddChatLine(const std::string& markup) { m_app.AddChatLine(markup); }
+
+int CMJGameAppHost::SendReady(std::string& error) {
+    CGameConnection* connection = m_app.GetConnection();
+    if (connection == nullptr) {
+        error.clear();
+        return 0;
+    }
+    return connection->SendReady(error) ? 1 : 0;
+}
+
+void CMJGameAppHost::ShowMessage(const std::string& text, int type, int seconds) {
+    m_app.MsgBoxModeless(text, seconds, type);
+}
+
+std::string CMJGameAppHost::GetGameIniPath() { return m_app.GetGameIniPath(); }
+
+int CMJGameAppHost::HasGameData() { return m_app.GetPlayFlag() != 0 ? 1 : 0; }
+int CMJGameAppHost::IsRandomSeatTable() { return m_app.TestGameFlag1() ? 1 : 0; }
+int CMJGameAppHost::IsRelaunched() { return m_app.GetRelaunchFlag() != 0 ? 1 : 0; }
+int CMJGameAppHost::IsGameRunning() { return m_app.IsGameRunning(); }

@@ -1,0 +1,55 @@
+// CMJGameAppHost: the mahjong application as the game object's host. Every
+// call the game makes on its host is answered from the application: the
+// command line's ids and the seats, the game components, the game data
+// area, the silence setting, sounds, the log, the chat pane, the ready
+// request and the message box. The application owns one and hands it to
+// the game at construction.
+//
+// It is a separate object rather than a second base of the application so
+// that the game's host calls and the framework's own operations of the same
+// names never have to agree on one signature.
+#pragma once
+
+#include "mahjong/MJGameHost.h"
+
+class CMJGameApp;
+
+class CMJGameAppHost : public CMJGameHost {
+public:
+    explicit CMJGameAppHost(CMJGameApp& app) : m_app(app) {}
+
+    int GetUserID() override;
+    int GetRoomID() override;
+    int GetTableNo() override;
+    int GetChairNo() override;
+    int IsLookOn() override;
+    int GetSeatUserID(int chair) override;
+
+    CGameInfo* GetGameInfo() override;
+    CSeatPlates* GetSeatPlates() override;
+    IMJConnection* GetMJConnection() override;
+    std::span<const std::uint8_t> GetGameData() override;
+
+    int IsSilent() override;
+    // Asynchronously, replacing the sound that plays; nothing while silent.
+    void PlaySoundFile(const std::string& path) override;
+    std::string GetMachineId() override;
+    // Into the daily log.
+    void WriteLog(const std::string& line) override;
+    void AddChatLine(const std::string& markup) override;
+    std::string GetSeatName(int chair) override;
+
+    // 0 with the reason in `error` when there is no connection or the
+    // server refused.
+    int SendReady(std::string& error) override;
+    void ShowMessage(const std::string& text, int type, int seconds) override;
+    std::string GetGameIniPath() override;
+    int HasGameData() override;
+    // Bit 1 of the command line's game options.
+    int IsRandomSeatTable() override;
+    int IsRelaunched() override;
+    int IsGameRunning() override;
+
+private:
+    CMJGameApp& m_app;
+};
