@@ -21,6 +21,9 @@ int GlobalG(double alpha) {
 }
 bool InUnit(double alpha) { return alpha >= 0 && alpha < 1; }
 
+using engine::Mix;
+using engine::Weight;
+
 struct Back {
     bool none = true;
     int top = 0;  // the COLORREF's top byte
@@ -124,10 +127,10 @@ struct AlphaRule {
         } else if (s == 0) {
             return;
         }
-        int a = unit ? (s * g) >> 8 : s;
+        int a = unit ? (s * Weight(g)) >> 8 : s;
         if (over && f[3] != 255) return;
         if (!back.none) {
-            for (int k = 0; k < 3; ++k) f[k] = std::uint8_t((c[k] * a + back.bgr[k] * (255 - a)) >> 8);
+            for (int k = 0; k < 3; ++k) f[k] = Mix(c[k], back.bgr[k], Weight(a));
             if (!over) f[3] = 255;
             return;
         }
@@ -136,7 +139,7 @@ struct AlphaRule {
             f[3] = std::uint8_t(a);
             return;
         }
-        for (int k = 0; k < 3; ++k) f[k] = std::uint8_t((c[k] * a + f[k] * (255 - a)) >> 8);
+        for (int k = 0; k < 3; ++k) f[k] = Mix(c[k], f[k], Weight(a));
         if (!over && a > f[3]) f[3] = std::uint8_t(a);
     }
 };
@@ -155,7 +158,7 @@ struct KeyRule {
             return;
         }
         const std::uint8_t* base = back.none ? f : back.bgr;
-        for (int k = 0; k < 3; ++k) f[k] = std::uint8_t((c[k] * g + base[k] * (255 - g)) >> 8);
+        for (int k = 0; k < 3; ++k) f[k] = Mix(c[k], base[k], Weight(g));
         f[3] = 255;
     }
 };
@@ -318,7 +321,7 @@ void Smooth(const BLITARGS& a, const Src& src) {
                     sample[k] = std::uint8_t((p00[k] * w00 + p10[k] * w10 + p01[k] * w01 + p11[k] * w11) >> 8);
             }
             if (sample[3] == 0) continue;
-            BlendPixel(row + std::size_t(a.left + i) * 4, sample, (sample[3] * g) >> 8);
+            BlendPixel(row + std::size_t(a.left + i) * 4, sample, (sample[3] * Weight(g)) >> 8);
         }
     }
 }
@@ -328,15 +331,16 @@ void Smooth(const BLITARGS& a, const Src& src) {
 // arithmetic of the scalar loops that finish each row.
 
 // Full alpha, no back colour: a pixel of alpha 0 is skipped, one over an
-// empty frame pixel copied, any other blended as (s * a + f * (255 - a)) >> 8
-// with the larger alpha kept.
+// empty frame pixel copied, any other blended by Mix with the larger alpha
+// kept.
 void BlendRowRgba(std::uint8_t* f, const std::uint8_t* sp, int n) {
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256), rgb = _mm_set1_epi32(0x00FFFFFF);
     auto blend = [&](__m128i s, __m128i d) {
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c255, a)));
+        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // Weight; the sum stays within 16 bits
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c256, a)));
         return _mm_srli_epi16(sum, 8);
     };
     for (; x + 4 <= n; x += 4, f += 16, sp += 16) {
@@ -360,10 +364,10 @@ void BlendRowRgba(std::uint8_t* f, const std::uint8_t* sp, int n) {
             std::memcpy(f, sp, 4);
             continue;
         }
-        unsigned r = 255 - s;
-        f[0] = std::uint8_t((sp[0] * s + f[0] * r) >> 8);
-        f[1] = std::uint8_t((sp[1] * s + f[1] * r) >> 8);
-        f[2] = std::uint8_t((sp[2] * s + f[2] * r) >> 8);
+        const int w = Weight(int(s));
+        f[0] = Mix(sp[0], f[0], w);
+        f[1] = Mix(sp[1], f[1], w);
+        f[2] = Mix(sp[2], f[2], w);
         if (s > f[3]) f[3] = std::uint8_t(s);
     }
 }
@@ -399,11 +403,12 @@ void CopyRowIndexed(std::uint8_t* f, const std::uint8_t* sp, int n, const std::u
 // run time); the rest of each row goes through the kernel above. The palette
 // copy stays with SSE2: AVX2's gather is slower than four table reads on
 // today's processors.
-// (s * a + f * (255 - a)) >> 8 on 16-bit channels, a being each pixel's A.
+// Mix on 16-bit channels, weighted by each pixel's A.
 __attribute__((target("avx2"))) __m256i Blend16Avx2(__m256i s, __m256i d) {
-    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+    a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
     const __m256i sum =
-        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)));
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), a)));
     return _mm256_srli_epi16(sum, 8);
 }
 
@@ -467,7 +472,7 @@ void BlendPixel(std::uint8_t* f, const std::uint8_t* s, int a) {
         f[3] = std::uint8_t(a);
         return;
     }
-    for (int k = 0; k < 3; ++k) f[k] = std::uint8_t((s[k] * a + f[k] * (255 - a)) >> 8);
+    for (int k = 0; k < 3; ++k) f[k] = Mix(s[k], f[k], Weight(a));
     if (a > f[3]) f[3] = std::uint8_t(a);
 }
 

@@ -53,5 +53,17 @@ void BlitIndexedAlphaSmooth(const BLITARGS& a);
 void InvertRgbaRotated(const BLITARGS& a);
 void InvertIndexedRotated(const BLITARGS& a, bool alphaByte);
 
+namespace engine {
+// An alpha of 0..255 as a weight out of 256: 255 weighs 256 and 0 weighs 0,
+// so a blend at full alpha gives the source exactly and one at alpha 0 the
+// frame exactly. Between the two a blend differs by at most one step from
+// the plain (s * a + f * (255 - a)) >> 8.
+constexpr int Weight(int a) { return a + (a >> 7); }
+// One channel: s over f with a weight from Weight.
+constexpr std::uint8_t Mix(int s, int f, int weight) {
+    return std::uint8_t((s * weight + f * (256 - weight)) >> 8);
+}
+}  // namespace engine
+
 // The blend of the smooth members: sample B, G, R, A with alpha a.
 void BlendPixel(std::uint8_t* frame, const std::uint8_t* sample, int a);

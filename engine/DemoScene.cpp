@@ -117,12 +117,12 @@ void CDemoScene::Build() {
         text.FromText(kWaveScript);
         if (scripts->Interpreter().LoadScripts(text) > 0) scripts->RunScript("wave", "40,40");
     }
+    for (std::size_t i = 0; i < m_movers.size(); ++i) StartMover(m_movers[i], static_cast<int>(i));
     if (!m_options.animate) return;
     StartGlide();
     StartFade();
     ApplyFrames(m_pFrames, 0, -1, 0, 0);
     StartFountain();
-    for (std::size_t i = 0; i < m_movers.size(); ++i) StartMover(m_movers[i], static_cast<int>(i));
 }
 
 // Every position follows the view's size.

@@ -36,9 +36,11 @@ public:
 
     struct Options {
         std::uint32_t seed = 1;
-        // Off: everything stands still (the frame benchmark's idle case).
+        // Off: the scene's own pictures stand still (the frame benchmark's
+        // idle case); the script's hand still nods.
         bool animate = true;
-        // Extra pictures crossing the scene (the benchmark's moving case).
+        // Extra pictures crossing the scene to and fro (the benchmark's
+        // moving case), moving whether or not the rest is animated.
         int movers = 0;
     };
 

@@ -155,11 +155,11 @@ void DrawPixelList(PIXELBUF& target, int offsetX, int offsetY, RECT clip, std::s
         if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) continue;
         std::uint8_t* f = target.pPixels + (std::size_t(y) * target.nWidth + x) * 4;
         const std::uint8_t c[3] = {p.b, p.g, p.r};
-        int a = g == 255 ? p.a : (p.a * g) >> 8;
+        int a = g == 255 ? p.a : (p.a * engine::Weight(g)) >> 8;
         if (g == 255 && p.a == 255) {
             std::memcpy(f, c, 3);
         } else {
-            for (int k = 0; k < 3; ++k) f[k] = std::uint8_t((c[k] * a + f[k] * (255 - a)) >> 8);
+            for (int k = 0; k < 3; ++k) f[k] = engine::Mix(c[k], f[k], engine::Weight(a));
         }
         f[3] = 255;
     }

@@ -4,6 +4,7 @@
 #include "engine/EngineGame.h"
 #include "engine/Geometry.h"
 #include "engine/MouseManager.h"
+#include "engine/NewEntities.h"
 #include "engine/ResourceManager.h"
 
 CONTROLREC* CEngineControl::GetControl() const {
@@ -143,25 +144,12 @@ void CEngineControl::PlayResourceSound(int id) const {
 
 CCanvasEntity* CEngineControl::NewCanvas(int plane, int x, int y, int width, int height, std::uint32_t fill,
                                          std::string_view name) const {
-    if (!m_pSystem) return nullptr;
-    auto* c = dynamic_cast<CCanvasEntity*>(
-        m_pSystem->CreateEntity(ENTITY_CANVAS, name, x, y, width, height, 0.0, 1, 0, 1.0));
-    if (!c) return nullptr;
-    c->Setup(width, height, 0, fill);
-    c->AttachFontRenderer(&m_pSystem->Resources().GetFontRenderer(), false);
-    c->AttachToPlane(&m_pSystem->GetDisplay(), plane);
-    return c;
+    return m_pSystem ? NewCanvasEntity(*m_pSystem, plane, x, y, width, height, fill, name) : nullptr;
 }
 
 CFrameAnimEntity* CEngineControl::NewPicture(int plane, int x, int y, const PICTUREFRAME& frame,
                                              std::string_view name) const {
-    if (!m_pSystem) return nullptr;
-    auto* p = dynamic_cast<CFrameAnimEntity*>(
-        m_pSystem->CreateEntity(BIT_SINGLE, name, x, y, frame.width, frame.height, 0.0, 1, 0, 1.0));
-    if (!p) return nullptr;
-    p->SetupEx(frame);
-    p->AttachToPlane(&m_pSystem->GetDisplay(), plane);
-    return p;
+    return m_pSystem ? NewPictureEntity(*m_pSystem, plane, x, y, frame, name) : nullptr;
 }
 
 PICTUREFRAME CEngineControl::PictureFrameByName(std::string_view name, int index) const {

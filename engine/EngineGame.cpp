@@ -337,7 +337,7 @@ void CEngineGame::Shutdown() {
     m_host.KillHostTimers();
     m_system.CleanUp();
     m_pMouse = nullptr;
-    m_pScriptHost = nullptr;
+    m_nScriptControl = 0;
     if (m_bHoldsResources) m_resources.Release();
     m_bHoldsResources = false;
     m_pShown = nullptr;

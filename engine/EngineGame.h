@@ -245,9 +245,10 @@ public:
     // ---- State ----
     CEngineSystem& GetSystemObject() { return m_system; }
     CMouseManager* GetMouseManager() const { return m_pMouse; }
-    // The script host CreateScriptObject made; null before Init, after
-    // Shutdown, or when a game made none.
-    CEngineScriptHost* GetScriptHost() const { return m_pScriptHost; }
+    // The script host CreateScriptObject made, looked up through its
+    // control; null before Init, after Shutdown, once the host has been
+    // removed, or when a game made none.
+    CEngineScriptHost* GetScriptHost();
     bool IsInitialised() const { return m_bInitialised; }
     int GetLogicalWidth() const { return m_nLogicalWidth; }
     int GetLogicalHeight() const { return m_nLogicalHeight; }
@@ -471,7 +472,9 @@ private:
     bool m_bShowInvalidAreas = false;
     std::vector<std::uint32_t> m_pendingTexts;
     CMouseManager* m_pMouse = nullptr;            // an extension object of the system
-    CEngineScriptHost* m_pScriptHost = nullptr;  // likewise
+    // The script host is found by its control id: it can be removed (and
+    // deleted) by the system at any time, so the game keeps no pointer to it.
+    std::uint32_t m_nScriptControl = 0;
 
     // Overlay pen colour (COLORREF) of the invalid-area outlines.
     static constexpr std::uint32_t kOverlayPen = 0x2DFE27;

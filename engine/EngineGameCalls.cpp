@@ -12,6 +12,7 @@
 #include "engine/FontRenderer.h"
 #include "engine/Geometry.h"
 #include "engine/MouseManager.h"
+#include "engine/NewEntities.h"
 #include "engine/ResPalette.h"
 #include "engine/ResPictureEntity.h"
 #include "engine/ResourceManager.h"
@@ -27,12 +28,9 @@ CFrameAnimEntity* CEngineGame::CreatePictureEntity(int plane, int x, int y, std:
             if (height <= 0) height = pic->nHeight;
         }
     }
-    auto* e = static_cast<CFrameAnimEntity*>(
-        m_system.CreateEntity(BIT_SINGLE, name, x, y, width, height, 0.0, 1, 0, 1.0));
-    if (!e) return nullptr;
-    e->Setup(pictureKey, srcX, srcY, width, height, backColor);
-    e->AttachToPlane(&m_system.GetDisplay(), plane);
-    return e;
+    const PICTUREFRAME frame{
+        .nPictureKey = pictureKey, .x = srcX, .y = srcY, .width = width, .height = height, .nBackColor = backColor};
+    return NewPictureEntity(m_system, plane, x, y, frame, name);
 }
 
 CFrameAnimEntity* CEngineGame::CreatePictureEntity2(int plane, int x, int y, const PICTUREFRAME& frame,
@@ -57,13 +55,7 @@ CParticleEntity* CEngineGame::CreateParticleEntity(int plane, int x, int y, std:
 
 CCanvasEntity* CEngineGame::CreateCanvas(int plane, int x, int y, int width, int height, std::uint32_t fillColor,
                                          std::string_view name) {
-    auto* e = static_cast<CCanvasEntity*>(
-        m_system.CreateEntity(ENTITY_CANVAS, name, x, y, width, height, 0.0, 1, 0, 1.0));
-    if (!e) return nullptr;
-    e->Setup(width, height, 0, fillColor);
-    e->AttachFontRenderer(&m_resources.GetFontRenderer(), false);
-    e->AttachToPlane(&m_system.GetDisplay(), plane);
-    return e;
+    return NewCanvasEntity(m_system, plane, x, y, width, height, fillColor, name);
 }
 
 CCanvasEntity* CEngineGame::CreateTextEntity(int plane, int x, int y, int width, int height, std::uint32_t fillColor,

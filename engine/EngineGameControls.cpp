@@ -55,7 +55,15 @@ void CEngineGame::AddMessageBoxButton(CEngineEntity& box, int x, int y, int s, s
 
 // The engine's script host: the interpreter, registered with the system
 // and handed to the resource manager.
-void CEngineGame::CreateScriptObject() { m_pScriptHost = CEngineScriptHost::Create(*this); }
+void CEngineGame::CreateScriptObject() {
+    CEngineScriptHost* host = CEngineScriptHost::Create(*this);
+    m_nScriptControl = host ? host->GetControlId() : 0;
+}
+
+CEngineScriptHost* CEngineGame::GetScriptHost() {
+    CONTROLREC* rec = m_nScriptControl ? m_system.GetControl(m_nScriptControl) : nullptr;
+    return rec ? dynamic_cast<CEngineScriptHost*>(rec->pObject) : nullptr;
+}
 
 std::size_t CEngineGame::GetLoadedScriptCount() const {
     const CScriptEngine* script = GetScriptEngine();

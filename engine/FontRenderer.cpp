@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/Blitters.h"
 #include "engine/EngineUtil.h"
 #include "engine/FreeTypeGlyphSource.h"
 #include "platform/Gbk.h"
@@ -237,9 +238,10 @@ void CFontRenderer::DrawChar(std::string_view bytes, int advance, int pitch) {
                         p[2] = static_cast<std::uint8_t>(r);
                         p[3] = static_cast<std::uint8_t>(k);
                     } else {
-                        p[0] = static_cast<std::uint8_t>((b * k + p[0] * (255 - k)) >> 8);
-                        p[1] = static_cast<std::uint8_t>((g * k + p[1] * (255 - k)) >> 8);
-                        p[2] = static_cast<std::uint8_t>((r * k + p[2] * (255 - k)) >> 8);
+                        const int w = engine::Weight(int(k));
+                        p[0] = engine::Mix(int(b), p[0], w);
+                        p[1] = engine::Mix(int(g), p[1], w);
+                        p[2] = engine::Mix(int(r), p[2], w);
                         p[3] = std::max<std::uint8_t>(p[3], static_cast<std::uint8_t>(k));
                     }
                 }

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mahjong/MJGame2.h"
 #include "mahjong/TarqAutoPlayer.h"
+#include "mahjong/TarqTableLayout.h"
 #include "mahjong/TarqTrustee.h"
 
 class CTarqGame : public CMJGame2 {
@@ -65,7 +67,24 @@ public:
     void TrusteeStep() override { m_trustee.TrusteeStep(); }
     int ChooseDiscard() { return m_player.ChooseDiscard(); }
 
+    // ---- The product's panels (TarqGamePanels.cpp) --------------------------------
+    // Wall places still holding a tile, among the table's tiles.
+    int CountWallTiles();
+    // The info panel with the base stake and the tiles left in the wall.
+    void DrawInfoPanel();
+    // After the deal: the dice display on a large screen, then the panel
+    // with the stake row only.
+    void ShowBaseStake() override;
+    // 1: the dealer's dice display shows the throw's first two dice; 0: every
+    // dice display is hidden.
+    void ShowDicePanel(int show);
+
     // ---- Hooks of the product's table ---------------------------------------------
+    // The panel canvas, cleared and drawn with the items, centred at pos.
+    virtual void DrawPanelCanvas(const std::vector<TARQPANELITEM>& items, MJPOINT pos) { (void)items, (void)pos; }
+    // A side's dice canvas drawn with the items and shown; seat -1 hides all.
+    virtual void DrawDiceCanvas(int seat, const std::vector<TARQPANELITEM>& items) { (void)seat, (void)items; }
+    virtual void PlaceWindMarks() {}
     virtual void ShowOperateBar(int show) { (void)show; }
     virtual void DrawJokerFrame() {}
     virtual void EnableTrusteeButton(int enable) { (void)enable; }

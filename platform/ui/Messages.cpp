@@ -270,11 +270,14 @@ std::set<QObject*>& WaitTimerOwners() {
 
 // Swallows the timer events of every object that is not a registered owner
 // or one of its children. A Qt timer stays active when its event is
-// swallowed, so it fires again at its next period after the wait.
+// swallowed, so it fires again at its next period after the wait. A timer
+// event with id 0 belongs to no timer: it is a one-off wake-up posted by
+// hand (the web engine schedules all its work that way, and posts the next
+// only once that one arrived), so swallowing it would lose it for good.
 class WaitTimerFilter : public QObject {
 protected:
     bool eventFilter(QObject* receiver, QEvent* e) override {
-        if (e->type() != QEvent::Timer) return false;
+        if (e->type() != QEvent::Timer || static_cast<QTimerEvent*>(e)->timerId() == 0) return false;
         for (QObject* o = receiver; o; o = o->parent())
             if (WaitTimerOwners().count(o)) return false;
         return true;

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "client/AllowedList.h"
+#include "platform/KeyFile.h"
 #include "tests/e2e/ClientRun.h"
 
 namespace {
@@ -140,10 +142,21 @@ protected:
 
     // Starts the server with `extra` options, the lobby and the client, and
     // waits until the client entered the game and its window is up.
-    void Enter(std::vector<std::string> extra) {
+    // `advertRoot`: where the results pane's page comes from; the platform's
+    // list of allowed sites then names its host.
+    void Enter(std::vector<std::string> extra, const std::string& advertRoot = "") {
         extra.insert(extra.begin(), {"--version", "14.0"});
         ASSERT_TRUE(server.Start(keys, extra));
-        ASSERT_TRUE(lobby.Start(keys, server.port, kRobotTable, display));
+        std::string table = kRobotTable;
+        if (!advertRoot.empty()) {
+            platform::Key128 key{};
+            ASSERT_TRUE(platform::ParseHexKey(keys.whitelist, key));
+            auto record = EncodeAllowedRecord("127.0.0.1", key);
+            std::filesystem::create_directories(lobby.dir / "home/platform/Share/advert");
+            lobby.dir.Write("home/platform/Share/advert/domain.dat", std::string(record.begin(), record.end()));
+            table += ", \"advert_root\": \"" + advertRoot + "\"";
+        }
+        ASSERT_TRUE(lobby.Start(keys, server.port, table, display));
         ASSERT_TRUE(server.peer.WaitFor("REQUEST 200110", 30s)) << ErrText(lobby);
         screen = DisplaySize();
         ASSERT_GT(screen.w, 0);
@@ -171,7 +184,13 @@ protected:
 }  // namespace
 
 TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut) {
-    Enter({});
+    // The results pane's page, from a loopback web server.
+    ChildProcess web;
+    ASSERT_TRUE(web.Start({kPython, std::string(VARNEL_SOURCE_DIR) + "/tests/client/web/pages_server.py"}));
+    auto port = web.ReadLine(10s);
+    ASSERT_TRUE(port && port->rfind("port ", 0) == 0);
+    Enter({}, "http://127.0.0.1:" + port->substr(5));
+    EXPECT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
     const Panes panes(screen);
     const std::string before = (shots / "before.png").string();
     ASSERT_TRUE(Screenshot(before));
@@ -200,7 +219,11 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     ASSERT_TRUE(chat) << ErrText(lobby);
     EXPECT_NE(chat->find(Hex("hello table")), std::string::npos) << *chat;
 
-    std::this_thread::sleep_for(500ms);
+    // Hovering over the results pane's first tab (below the dialog and
+    // operation bars) brings up its page.
+    const int column = screen.w * 14 / 18 + 5;
+    Shell("xdotool mousemove " + std::to_string(column + 30) + " 75");
+    std::this_thread::sleep_for(1000ms);
     EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png"));
     CloseThroughTheLobby();
 }

@@ -294,9 +294,10 @@ TEST_F(FontRendererTest, CoverageBlendsIntoPixelsThatHoldSomething) {
     }
     Draw(c, "a");
     const std::uint8_t* p = c.at(2, 5);
-    EXPECT_EQ(p[0], (0 * 128 + 100 * 127) >> 8);
-    EXPECT_EQ(p[1], (0 * 128 + 50 * 127) >> 8);
-    EXPECT_EQ(p[2], (255 * 128 + 200 * 127) >> 8);
+    // Coverage 128 weighs 129 out of 256.
+    EXPECT_EQ(p[0], (0 * 129 + 100 * 127) >> 8);
+    EXPECT_EQ(p[1], (0 * 129 + 50 * 127) >> 8);
+    EXPECT_EQ(p[2], (255 * 129 + 200 * 127) >> 8);
     EXPECT_EQ(p[3], 200);                // the greater alpha stays
     EXPECT_EQ(c.at(7, 5)[3], 100);       // outside the cell: untouched
     EXPECT_EQ(c.color(2, 4), 0x000000FFu);  // an empty pixel takes the colour

@@ -48,6 +48,14 @@ public:
         calls.push_back("sound " + std::to_string(sound) + " " + std::to_string(flags));
     }
     void DisableLookOnButton() override { calls.push_back("look-on button off"); }
+    std::vector<TARQPANELITEM> panel;
+    int diceSeat = -2;
+    std::size_t dice = 0;
+    void DrawPanelCanvas(const std::vector<TARQPANELITEM>& items, MJPOINT) override { panel = items; }
+    void DrawDiceCanvas(int seat, const std::vector<TARQPANELITEM>& items) override {
+        diceSeat = seat;
+        dice = items.size();
+    }
 };
 
 struct Product : ::testing::Test {
@@ -317,6 +325,26 @@ TEST_F(Product, TrusteeModePlaysOnTheCountDown) {
     EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), Honour(5));
     EXPECT_EQ(game.m_nPengTile, -1);
     EXPECT_EQ(host.chat.front(), "<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n");
+}
+
+TEST_F(Product, ThePanelsReadTheTable) {
+    host.info.Set(84, 1);    // a silver table
+    host.info.Set(36, 50);   // its stake
+    host.info.Set(44, 3);    // the dealer's chair: seat 0 for own chair 2
+    host.info.Set(92, 4);    // dice
+    host.info.Set(96, 9);
+    for (int p = 0; p < 150; ++p) game.m_mjWall[static_cast<std::size_t>(p)].bInUse = p % 10 == 0;
+    EXPECT_EQ(game.CountWallTiles(), 15);  // places 0-143 only
+    game.DrawInfoPanel();
+    ASSERT_EQ(game.panel.size(), 7u);
+    EXPECT_EQ(game.panel[3].strPicture, "台两图标");
+    EXPECT_EQ(game.panel[5].nSrcX, 12);  // tens of 15
+    game.ShowBaseStake();
+    EXPECT_EQ(game.panel.size(), 4u);
+    EXPECT_EQ(game.diceSeat, 0);
+    EXPECT_EQ(game.dice, 1u) << "the die of 9 is not drawn";
+    game.ShowDicePanel(0);
+    EXPECT_EQ(game.diceSeat, -1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "client/AllowedList.h"
 #include "client/web/AdvertHtmlCtrl.h"
 #include "client/web/WebEngineSetup.h"
+#include "platform/ui/Messages.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TempDir.h"
@@ -166,4 +167,14 @@ TEST_F(HtmlPaneTest, MissingPageAndRefusedPortSetFailed) {
     refused.NavigatePost(Url("/", closed.port()));
     EXPECT_TRUE(Pump([&] { return refused.IsFailed(); }, 30000));
     EXPECT_FALSE(refused.IsLoaded());
+}
+
+// The client waits for its server in short blocking waits that hold back
+// timers; the browser's wake-up events must still get through, or a page
+// asked for during such a wait never starts to load.
+TEST_F(HtmlPaneTest, PageAskedForDuringABlockingWaitStillLoads) {
+    ctrl_->NavigatePost(Url("/ok.html"));
+    platform::ui::BlockingWait([] { return false; }, 300);
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 15000));
+    EXPECT_TRUE(Requested("GET /ok.html"));
 }

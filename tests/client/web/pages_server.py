@@ -13,6 +13,7 @@ PAGES = {
     "/ok.html": "<html><body><p>advert</p></body></html>",
     "/child.html": "<html><body>child</body></html>",
     "/signed.html": "<html><body>signed</body></html>",
+    "/advert/window/7/qv.htm": "<html><body><h1>advert</h1></body></html>",
 }
 
 

@@ -62,7 +62,7 @@ TEST_F(CanvasTest, PicturesAndTextGoIntoThePixelsAndTheDisplayShowsThem) {
     system->Render(target);
     // The canvas (20 x 20 at 40, 40) has its top-left at (30, 30).
     const std::uint8_t* p = target.Pixels() + (std::size_t(34) * 160 + 33) * 4;
-    EXPECT_GE(p[1], 0xFE);  // the blender divides by 256
+    EXPECT_EQ(p[1], 0xFF);
     EXPECT_EQ(p[0], 0);
 
     CCanvasEntity* t = NewCanvas(*system, 10, 10, kNoColor);

@@ -205,7 +205,7 @@ TEST_F(Console, TheFrameTimeOverlayIsDrawnIntoTheDeviceBuffer) {
             if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++white;
         }
     EXPECT_GT(white, 10);
-    EXPECT_GE(shown->Pixels()[60 * shown->Stride() + 81 * 4 + 2], 0xfe);
+    EXPECT_EQ(shown->Pixels()[60 * shown->Stride() + 81 * 4 + 2], 0xff);
 }
 
 TEST_F(Console, InvalidAreasAreOutlinedWithThePen) {

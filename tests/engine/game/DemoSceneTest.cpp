@@ -212,3 +212,19 @@ TEST(DemoScene, TheSameSeedGivesTheSameFramesAndTheSceneMoves) {
 }
 
 }  // namespace enginetest
+
+namespace enginetest {
+
+// A program folder without the pictures gives an empty table, not the
+// fatal box of a picture that cannot be loaded.
+TEST(DemoScene, AProgramFolderWithoutItsPicturesShowsAnEmptyTable) {
+    TempDir empty;
+    ScopedEnv program("VARNEL_PROGRAM_DIR", empty.path().string());
+    SceneRun run({});
+    EXPECT_FALSE(run.scene.IsBuilt());
+    EXPECT_TRUE(run.host.Logged("demo scene: no skins/Classic/TableCloth0.bmp"));
+    run.Frames(3);
+    EXPECT_NE(run.scene.GetShownSurface(), nullptr);
+}
+
+}  // namespace enginetest

@@ -94,7 +94,7 @@ TEST_F(FrameLoop, AHiddenMainWindowRendersNothing) {
     EXPECT_EQ(shown->Pixels()[40 * shown->Stride() + 40 * 4 + 2], 0);
     host.visible = true;
     NextFrame();
-    EXPECT_GE(shown->Pixels()[40 * shown->Stride() + 40 * 4 + 2], 0xfe);
+    EXPECT_EQ(shown->Pixels()[40 * shown->Stride() + 40 * 4 + 2], 0xff);
 }
 
 TEST_F(FrameLoop, MeanFrameTimeIsTheRingOfAHundredDividedByAHundred) {
@@ -127,14 +127,14 @@ TEST_F(FrameLoop, AFixedLogicalSizeStretchesToTheViewAndConvertsMouseMoves) {
     ASSERT_EQ(shown->Width(), 1000);
     ASSERT_EQ(shown->Height(), 750);
     auto green = [&](int x, int y) { return shown->Pixels()[y * shown->Stride() + x * 4 + 1]; };
-    EXPECT_GE(green(500, 375), 0xfe);
-    EXPECT_GE(green(440, 315), 0xfe);
+    EXPECT_EQ(green(500, 375), 0xff);
+    EXPECT_EQ(green(440, 315), 0xff);
     EXPECT_EQ(green(435, 375), 0);
     EXPECT_EQ(green(566, 375), 0);
 
     CDisplaySurface window(1000, 750);
     game.Paint(window);
-    EXPECT_GE(window.Pixels()[375 * window.Stride() + 500 * 4 + 1], 0xfe);
+    EXPECT_EQ(window.Pixels()[375 * window.Stride() + 500 * 4 + 1], 0xff);
 }
 
 TEST_F(FrameLoop, ResizeFollowsTheViewUnlessTheLogicalSizeIsFixed) {
@@ -163,7 +163,7 @@ TEST_F(FrameLoop, ResizeFollowsTheViewUnlessTheLogicalSizeIsFixed) {
     const CDisplaySurface* shown = fixed.GetShownSurface();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Width(), 300);
-    EXPECT_GE(shown->Pixels()[149 * shown->Stride() + 299 * 4], 0xfe);
+    EXPECT_EQ(shown->Pixels()[149 * shown->Stride() + 299 * 4], 0xff);
     fixed.Shutdown();
 }
 

@@ -153,6 +153,11 @@ TEST_F(ScriptHostTest, TheHostLeavesTheResourceManagerWhenItGoes) {
     // A script resource now loads as nothing, and nothing crashes.
     std::ofstream(dir.path() / "late.qvs", std::ios::binary) << "脚本开始 x(); 脚本结束;";
     resources.AddResource("late.qvs", nullptr, ".script", false, true);
+    // The game no longer hands out the host, and keeps running without it.
+    EXPECT_EQ(game.GetScriptHost(), nullptr);
+    EXPECT_EQ(game.GetScriptEngine(), nullptr);
+    game.DoConsoleCommand("/showsystem");
+    game.OnFrameTimer();
 }
 
 }  // namespace

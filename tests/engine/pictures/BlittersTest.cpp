@@ -67,28 +67,26 @@ TEST(Blitters, SinglePixelTable) {
     const std::vector<OnePixel> cases = {
         // 32-bit with alpha: a = 128 copied onto an empty pixel, blended onto red.
         {"rgba onto empty", BlitRgba, {10, 20, 200, 128}, kEmpty, 1.0, kNone, {10, 20, 200, 128}},
-        {"rgba onto red", BlitRgba, {10, 20, 200, 128}, kRed, 1.0, kNone, {5, 10, 226, 255}},
+        {"rgba onto red", BlitRgba, {10, 20, 200, 128}, kRed, 1.0, kNone, {5, 10, 227, 255}},
         {"rgba on black back", BlitRgba, {10, 20, 200, 128}, kRed, 1.0, 0x000000, {5, 10, 100, 255}},
-        {"opaque over opaque is 254", BlitRgba, {255, 255, 255, 255}, {50, 60, 70, 255}, 1.0, kNone,
-         {254, 254, 254, 255}},
         {"global alpha 0.5 scales a", BlitRgba, {10, 20, 200, 128}, kEmpty, 0.5, kNone, {10, 20, 200, 63}},
         {"alpha 0 draws nothing", BlitRgba, {10, 20, 200, 255}, kRed, 0.0, kNone, kRed},
         {"source alpha 0 skipped", BlitRgba, {10, 20, 200, 0}, kRed, 1.0, 0x000000, kRed},
         {"over: empty stays empty", BlitRgbaOver, {10, 20, 200, 128}, kEmpty, 1.0, kNone, kEmpty},
-        {"over: opaque keeps alpha", BlitRgbaOver, {10, 20, 200, 128}, kRed, 1.0, kNone, {5, 10, 226, 255}},
+        {"over: opaque keeps alpha", BlitRgbaOver, {10, 20, 200, 128}, kRed, 1.0, kNone, {5, 10, 227, 255}},
         {"rotated member: alpha -1 uses a as is", BlitRgbaRotated, {10, 20, 200, 128}, kEmpty, -1.0, kNone,
          {10, 20, 200, 128}},
         // 32-bit keyed.
         {"keyed copies", BlitRgbKeyed, {10, 20, 200, 255}, kRed, 1.0, kNone, {10, 20, 200, 255}},
         {"keyed pixel skipped", BlitRgbKeyed, {255, 0, 255, 0}, kRed, 1.0, kNone, kRed},
-        {"keyed at 0.5", BlitRgbKeyed, {10, 20, 200, 255}, kRed, 0.5, kNone, {4, 9, 226, 255}},
+        {"keyed at 0.5", BlitRgbKeyed, {10, 20, 200, 255}, kRed, 0.5, kNone, {4, 9, 227, 255}},
         {"keyed at 0.5 on white back", BlitRgbKeyed, {10, 20, 200, 255}, kEmpty, 0.5, 0xFFFFFF,
-         {132, 137, 226, 255}},
+         {133, 138, 227, 255}},
         {"row copy", BlitRgbCopy, {10, 20, 200, 255}, kRed, 1.0, kNone, {10, 20, 200, 255}},
         // Indexed: palette entry i is R = i, G = i + 1, B = i + 2; the key is 5.
         {"index colour", BlitIndexed, {3, 0, 0, 0}, kEmpty, 1.0, kNone, {5, 4, 3, 255}},
         {"key index shows the frame", BlitIndexed, {5, 0, 0, 0}, kRed, 1.0, kNone, kRed},
-        {"index at 0.5", BlitIndexed, {3, 0, 0, 0}, kRed, 0.5, kNone, {2, 1, 128, 255}},
+        {"index at 0.5", BlitIndexed, {3, 0, 0, 0}, kRed, 0.5, kNone, {2, 1, 129, 255}},
         {"index + alpha onto red", BlitIndexedAlpha, {3, 128, 0, 0}, kRed, 1.0, kNone, {2, 2, 128, 255}},
         {"index + alpha 0 takes the back colour", BlitIndexedAlpha, {3, 0, 0, 0}, kRed, 1.0, 0x000000,
          {0, 0, 0, 255}},
@@ -97,17 +95,69 @@ TEST(Blitters, SinglePixelTable) {
         {"index past a 200-colour palette", BlitIndexedLimited, {230, 0, 0, 0}, kRed, 1.0, kNone, kRed},
         {"index equal to the colour count", BlitIndexedLimited, {200, 0, 0, 0}, kRed, 1.0, kNone, kRed},
         {"last index of the palette", BlitIndexedLimited, {199, 0, 0, 0}, kRed, 1.0, kNone, {201, 200, 199, 255}},
-        // Blends truncate: (10*128 + 255*127) >> 8 = 131, not 132.
-        {"rgba onto white", BlitRgba, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 226, 255}},
-        {"rgba over white", BlitRgbaOver, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 226, 255}},
+        // Alpha 128 weighs 129 out of 256, and blends truncate:
+        // (10 * 129 + 255 * 127) >> 8 = 131 and (200 * 129 + 255 * 127) >> 8 = 227.
+        {"rgba onto white", BlitRgba, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 227, 255}},
+        {"rgba over white", BlitRgbaOver, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 227, 255}},
         {"rotated rgba onto white", BlitRgbaRotated, {10, 20, 200, 128}, {255, 255, 255, 255}, -1.0, kNone,
-         {131, 136, 226, 255}},
+         {131, 136, 227, 255}},
     };
     for (const OnePixel& c : cases) EXPECT_EQ(BlitOne(c), c.want) << c.name;
     Px white{255, 255, 255, 255};
     const Px sample{10, 20, 200, 128};
     BlendPixel(white.data(), sample.data(), 128);
-    EXPECT_EQ(white, (Px{131, 136, 226, 255})) << "BlendPixel truncates like the blitters";
+    EXPECT_EQ(white, (Px{131, 136, 227, 255})) << "BlendPixel truncates like the blitters";
+}
+
+TEST(Blitters, FullAlphaGivesTheSourceAndZeroTheBackgroundExactly) {
+    // 0x203040 as a back colour is B 0x20, G 0x30, R 0x40; an alpha of 0.002
+    // is a global weight of 0.
+    const Px grey{50, 60, 70, 255}, back{0x20, 0x30, 0x40, 255}, white{255, 255, 255, 255};
+    const std::vector<OnePixel> cases = {
+        {"opaque over opaque", BlitRgba, white, grey, 1.0, kNone, white},
+        {"opaque on a back colour", BlitRgba, white, grey, 1.0, 0x203040, white},
+        {"weight 0 on a back colour", BlitRgba, white, grey, 0.002, 0x203040, back},
+        {"over: opaque over opaque", BlitRgbaOver, white, grey, 1.0, kNone, white},
+        {"rotated: opaque over opaque", BlitRgbaRotated, white, grey, 1.0, kNone, white},
+        {"keyed at weight 0", BlitRgbKeyed, white, kRed, 0.002, kNone, kRed},
+        {"index + full alpha", BlitIndexedAlpha, {3, 255, 0, 0}, white, 1.0, kNone, {5, 4, 3, 255}},
+        {"index + alpha 0 on a back colour", BlitIndexedAlpha, {3, 0, 0, 0}, kRed, 1.0, 0x203040, back},
+    };
+    for (const OnePixel& c : cases) EXPECT_EQ(BlitOne(c), c.want) << c.name;
+
+    Px f = grey;
+    BlendPixel(f.data(), white.data(), 255);
+    EXPECT_EQ(f, white) << "BlendPixel at 255";
+    f = grey;
+    BlendPixel(f.data(), white.data(), 0);
+    EXPECT_EQ(f, grey) << "BlendPixel at 0";
+
+    // Whole rows go through the wide kernels: 19 pixels take eight, four and
+    // one at a time. Opaque white over every grey level stays white, and a
+    // transparent source leaves the frame.
+    constexpr int W = 19;
+    std::vector<std::uint8_t> src(W * 4, 255), frame(W * 4);
+    for (int i = 0; i < W * 4; ++i) frame[i] = std::uint8_t(i % 4 == 3 ? 255 : i * 13);
+    BLITARGS a;
+    a.frame = PIXELBUF{frame.data(), W, 1};
+    a.clip = RECT{0, 0, W, 1};
+    a.src.pixels = src.data();
+    a.src.pitch = W;
+    a.src.rows = 1;
+    a.src.width = W;
+    a.src.height = 1;
+    BlitRgba(a);
+    EXPECT_EQ(frame, src);
+
+    // Point lists: an opaque point over a frame pixel, one of alpha 0 beside it.
+    std::vector<std::uint8_t> p(2 * 4);
+    std::memcpy(&p[0], grey.data(), 4);
+    std::memcpy(&p[4], grey.data(), 4);
+    PIXELBUF t{p.data(), 2, 1};
+    const std::vector<PIXELPOINT> pts = {{0, 0, 255, 255, 255, 255}, {1, 0, 1, 2, 3, 0}};
+    DrawPixelList(t, 0, 0, RECT{0, 0, 2, 1}, pts, 1.0);
+    EXPECT_EQ(Px({p[0], p[1], p[2], p[3]}), white);
+    EXPECT_EQ(Px({p[4], p[5], p[6], p[7]}), grey);
 }
 
 // A w x h picture whose pixel (u, v) has blue u + 3 v + 1, alpha 255.
@@ -229,7 +279,7 @@ TEST(Blitters, SmoothHalfTurnMixesFourNeighbours) {
     BlitSmoothRotated(a);
     const std::uint8_t* d = &frame[(2 * 6 + 2) * 4];
     EXPECT_EQ(d[0], (10 + 20 + 200 * 254) >> 8);
-    EXPECT_EQ(d[3], 254) << "alpha 255 times trunc(1.0 * 255), shifted right 8";
+    EXPECT_EQ(d[3], 255) << "alpha 255 at full global alpha stays 255";
 }
 
 struct Picture {

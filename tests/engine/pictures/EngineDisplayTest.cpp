@@ -175,10 +175,10 @@ TEST_F(DisplayTest, NothingChangedPresentsNothingAndAMoveCopiesItsTwoRectangles)
     ASSERT_EQ(display->Render(90, target), 0);
     const std::uint8_t* s = pic->pPixels + (5 * 13 + col) * 4;
     const std::uint8_t* f = target.Pixels() + (80 * 160 + 93 + col) * 4;
-    int alpha = s[3];
-    EXPECT_EQ(f[0], (s[0] * alpha + 255 * (255 - alpha)) >> 8);
-    EXPECT_EQ(f[1], (s[1] * alpha) >> 8);
-    EXPECT_EQ(f[2], (s[2] * alpha) >> 8);
+    const int w = s[3] + (s[3] >> 7);  // the alpha as a weight out of 256
+    EXPECT_EQ(f[0], (s[0] * w + 255 * (256 - w)) >> 8);
+    EXPECT_EQ(f[1], (s[1] * w) >> 8);
+    EXPECT_EQ(f[2], (s[2] * w) >> 8);
 }
 
 TEST_F(DisplayTest, DrawingOrderAndHitTests) {
@@ -379,10 +379,10 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     // Top-left at (11 - 1, 11 - 1), blended onto the opaque black background.
-    EXPECT_EQ(at(10, 10), (std::array<int, 3>{0, 0, 254}));
+    EXPECT_EQ(at(10, 10), (std::array<int, 3>{0, 0, 255}));
     EXPECT_EQ(at(11, 10), (std::array<int, 3>{0, 0, 0})) << "transparent: the background";
-    EXPECT_EQ(at(10, 11), (std::array<int, 3>{0, 127, 0}));
-    EXPECT_EQ(at(30, 10), (std::array<int, 3>{0, 0, 254})) << "the follower draws the canvas";
+    EXPECT_EQ(at(10, 11), (std::array<int, 3>{0, 128, 0}));
+    EXPECT_EQ(at(30, 10), (std::array<int, 3>{0, 0, 255})) << "the follower draws the canvas";
     EXPECT_EQ(at(40, 10), (std::array<int, 3>{0, 0, 0})) << "a lost follower draws nothing";
     EXPECT_EQ(at(50, 10), (std::array<int, 3>{0, 0, 0})) << "a block of another type draws nothing";
     // Hits are strict, so only (11, 11) lies inside; the pixel test reads the
