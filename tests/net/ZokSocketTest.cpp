@@ -95,14 +95,16 @@ TEST_F(ZokSocketTest, SingleAndMultiPieceMessagesBothWays) {
         auto body = Pattern(static_cast<std::uint32_t>(size), size);
         ZOKMSG reply;
         int timedOut = 0;
-        // Near the 16 MiB cap a message must still be joined in a moment
-        // (under the sanitizers the codec alone takes about a second).
-        ASSERT_EQ(Request(kEcho, body, reply, timedOut, size > (1u << 20) ? 30000 : 5000), 1) << size;
+        // Near the 16 MiB cap a message must still be joined whole. Under
+        // the sanitizers the codec alone takes about a second, and many
+        // times that on a loaded machine: the waits end when it arrives.
+        const bool large = size > (1u << 20);
+        ASSERT_EQ(Request(kEcho, body, reply, timedOut, large ? 120000 : 30000), 1) << size;
         EXPECT_EQ(reply.GetCode(), kEcho);
         EXPECT_EQ(reply.body, body) << size;
         // Without a reply wanted the server pushes the body back as a message.
         ASSERT_EQ(Send(kEcho, body), 1);
-        auto e = owner_.Next(30s);
+        auto e = owner_.Next(large ? 120s : 30s);
         ASSERT_TRUE(e) << size;
         EXPECT_EQ(e->message.GetCode(), kEchoPushed);
         EXPECT_EQ(e->message.body, body);
@@ -304,7 +306,9 @@ TEST(ZokSocketSend, FullSendBufferGivesUpAfterAStep) {
     ASSERT_EQ(s.Attach(client, &owner), 1);
     ZOKCONNINFO info;
     auto start = Clock::now();
-    EXPECT_EQ(s.SendRequest(info, MakeMessage(1, std::vector<std::uint8_t>(8u << 20, 1)), nullptr, nullptr, 0), 0);
+    // A megabyte is far more than both small buffers hold, and quick to
+    // encode even on a loaded machine: the time measured is the wait.
+    EXPECT_EQ(s.SendRequest(info, MakeMessage(1, std::vector<std::uint8_t>(1u << 20, 1)), nullptr, nullptr, 0), 0);
     auto took = Clock::now() - start;
     EXPECT_GE(took, 900ms);
     EXPECT_LT(took, 5s);

@@ -179,13 +179,16 @@ TEST_F(LeaveFixture, ConsentNoteShowsTheRequesterAndAnswersOnce) {
     EXPECT_EQ(note->StayTimeMs(), 30000);
 
     note->OnAgree();
+    EXPECT_FALSE(note->IsSlidingUp()) << "the answer starts the slide away";
     note->OnRefuse();  // a second click while it slides away answers nothing
     frame.Pump();
     ASSERT_EQ(frame.got.size(), 1u);
     EXPECT_EQ(frame.got[0].message, WM_EXITANSWER);
     EXPECT_EQ(frame.got[0].wParam, 2003u);
     EXPECT_EQ(frame.got[0].lParam, 1u);
-    EXPECT_FALSE(note->IsSlidingUp());
+    // Its slide timer may already have run during the pump: the note then
+    // deletes itself. It goes within a generous bound in any case.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note.isNull(); }, 10000)) << "the answered note slides away and deletes itself";
     delete note.data();
 }
 
