@@ -6,7 +6,8 @@
 #include "mahjong/MJGameHost.h"
 #include "mahjong/TileRules.h"
 
-CMJGame::CMJGame(CMJGameHost& host) : m_pHost(&host) {
+CMJGame::CMJGame(CMJGameHost& host, EngineHost& engineHost, ResourceManager& resources)
+    : CEngineGame(engineHost, resources), m_pHost(&host) {
     // The table state starts cleared: every array and word above is
     // value-initialised to zero by its declaration.
 }

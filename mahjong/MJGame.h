@@ -10,9 +10,12 @@
 // seat 2; the turn runs 3, 2, 1, 0. On a three-player table seat 1 stays
 // empty. The own chair is read from the host afresh on every call.
 //
-// Operations that belong to the drawn table (buttons, regions, pictures,
-// mouse capture) are virtual hooks here that do nothing or answer from the
-// model alone; the engine-drawn game class overrides them.
+// The class is an engine scene (CEngineGame): the engine's pictures,
+// controls and animations are its own calls. Operations that belong to the
+// drawn table (buttons, regions, pictures, mouse capture) are virtual hooks
+// here that do nothing or answer from the model alone; the engine-drawn game
+// class overrides them. Nothing here draws before the game is entered, so
+// the model works (and is tested) on an engine that has no screen.
 #pragma once
 
 #include <array>
@@ -20,20 +23,24 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/EngineGame.h"
 #include "mahjong/MJRecords.h"
 
 class CGameInfo;
 class CMJGameHost;
 
-class CMJGame {
+class CMJGame : public CEngineGame {
 public:
-    // The host must outlive the game object.
-    explicit CMJGame(CMJGameHost& host);
-    virtual ~CMJGame() = default;
+    // The three must outlive the game object: the application around the
+    // game, the engine's host (the table view) and the shared resources.
+    CMJGame(CMJGameHost& host, EngineHost& engineHost, ResourceManager& resources);
+    ~CMJGame() override = default;
     CMJGame(const CMJGame&) = delete;
     CMJGame& operator=(const CMJGame&) = delete;
 
+    // The application around the game, and the engine's host.
     CMJGameHost& Host() const { return *m_pHost; }
+    EngineHost& GetEngineHost() const { return CEngineGame::Host(); }
     // The application's game information, which supplies the joker faces
     // and the table record. Without one there are no jokers (both faces -1).
     virtual CGameInfo* GetGameInfo();

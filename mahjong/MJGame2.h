@@ -12,18 +12,21 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/EngineData.h"
 #include "mahjong/MJConnectionInterface.h"
 #include "mahjong/MJGame.h"
 #include "mahjong/MJNotifyBodies.h"
 #include "mahjong/MJRequest.h"
+#include "mahjong/MJTableBinding.h"
 #include "mahjong/MJTableLayout.h"
 #include "mahjong/TileRules.h"
 
 class CMJGame2 : public CMJGame {
 public:
-    explicit CMJGame2(CMJGameHost& host) : CMJGame(host) {}
+    using CMJGame::CMJGame;
 
     // ---- Places ----------------------------------------------------------
     // The place addressed by (MJKIND, seat, index), or null.
@@ -124,29 +127,30 @@ public:
     virtual void ThrowDice() {}
     virtual void SetPlaying() { m_bPlaying = 1; }
     virtual void ClearPlaying() { m_bPlaying = 0; }
-    virtual void ShowWinEffect(int seat) { (void)seat; }
+    virtual void ShowWinEffect(int seat);
     // Lays the id list open at the end of the seat's hand, sorted and face
     // up, from place 1; with place 0 the list starts there and the tile the
     // sort leaves at place 0 is shown apart (MJGame2Layout.cpp).
     virtual void OpenHand(int seat, std::span<const int> ids, int withPlace0);
     // Writes the tile into place 0 and lays it apart, face up.
     virtual void ShowWinningTile(int seat, int tile);
-    virtual void ShowWaitTableBanner() {}
+    virtual void ShowWaitTableBanner();
 
     int m_bPlaying = 0;
 
     // ---- Hooks of the drawn table ------------------------------------------------
-    // Nothing here; the engine-drawn game overrides them (the pending texts
-    // are the engine game class's own).
-    virtual void FlushPendingTexts() {}
+    // The engine's own flush of the pending texts, as a hook the table's
+    // clearing goes through.
+    virtual void FlushPendingTexts() { CEngineGame::FlushPendingTexts(); }
     // Releases a binding's control and hides its picture.
-    virtual void ReleaseBindingPicture(MJBIND& bind) { (void)bind; }
-    virtual void RebindTileControls() {}
+    virtual void ReleaseBindingPicture(MJBIND& bind);
+    virtual void RebindTileControls() { RebindControls(); }
 
     // ---- Table layout and tile placement (MJGame2Layout.cpp) -----------------------
     // The scene the geometry is computed from, afresh on every call: the
-    // scene size and screen class (m_mjScene until the engine supplies its
-    // own), the wall's stacks per side and the plate height.
+    // scene size and screen class (the engine's scene and the host's screen
+    // class once the engine has a screen, m_mjScene before), the wall's
+    // stacks per side and the plate height.
     virtual MJTABLESCENE GetTableScene();
     MJTABLESCENE m_mjScene;
     void GetCenterBoxRect(MJRECT& out) override { out = MJCenterBoxRect(GetTableScene()); }
@@ -182,15 +186,13 @@ public:
     // the buttons, release every binding and redraw everything.
     virtual void Relayout();
     // What the redraw and the relayout ask of the drawn table.
-    virtual void RedrawBackground() {}
+    virtual void RedrawBackground() { CEngineGame::RefreshBackground(); }
     virtual void BindWallTiles() {}
     virtual void DrawClock() {}
-    virtual void DrawNamePlate(int chair) { (void)chair; }
     // Redraws the pictures of the binding records of a kind.
     virtual void RedrawBindingsOfKind(int kind) { (void)kind; }
     virtual void ScrollToSceneBottom() {}
-    virtual void ReleaseAllBindings() {}
-    virtual void InvalidateTable() {}
+    virtual void InvalidateTable() { InvalidateAll(); }
 
     // ---- Hand flow: clock, count-down, claim windows, automatic play (MJGame2Flow.cpp)
     // Window timers of the game, and the clock timer's lowest id.
@@ -242,7 +244,6 @@ public:
     // Shows the operation button's state; frame is the button's frame offset
     // in the five-button strip, -1 to leave it.
     virtual void DrawOperateButton(int button, int on, int frame) { (void)button, (void)on, (void)frame; }
-    virtual void RebindControls() { RebindTileControls(); }
     virtual void ShowBaseStake() {}
     virtual void EnableLookOnButton() {}
 
@@ -401,6 +402,111 @@ public:
     // Counted ticks between two trustee moves, and those since the last one.
     unsigned m_nTrusteeDelay = 2;
     unsigned m_nTrusteeTick = 0;
+
+    // ---- Table graphics and entity binding (MJGame2Graphics*.cpp) -----------------------
+    // Folders: "skins/<style>/" (which also becomes the resources' root) and
+    // "sound/<name>/" under the program folder, each ending in '/'.
+    std::string GetSkinPath(std::string_view style);
+    std::string GetSoundPath(std::string_view name);
+    // A style's table pictures; then the tile and button sizes follow the
+    // screen and the two bar frame arrays are filled.
+    virtual void LoadTableGraphics(const std::string& style);
+    // The shared pictures, the settings of the game's ini file, the style's
+    // table pictures and the table background; run once the screen exists.
+    virtual void LoadCommonGraphics();
+    // [SKIN] Default and [GAMESET] Music back to the ini file; false when
+    // it cannot be written.
+    virtual bool SaveSettings();
+    void OnScreenReady() override { LoadCommonGraphics(); }
+    void OnGameEnter() override { InitGameData(); }
+    // Makes every table object once, in a fixed order (see the implementation).
+    virtual void InitGameData();
+    virtual void CreateTileEntities();
+    virtual void CreateControls();
+    virtual void CreateClock();
+    virtual void CreateDealerMark();
+    virtual void CreateSortHand();
+    virtual void InitMouseMessages();
+    // The steps the product (or the hand flow) supplies.
+    virtual void CreateButtons() {}
+    virtual void CreateInfoPanel() {}
+    // Four empty 200 x 50 plates, index = side.
+    virtual void CreateNamePlates();
+    virtual void CreateDice() {}
+    virtual void ReadAIWeights() {}
+    virtual void InitExtraEntities() {}
+
+    // The picture frame of a table button by its event code; all zero for
+    // an unknown code or a picture not loaded.
+    virtual PICTUREFRAME GetButtonFrame(int eventCode);
+    // A picture button on plane 4 at (x, y) whose click sends the event code.
+    virtual CONTROLREC* CreatePictureButton(int x, int y, const PICTUREFRAME& frame, int eventCode,
+                                            std::uint32_t backColor);
+    // Disabled: dimmed (alpha 0.3), still shown, taking no clicks.
+    virtual void EnablePictureButton(CONTROLREC* button, int enable);
+    virtual void DrawNamePlate(int side);
+    // Where a side's wind marker and name plate go (centres, from the layout).
+    virtual void GetWindMarkPos(int side, int& x, int& y);
+    virtual void GetNamePlatePos(int side, int& x, int& y);
+    virtual void PlaceWindMarks();
+
+    // The binding pool: a free record 1-336 and a free tile control 1-31, 0
+    // (logged) when all are taken.
+    virtual int AllocEntity();
+    virtual int AllocControl();
+    // Sets the tile control's messages for the binding (the message data is
+    // the binding's record number).
+    virtual void BindTileControl(MJBIND* bind);
+    virtual void RebindControls();
+    // Releases every binding whose place changed since it was drawn.
+    virtual void CheckBindings();
+    virtual void ReleaseBinding(MJTILE* place, MJBIND& bind);
+    virtual void ReleaseAllBindings();
+    void UpdateHand(int seat) override;
+
+    // The objects made at game entry (0 before).
+    std::uint32_t PictureKey(std::string_view caption) const;
+    CFrameAnimEntity* BindingPicture(const MJBIND& bind) const;
+    CONTROLREC* TileControl(int index);
+    int IsTableCreated() const { return m_bTableCreated; }
+    int GetOwnTileWidth() const { return m_nOwnTileWidth; }
+    int GetOwnTileHeight() const { return m_nOwnTileHeight; }
+    // How many times a tile picture was framed and placed (a redraw of an
+    // unchanged table adds none).
+    unsigned GetTileDrawCount() const { return m_nTileDraws; }
+
+    std::string m_strStyle;
+    std::array<std::string, 3> m_strStyles;
+    int m_nStyleIndex = 0;
+    int m_nMusic = 0;
+    // The operation bar's and the system bar's frames: left end, right end, middle.
+    std::array<PICTUREFRAME, 3> m_opBarFrames{};
+    std::array<PICTUREFRAME, 3> m_sysBarFrames{};
+    std::uint32_t m_nFlyEntity = 0;
+    std::uint32_t m_nFlyChannel = 0;
+    std::array<std::uint32_t, 32> m_nTileControls{};  // control ids, index 1-31
+    std::uint32_t m_nClockDial = 0, m_nClockHand = 0, m_nClockTens = 0, m_nClockUnits = 0;
+    std::uint32_t m_nClockChannel = 0;
+    std::array<std::uint32_t, 4> m_nWindMarks{};  // 东 南 西 北
+    std::array<std::uint32_t, 4> m_nNamePlates{};  // canvases, index = side
+    std::uint32_t m_nSortHand = 0;
+    std::uint32_t m_nSortChannel = 0;
+    std::array<std::uint32_t, 5> m_nSortSparks{};
+
+protected:
+    // Frames and places a tile picture and shows it.
+    void DrawTilePicture(CFrameAnimEntity& picture, const MJPictureCell& cell, int x, int y, int layer);
+    std::uint32_t LoadTablePicture(std::string_view file, std::string_view caption, std::uint32_t key);
+    void LogLine(std::string_view line) { GetSystemObject().Log(line); }
+    // Whether the record shows that hand place.
+    bool BindingShows(int record, int seat, int place) const;
+
+private:
+    std::unordered_map<std::string, std::uint32_t> m_pictureKeys;
+    int m_bTableCreated = 0;
+    int m_nOwnTileWidth = 54;
+    int m_nOwnTileHeight = 77;
+    unsigned m_nTileDraws = 0;
 
 protected:
     // 1 when another copy of the tile's face lies in a local pung.

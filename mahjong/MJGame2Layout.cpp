@@ -41,6 +41,12 @@ void Lay(MJTILE& t, int id, const MJMELDTILE& at, int face, int meld) {
 
 MJTABLESCENE CMJGame2::GetTableScene() {
     MJTABLESCENE scene = m_mjScene;
+    // Once the engine has a screen, its scene is the table's.
+    if (GetSceneWidth() > 0 && GetSceneHeight() > 0) {
+        scene.nWidth = GetSceneWidth();
+        scene.nHeight = GetSceneHeight();
+        scene.bSmall = Host().IsSmallScreen() ? 1 : 0;
+    }
     for (int side = 0; side < kMJSeats; ++side) scene.nStacks[static_cast<std::size_t>(side)] = GetStacksPerSide(side);
     if (CGameInfo* info = GetGameInfo()) scene.nPlateHeight = info->GetPlateHeight();
     return scene;
@@ -374,7 +380,8 @@ void CMJGame2::RefreshTable(int part) {
         for (int seat = 0; seat < kMJSeats; ++seat) LayoutCurrent(seat);
     if (all) {
         DrawClock();
-        for (int chair = 0; chair < players; ++chair) DrawNamePlate(chair);
+        for (int chair = 0; chair < players; ++chair)
+            if (ValidSeat(ChairToSeat(chair))) DrawNamePlate(ChairToSeat(chair));
         return;
     }
     if (part >= MJKIND_WALL && part <= MJKIND_CURRENT) RedrawBindingsOfKind(part);

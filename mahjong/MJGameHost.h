@@ -46,6 +46,8 @@ public:
     virtual void AddChatLine(const std::string& markup) { (void)markup; }
     // The name of the player in a chair, empty when the chair is empty.
     virtual std::string GetSeatName(int chair) { (void)chair; return {}; }
+    // A screen below 601 pixels high.
+    virtual int IsSmallScreen() { return 0; }
 
     // Window timers of the table view, delivered to the game's OnTimer with
     // their id. Setting a running id restarts it; a timer that is due while

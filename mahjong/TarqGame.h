@@ -20,7 +20,7 @@
 
 class CTarqGame : public CMJGame2 {
 public:
-    explicit CTarqGame(CMJGameHost& host);
+    CTarqGame(CMJGameHost& host, EngineHost& engineHost, ResourceManager& resources);
 
     // ---- Rules -------------------------------------------------------------
     unsigned GetRuleFlags() override { return 0x81092003; }

@@ -17,8 +17,8 @@ constexpr int kReplacementPauseMs = 200;
 
 }  // namespace
 
-CTarqGame::CTarqGame(CMJGameHost& host)
-    : CMJGame2(host), m_player(*this), m_table(*this), m_trustee(*this, m_player, m_table) {}
+CTarqGame::CTarqGame(CMJGameHost& host, EngineHost& engineHost, ResourceManager& resources)
+    : CMJGame2(host, engineHost, resources), m_player(*this), m_table(*this), m_trustee(*this, m_player, m_table) {}
 
 void CTarqGame::TrusteeTable::AddChatLine(const std::string& line) { m_game.Host().AddChatLine(line); }
 

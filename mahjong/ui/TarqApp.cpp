@@ -27,7 +27,8 @@ constexpr std::size_t kWatchedNameSize = 32;
 
 CTarqApp::CTarqApp(platform::Clock& clock)
     : CMJGameApp("Tarq", 31169, 14, 0, clock), m_connection(this, [this] { OnNetworkFault(); }), m_notify(*this), m_gameData(*this),
-      m_game(GetGameHost()), m_seatPlates(*this) {
+      m_resources(std::make_unique<ResourceManager>()), m_engineHost(std::make_unique<CQtEngineHost>(this)),
+      m_game(GetGameHost(), *m_engineHost, *m_resources), m_seatPlates(*this) {
     m_connection.SetProxyConnector([](const std::string& host, int port, int type, const std::string& proxyHost,
                                       int proxyPort, const std::string& user, const std::string& password,
                                       int timeoutSec) {
@@ -66,7 +67,7 @@ bool CTarqApp::CreateMainWindow() {
     if (!frame.OnCreate()) return false;
     SetMainWindow(frame.GetWindow());
     SetMainWidget(&frame);
-    if (m_engineHost) m_engineHost->SetView(frame.GetTablePane());
+    m_engineHost->SetView(frame.GetTablePane());
     GetNotifyHandler()->SetFrame(&frame);
     frame.setWindowTitle(QString::fromUtf8(platform::GbkToUtf8(GetGameTitle())));
     // Raised above the other windows once, to come to the front.
@@ -83,8 +84,6 @@ bool CTarqApp::CreateMainWindow() {
 
 ITableGame* CTarqApp::GetTableGame() {
     if (!m_tableGame) {
-        m_resources = std::make_unique<ResourceManager>();
-        m_engineHost = std::make_unique<CQtEngineHost>(this);
         m_demoScene = std::make_unique<CDemoScene>(*m_engineHost, *m_resources);
         m_tableGame = std::make_unique<CEngineTableGame>(*m_demoScene);
     }

@@ -96,15 +96,18 @@ private:
     CTarqConnect m_connection;
     CTarqNotify m_notify;
     CTarqGameData m_gameData;
+    // The engine behind the table pane: the shared resources and the
+    // window's side of the engine, made first because the game is an engine
+    // scene over them.
+    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<CQtEngineHost> m_engineHost;
     CTarqGame m_game;
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
-    // The engine behind the table pane: the shared resources, the window's
-    // side of the engine and the scene it shows until the mahjong game takes
-    // the pane. They outlive the frame, whose pane shuts the engine down.
-    std::unique_ptr<ResourceManager> m_resources;
-    std::unique_ptr<CQtEngineHost> m_engineHost;
+    // The scene the table pane shows until the mahjong game takes the pane.
+    // It and the engine above outlive the frame, whose pane shuts the
+    // engine down.
     std::unique_ptr<CDemoScene> m_demoScene;
     std::unique_ptr<CEngineTableGame> m_tableGame;
     std::unique_ptr<CMainFrame> m_frame;

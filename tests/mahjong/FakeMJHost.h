@@ -1,6 +1,7 @@
 // A scripted application for the mahjong game object: ids, a table record
 // held as bytes, a game data area, seat plates, and logs of the sounds and
-// lines the game produced.
+// lines the game produced; with the engine's host and resources a game is
+// built on (no screen: the model needs none).
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,12 @@
 
 #include "client/GameInfo.h"
 #include "client/SeatPlates.h"
+#include "engine/ResourceManager.h"
 #include "mahjong/MJGameHost.h"
 #include "platform/ByteFields.h"
+#include "platform/Paths.h"
 #include "tests/client/FakeSeatHost.h"
+#include "tests/engine/core/FakeEngineHost.h"
 
 // The game information over a table record of 932 bytes, with the product's
 // tile list (+212) and per-chair counts (+196).
@@ -45,6 +49,16 @@ public:
     std::vector<std::string> sounds, logs, chat;
     std::vector<std::string> seatNames = {"east", "south", "west", "north"};
     std::string machineId = "00163e5a7b9c";
+    // A game is built as Game{host, host.engine, host.resources}. The
+    // resources are the process's, as in the program: the font is found
+    // once, not for every game a test builds.
+    enginetest::FakeEngineHost engine;
+    ResourceManager& resources = SharedResources();
+
+    static ResourceManager& SharedResources() {
+        static ResourceManager shared;
+        return shared;
+    }
 
     FakeMJHost() {
         seatHost.gameInfo = &info;
@@ -72,6 +86,11 @@ public:
     std::string GetMachineId() override { return machineId; }
     void WriteLog(const std::string& line) override { logs.push_back(line); }
     void AddChatLine(const std::string& markup) override { chat.push_back(markup); }
+    int smallScreen = 0, gameRunning = 0;
+    std::filesystem::path iniFile;
+    int IsSmallScreen() override { return smallScreen; }
+    int IsGameRunning() override { return gameRunning; }
+    std::string GetGameIniPath() override { return platform::PathToGbk(iniFile); }
     std::string GetSeatName(int chair) override {
         return chair >= 0 && chair < static_cast<int>(seatNames.size()) ? seatNames[static_cast<std::size_t>(chair)] : "";
     }

@@ -52,7 +52,7 @@ public:
 
 struct Actions : ::testing::Test {
     FakeMJHost host;
-    ActionGame game{host};
+    ActionGame game{host, host.engine, host.resources};
     RecordingConnection conn;
     Actions() {
         host.connection = &conn;

@@ -79,7 +79,7 @@ public:
 
 struct Events : ::testing::Test {
     StartHost host;
-    RoutedGame game{host};
+    RoutedGame game{host, host.engine, host.resources};
     Events() {
         host.seatHost.chairNo = host.chairNo;
         game.ClearTable();

@@ -44,7 +44,7 @@ public:
 
 struct GameClass : ::testing::Test {
     FakeMJHost host;
-    TableGame game{host};
+    TableGame game{host, host.engine, host.resources};
     GameClass() {
         host.seatHost.chairNo = host.chairNo;
         game.ClearTable();
@@ -190,7 +190,7 @@ TEST_F(GameClass, RestoreDiscardsFromTheGameData) {
 
     // A game data area cut short reads as empty lists.
     host.gameData.resize(3700);
-    TableGame other(host);
+    TableGame other(host, host.engine, host.resources);
     other.RestoreDiscards();
     EXPECT_EQ(other.GetLastDiscardPlace(0), -1);
 }

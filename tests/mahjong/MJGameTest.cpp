@@ -18,7 +18,7 @@ public:
 
 TEST(MJGame, RuleAccessorsReadJokersAndFlagsAfresh) {
     FakeMJHost host;
-    ProductRulesGame game(host);
+    ProductRulesGame game(host, host.engine, host.resources);
     host.info.Set(136, Suit(0, 1));
     host.info.Set(140, -1);
 
@@ -50,7 +50,7 @@ TEST(MJGame, RuleAccessorsReadJokersAndFlagsAfresh) {
     // The base game has no jokers and allows chows.
     FakeMJHost noJokers;
     noJokers.info.Set(136, -1);
-    CMJGame base(noJokers);
+    CMJGame base(noJokers, noJokers.engine, noJokers.resources);
     EXPECT_EQ(base.GetRuleFlags(), 0u);
     EXPECT_EQ(base.GetTileCount(), 152);
     EXPECT_EQ(base.GetFlowerCount(), 0);

@@ -49,7 +49,7 @@ public:
 // Own chair 2: chair 3 sits at seat 0, chair 0 at seat 1, chair 1 at seat 2.
 struct Flow : ::testing::Test {
     TimerHost host;
-    FlowGame game{host};
+    FlowGame game{host, host.engine, host.resources};
     void SetUp() override {
         game.ClearTable();
         game.m_bPlaying = 1;

@@ -27,7 +27,7 @@ public:
 
 struct Model : ::testing::Test {
     FakeMJHost host;
-    ModelGame game{host};
+    ModelGame game{host, host.engine, host.resources};
     auto& Hand(int seat) { return game.m_mjHand[static_cast<std::size_t>(seat)]; }
     void Stand(int seat, std::vector<int> ids, int first = 1) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -186,7 +186,7 @@ TEST_F(Model, DealFromTheTableRecord) {
 
     // An onlooker gets as many unknown faces as his chair's count.
     FakeMJHost watcherHost;
-    ModelGame watcher(watcherHost);
+    ModelGame watcher(watcherHost, watcherHost.engine, watcherHost.resources);
     watcherHost.lookOn = 1;
     watcherHost.chairNo = 2;
     watcherHost.info.Set(196 + 8, 13);
@@ -270,7 +270,7 @@ TEST_F(Model, SortHandKeepsFacesTogetherAndJokersLast) {
     struct FlagsGame : ModelGame {
         using ModelGame::ModelGame;
         unsigned GetRuleFlags() override { return 0x1; }
-    } jokerGame(host);
+    } jokerGame(host, host.engine, host.resources);
     auto& hand = jokerGame.m_mjHand[3];
     const std::vector<int> ids = {Suit(0, 5), Suit(1, 1), Suit(0, 5, 1), Honour(2), Suit(1, 1, 1), Suit(0, 2)};
     for (std::size_t i = 0; i < ids.size(); ++i) hand[1 + i].nId = ids[i];

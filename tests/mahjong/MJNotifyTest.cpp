@@ -50,7 +50,7 @@ public:
 
 struct Notify : ::testing::Test {
     FakeMJHost host;
-    RecordingGame game{host};
+    RecordingGame game{host, host.engine, host.resources};
     Notify() {
         host.seatHost.chairNo = host.chairNo;
         host.info.Set(72, 15);    // discard seconds

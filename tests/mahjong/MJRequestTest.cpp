@@ -95,7 +95,7 @@ TEST(MJReplies, ADiscardIsDrawnOnlyWhenTheServerTookIt) {
 
 struct Builders : ::testing::Test {
     FakeMJHost host;
-    CMJGame2 game{host};
+    CMJGame2 game{host, host.engine, host.resources};
     RecordingConnection conn;
     Builders() {
         host.connection = &conn;

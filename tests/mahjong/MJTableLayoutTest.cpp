@@ -168,7 +168,7 @@ public:
     void LayoutFlowers(int seat) override { calls.push_back("flowers" + std::to_string(seat)); }
     void LayoutCurrent(int seat) override { calls.push_back("current" + std::to_string(seat)); }
     void DrawClock() override { calls.push_back("clock"); }
-    void DrawNamePlate(int chair) override { calls.push_back("plate" + std::to_string(chair)); }
+    void DrawNamePlate(int side) override { calls.push_back("plate" + std::to_string(side)); }
     void RedrawBindingsOfKind(int kind) override { calls.push_back("redraw" + std::to_string(kind)); }
     void ScrollToSceneBottom() override { calls.push_back("scroll"); }
     void LayoutSystemButtons() override { calls.push_back("buttons"); }
@@ -179,7 +179,7 @@ public:
 // Own chair 2: chair 3 is seat 0, chair 0 seat 1, chair 1 seat 2.
 struct Layout : ::testing::Test {
     FakeMJHost host;
-    LayoutGame game{host};
+    LayoutGame game{host, host.engine, host.resources};
     void SetUp() override { game.ClearTable(); }
     auto& Hand(int seat) { return game.m_mjHand[static_cast<std::size_t>(seat)]; }
     // The local hand with real faces from place 1.
@@ -433,8 +433,8 @@ TEST_F(Layout, RedrawByPartAndRelayout) {
     const std::vector<std::string> expected = {
         "scroll",   "buttons",  "release",  "background", "wall",     "hand1",    "hand2",    "hand3",
         "hand0",    "discards0", "discards1", "discards2", "discards3", "flowers0", "flowers1", "flowers2",
-        "flowers3", "current0", "current1", "current2",   "current3", "clock",    "plate0",   "plate1",
-        "plate2",   "plate3",   "invalidate"};
+        "flowers3", "current0", "current1", "current2",   "current3", "clock",    "plate1",   "plate2",
+        "plate3",   "plate0",   "invalidate"};
     EXPECT_EQ(game.calls, expected);
 }
 

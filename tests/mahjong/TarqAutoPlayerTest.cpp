@@ -17,7 +17,7 @@ namespace {
 
 struct Fixture {
     FakeMJHost host;
-    ProductRulesGame game{host};
+    ProductRulesGame game{host, host.engine, host.resources};
     CTarqAutoPlayer ai{game};
 };
 

@@ -60,7 +60,7 @@ public:
 
 struct Product : ::testing::Test {
     ProductHost host;
-    ProductGame game{host};
+    ProductGame game{host, host.engine, host.resources};
     RecordingConnection conn;
     Product() {
         host.connection = &conn;

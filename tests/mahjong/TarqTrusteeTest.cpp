@@ -45,7 +45,7 @@ public:
 class Trustee : public ::testing::Test {
 protected:
     FakeMJHost host;
-    ProductRulesGame game{host};
+    ProductRulesGame game{host, host.engine, host.resources};
     CTarqAutoPlayer player{game};
     RecordingTable table;
     CTarqTrustee trustee{game, player, table};

@@ -36,7 +36,7 @@ struct Move {
 // The product's rules on the model; the actions only record the move.
 class SimGame : public CMJGame2 {
 public:
-    SimGame(CMJGameHost& host, Move& move) : CMJGame2(host), m_move(move) {}
+    SimGame(FakeMJHost& host, Move& move) : CMJGame2(host, host.engine, host.resources), m_move(move) {}
     int GetTileCount() override { return 144; }
     unsigned GetRuleFlags() override { return 0x81092003; }
     void OnPass() override { m_move.Set("pass"); }

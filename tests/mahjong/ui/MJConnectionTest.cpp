@@ -62,7 +62,7 @@ struct MahjongServer : ::testing::Test {
 struct Table : MahjongServer {
     MJTestApp app;
     FakeMJHost host;
-    CMJGame2 game{host};
+    CMJGame2 game{host, host.engine, host.resources};
     std::string head = "head=1001,3,5,2";
     std::string machine;
 

@@ -61,7 +61,7 @@ struct NotifyRouting : ::testing::Test {
     GameApp app;
     RecordingWindow chat;
     FakeMJHost host;
-    CMJGame2 game{host};
+    CMJGame2 game{host, host.engine, host.resources};
     RecordingPanes panes;
     CTarqNotify& notify = app.GetTarqNotify();
 };

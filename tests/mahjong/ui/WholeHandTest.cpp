@@ -55,7 +55,7 @@ struct Player {
     MJTestApp app;
     Inbox inbox;
     FakeMJHost host;
-    CMJGame2 game{host};
+    CMJGame2 game{host, host.engine, host.resources};
     int chair = 0;
     std::vector<int> mine;
     int dealer = -1;
