@@ -82,7 +82,7 @@ struct AutoPlayer {
     MJTestApp app;
     Inbox inbox;
     TimerHost host;
-    AutoGame game{host};
+    AutoGame game{host, host.engine, host.resources};
     int winner = -2;
     int expiries = 0;
 
