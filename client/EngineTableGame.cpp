@@ -46,7 +46,7 @@ bool CEngineTableGame::FrameTick() {
     // What reached the shown buffer since the last tick: the pane repaints
     // only that, and an idle scene (nothing copied) costs no paint at all.
     // The host owns the buffer's record of what was presented and clears it.
-    auto* shown = const_cast<CDisplaySurface*>(m_game.GetShownSurface());
+    CDisplaySurface* shown = m_game.GetShownSurface();
     if (shown == nullptr) return false;
     bool any = false;
     TableGameRect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};

@@ -234,6 +234,10 @@ bool CEngineGame::Present() {
         StretchSurface(*m_pShown, *m_pStretch);
         m_pShown = m_pStretch.get();
     }
+    // Only the shown buffer's record of what was presented reaches the host;
+    // the buffers it was copied from would otherwise collect one every frame.
+    for (CDisplaySurface* buffer : {m_pLogical.get(), m_pDevice.get(), m_pStretch.get()})
+        if (buffer != nullptr && buffer != m_pShown) buffer->ClearLog();
     return true;
 }
 
@@ -242,7 +246,7 @@ int CEngineGame::DrawOverlay() {
     if (!m_pLogical || !m_pDevice) return 0;
     if (m_pDevice->Width() == m_pLogical->Width() && m_pDevice->Height() == m_pLogical->Height() &&
         m_pDevice->BitsPerPixel() == m_pLogical->BitsPerPixel())
-        std::memcpy(m_pDevice->Pixels(), m_pLogical->Pixels(), m_pLogical->Stride() * m_pLogical->Height());
+        m_pDevice->WriteAll(m_pLogical->Pixels());  // recorded, so the host repaints the overlay
     m_pShown = m_pDevice.get();
     OnDrawOverlay();
     if (m_bShowFrameTime) DrawFrameTime();

@@ -228,6 +228,11 @@ public:
     // The buffer the host shows: logical, device or stretch; null before
     // InitScreen.
     const CDisplaySurface* GetShownSurface() const { return m_pShown; }
+    // The host reads and clears the shown buffer's record of what was
+    // presented; the buffers not shown have their records cleared by Present.
+    CDisplaySurface* GetShownSurface() { return m_pShown; }
+    // The buffer the scene renders into (logical size).
+    const CDisplaySurface* GetLogicalSurface() const { return m_pLogical.get(); }
 
     int DoSystemCommand(ENGINEMSG msg);
     void ShowMessage(std::string_view text, std::uint32_t flags, int timeMs, int x, int y, int width, int height,
@@ -464,7 +469,7 @@ private:
     std::unique_ptr<CDisplaySurface> m_pLogical;
     std::unique_ptr<CDisplaySurface> m_pDevice;
     std::unique_ptr<CDisplaySurface> m_pStretch;
-    const CDisplaySurface* m_pShown = nullptr;
+    CDisplaySurface* m_pShown = nullptr;
     std::uint32_t m_nFrameInterval = 0;
     bool m_bShowFrameTime = false;
     bool m_bInitialised = false;

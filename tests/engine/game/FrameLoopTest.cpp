@@ -167,6 +167,51 @@ TEST_F(FrameLoop, ResizeFollowsTheViewUnlessTheLogicalSizeIsFixed) {
     fixed.Shutdown();
 }
 
+// The host clears only the shown buffer's record of what was presented. A
+// stretched or overlaid frame is copied on from the logical buffer, whose
+// record must not pile up frame after frame; and an overlaid frame must
+// still tell the host that it changed.
+TEST_F(FrameLoop, OnlyTheShownBufferKeepsARecordAndAnOverlayIsRecorded) {
+    Start(200, 100, 100, 50);
+    CCanvasEntity* box = game.CreateCanvasEntity(3, 10, 10, 8, 8, 0xffffff);
+    game.ShowEntity(box, true);
+    for (int frame = 0; frame < 50; ++frame) {
+        game.MoveEntityBy(box, 1, 0);
+        NextFrame();
+        CDisplaySurface* shown = game.GetShownSurface();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NE(shown, game.GetLogicalSurface());
+        EXPECT_GT(shown->WholeWrites(), 0) << "frame " << frame;
+        shown->ClearLog();
+        EXPECT_TRUE(game.GetLogicalSurface()->CopiedRects().empty()) << "frame " << frame;
+        EXPECT_EQ(game.GetLogicalSurface()->WholeWrites(), 0) << "frame " << frame;
+    }
+
+    RecordingGame overlaid(host, resources);
+    overlaid.InitDefaults();
+    overlaid.Init();
+    CDisplaySurface window(120, 80);
+    overlaid.InitScreen(&window, 120, 80);
+    ASSERT_EQ(overlaid.DoConsoleCommand("/showfps"), 1);
+    CCanvasEntity* dot = overlaid.CreateCanvasEntity(3, 20, 20, 4, 4, 0xffffff);
+    overlaid.ShowEntity(dot, true);
+    for (int frame = 0; frame < 3; ++frame) {
+        overlaid.MoveEntityBy(dot, 2, 0);
+        bool presented = false;
+        for (int i = 0; i < 40 && !presented; ++i) {
+            ++host.now;
+            presented = overlaid.OnFrameTimer();
+        }
+        ASSERT_TRUE(presented) << "frame " << frame;
+        CDisplaySurface* shown = overlaid.GetShownSurface();
+        ASSERT_NE(shown, overlaid.GetLogicalSurface());
+        EXPECT_GT(shown->WholeWrites(), 0) << "frame " << frame;
+        shown->ClearLog();
+        EXPECT_TRUE(overlaid.GetLogicalSurface()->CopiedRects().empty());
+    }
+    overlaid.Shutdown();
+}
+
 TEST_F(FrameLoop, AGameDestroyedWithoutShutdownGivesItsResourcesBack) {
     {
         RecordingGame other(host, resources);
