@@ -202,7 +202,7 @@ public:
     static constexpr int kClockTimerBase = 10000;
     // A window timer of the table view: the count-down tick, the draw and
     // discard on seat 0's behalf, the end of the look-on pause.
-    virtual void OnTimer(std::uint32_t timerId);
+    void OnTimer(std::uint32_t timerId) override;
     // The count-down reached 0 (or the server ended it early).
     virtual void StartAutoTimers();
     void StopAutoTimers() override;
@@ -256,7 +256,7 @@ public:
     // The engine hands every queued game event here; the codes go by range
     // to the animation, tile, button and table events, anything else to the
     // product's own buttons. Nonzero frees the message's data.
-    virtual int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target);
+    int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) override;
     virtual int OnAnimEvent(std::uint32_t code, EngineData& data);
     virtual int OnTileEvent(std::uint32_t code, EngineData& data);
     virtual int OnButtonEvent(std::uint32_t code, EngineData& data);
@@ -339,7 +339,7 @@ public:
     // The start of the game once the table is entered: the seats, the table
     // rebuilt for a hand in progress, the start or look-on control, the
     // whole table drawn and the music started when it is on.
-    virtual void OnGameStart();
+    void OnGameStart() override;
     virtual void ShowStartControl() {}
     virtual void ShowLookOnControl() {}
     virtual int IsMusicOn() { return 0; }

@@ -62,7 +62,7 @@ public:
 
     // ---- Trustee mode -----------------------------------------------------------
     // Reads the automatic player's weights from the game's ini file.
-    void ReadAIWeights();
+    void ReadAIWeights() override;
     void ToggleTrustee() override { m_trustee.ToggleTrustee(); }
     void TrusteeStep() override { m_trustee.TrusteeStep(); }
     int ChooseDiscard() { return m_player.ChooseDiscard(); }
@@ -84,7 +84,7 @@ public:
     virtual void DrawPanelCanvas(const std::vector<TARQPANELITEM>& items, MJPOINT pos) { (void)items, (void)pos; }
     // A side's dice canvas drawn with the items and shown; seat -1 hides all.
     virtual void DrawDiceCanvas(int seat, const std::vector<TARQPANELITEM>& items) { (void)seat, (void)items; }
-    virtual void PlaceWindMarks() {}
+    void PlaceWindMarks() override {}
     virtual void ShowOperateBar(int show) { (void)show; }
     virtual void DrawJokerFrame() {}
     virtual void EnableTrusteeButton(int enable) { (void)enable; }
