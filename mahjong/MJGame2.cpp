@@ -65,6 +65,17 @@ void CMJGame2::SetHandTiles(int seat, std::span<const int> ids) {
     }
 }
 
+int CMJGame2::ReadOwnTiles(CGameInfo& info, std::array<int, kMJIdList>& ids) {
+    ClearIdList(ids);
+    if (Host().IsLookOn()) {
+        // An onlooker is told only how many tiles the watched player holds.
+        const int count = std::clamp(info.GetInt(MyChair()), 0, kMJIdList);
+        std::fill_n(ids.begin(), count, kMJUnknownTile);
+        return count;
+    }
+    return std::clamp(info.GetTileList(ids), 0, kMJIdList);
+}
+
 void CMJGame2::DealFromRecord() {
     for (auto& hand : m_mjHand) {
         hand[0].bInUse = 0;
@@ -80,14 +91,7 @@ void CMJGame2::DealFromRecord() {
         }
     }
     std::array<int, kMJIdList> ids;
-    ClearIdList(ids);
-    int count = 0;
-    if (Host().IsLookOn()) {
-        count = std::clamp(info->GetInt(MyChair()), 0, kMJIdList);
-        std::fill_n(ids.begin(), count, kMJUnknownTile);
-    } else {
-        count = std::clamp(info->GetTileList(ids), 0, kMJIdList);
-    }
+    const int count = ReadOwnTiles(*info, ids);
     auto& hand = Hand(kMJLocalSeat);
     const int end = ScanCount(GetHandSize());
     int place = 0;

@@ -36,6 +36,9 @@ public:
     virtual void SetHandTiles(int seat, std::span<const int> ids);
     // At a new hand, from the table record of the game information.
     virtual void DealFromRecord();
+    // The own tiles from the game information into ids (unknown faces, as
+    // many as he holds, for an onlooker); how many.
+    int ReadOwnTiles(CGameInfo& info, std::array<int, kMJIdList>& ids);
     // Adds each standing local tile to the counting table; returns how many.
     virtual int CountStandingTiles(MJCountTable& counts);
     // Writes the standing local tiles' ids after `start` entries of out,

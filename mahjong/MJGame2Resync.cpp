@@ -33,14 +33,7 @@ void CMJGame2::ResyncTable() {
 
     // The local hand: its ids, or faces it does not see for an onlooker.
     std::array<int, kMJIdList> ids;
-    ClearIdList(ids);
-    int count = 0;
-    if (Host().IsLookOn()) {
-        count = std::clamp(info->GetInt(MyChair()), 0, kMJIdList);
-        std::fill_n(ids.begin(), count, kMJUnknownTile);
-    } else {
-        count = std::clamp(info->GetTileList(ids), 0, kMJIdList);
-    }
+    const int count = ReadOwnTiles(*info, ids);
     SetHandTiles(kMJLocalSeat, std::span<const int>(ids.data(), static_cast<std::size_t>(count)));
     OnSort();
 }
