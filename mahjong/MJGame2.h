@@ -218,6 +218,10 @@ public:
     // 1 while the button is enabled.
     int IsOperateButtonEnabled(int button) const;
     void CheckOwnGang() override;
+    // The own concealed kong: ids receives the standing tiles, pungs and
+    // concealed kongs at their places, the 杠 option the four found; the
+    // number of its tiles still standing (0 when there is none to declare).
+    int FindStandingConcealedGang(std::array<int, kMJIdList>& ids);
     void OfferWinOnDraw(int options) override;
     // The first turn after the deal: the clock timer starts and the clock
     // points at the player to move, unless the hand has moved already.

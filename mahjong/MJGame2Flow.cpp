@@ -192,8 +192,13 @@ int CMJGame2::IsOperateButtonEnabled(int button) const {
 
 void CMJGame2::CheckOwnGang() {
     if (!IsSeatToDiscard(kLocal)) return;
-    // Standing tiles, pungs and concealed kongs, each at its own place.
     std::array<int, kMJIdList> ids;
+    const int offered = FindStandingConcealedGang(ids) > 0 ? 1 : 0;
+    m_mjClaim[kMJOptionGang].bOffered = offered;
+    EnableOperateButton(kMJOptionGang + 1, offered);
+}
+
+int CMJGame2::FindStandingConcealedGang(std::array<int, kMJIdList>& ids) {
     ClearIdList(ids);
     auto& hand = Hand(kLocal);
     for (int p = 0; p < ScanCount(GetWallStacksPerSide()); ++p) {
@@ -201,20 +206,17 @@ void CMJGame2::CheckOwnGang() {
         if (t.bInUse && t.nMeld != kMJMeldGang && t.nMeld != kMJMeldChi) ids[static_cast<std::size_t>(p)] = t.nId;
     }
     MJCLAIMOPTION& option = m_mjClaim[kMJOptionGang];
-    int offered = 0;
-    if (MJFindConcealedGangNoJoker(ids, JokerFace1(), JokerFace2(), GetRuleFlags(), option.nIds) & MJ_GANG) {
-        option.nIdCount = CountValidIds(option.nIds);
-        // A four already laid as a concealed kong has none of its tiles standing.
-        int standing = option.nIdCount;
-        for (int id : option.nIds) {
-            if (id == -1) continue;
-            const int place = FindHandTile(kLocal, id);
-            if (place >= 0 && !hand[static_cast<std::size_t>(place)].bStanding) --standing;
-        }
-        offered = standing > 0 ? 1 : 0;
+    if (!(MJFindConcealedGangNoJoker(ids, JokerFace1(), JokerFace2(), GetRuleFlags(), option.nIds) & MJ_GANG))
+        return 0;
+    option.nIdCount = CountValidIds(option.nIds);
+    // A four already laid as a concealed kong has none of its tiles standing.
+    int standing = option.nIdCount;
+    for (int id : option.nIds) {
+        if (id == -1) continue;
+        const int place = FindHandTile(kLocal, id);
+        if (place >= 0 && !hand[static_cast<std::size_t>(place)].bStanding) --standing;
     }
-    option.bOffered = offered;
-    EnableOperateButton(kMJOptionGang + 1, offered);
+    return standing;
 }
 
 void CMJGame2::OfferWinOnDraw(int options) {

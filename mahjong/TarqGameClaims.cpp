@@ -33,39 +33,25 @@ void CTarqGame::CheckOwnGang() {
 }
 
 int CTarqGame::CheckOwnGang(int pengTile) {
-    auto& hand = m_mjHand[kMJLocalSeat];
     std::array<int, kMJIdList> ids;
-    ClearIdList(ids);
-    for (int p = 0; p < kMJHandScan; ++p) {
-        const MJTILE& t = hand[static_cast<std::size_t>(p)];
-        if (t.bInUse && t.nMeld != kMJMeldGang && t.nMeld != kMJMeldChi) ids[static_cast<std::size_t>(p)] = t.nId;
-    }
+    const int standing = FindStandingConcealedGang(ids);
     MJCLAIMOPTION& option = m_mjClaim[kMJOptionGang];
     int offered = 0;
-    if (MJFindConcealedGangNoJoker(ids, JokerFace1(), JokerFace2(), GetRuleFlags(), option.nIds) & MJ_GANG) {
-        option.nIdCount = CountValidIds(option.nIds);
-        int standing = option.nIdCount;
-        for (int id : option.nIds) {
-            if (id == -1) continue;
-            const int place = FindHandTile(kMJLocalSeat, id);
-            if (place >= 0 && !hand[static_cast<std::size_t>(place)].bStanding) --standing;
+    if (standing > 0) {
+        // Faces held four times; a joker face counts only when jokers
+        // may make a kong.
+        MJCountTable counts{};
+        for (int id : ids)
+            if (id != -1) ++counts[FaceIndex(id)];
+        const int joker1 = JokerFace1() >= 0 ? FaceIndex(JokerFace1()) : -1;
+        const int joker2 = JokerFace2() >= 0 ? FaceIndex(JokerFace2()) : -1;
+        int fours = 0;
+        for (int index = 1; index < static_cast<int>(counts.size()) && index <= 63; ++index) {
+            if (counts[static_cast<std::size_t>(index)] != 4) continue;
+            if ((GetRuleFlags() & 8) || (index != joker1 && index != joker2)) ++fours;
         }
-        if (standing > 0) {
-            // Faces held four times; a joker face counts only when jokers
-            // may make a kong.
-            MJCountTable counts{};
-            for (int id : ids)
-                if (id != -1) ++counts[FaceIndex(id)];
-            const int joker1 = JokerFace1() >= 0 ? FaceIndex(JokerFace1()) : -1;
-            const int joker2 = JokerFace2() >= 0 ? FaceIndex(JokerFace2()) : -1;
-            int fours = 0;
-            for (int index = 1; index < static_cast<int>(counts.size()) && index <= 63; ++index) {
-                if (counts[static_cast<std::size_t>(index)] != 4) continue;
-                if ((GetRuleFlags() & 8) || (index != joker1 && index != joker2)) ++fours;
-            }
-            const bool onlyThePung = FaceIndex(option.nIds[0]) == FaceIndex(pengTile) && fours == 1;
-            offered = onlyThePung ? 0 : 1;
-        }
+        const bool onlyThePung = FaceIndex(option.nIds[0]) == FaceIndex(pengTile) && fours == 1;
+        offered = onlyThePung ? 0 : 1;
     }
     option.bOffered = offered;
     EnableOperateButton(kButtonGang, offered);
