@@ -22,6 +22,7 @@
 #include "mahjong/MJRequest.h"
 #include "mahjong/MJTableBinding.h"
 #include "mahjong/MJTableLayout.h"
+#include "mahjong/TableAssets.h"
 #include "mahjong/TileRules.h"
 
 class CMJGame2 : public CMJGame {
@@ -383,14 +384,21 @@ public:
     // The indicator is the one record of whether the mode is on. Here it is a
     // flag; the drawn table shows its picture and runs its colour cycle.
     virtual int IsTrusteeIndicatorShown() { return m_bTrusteeShown; }
-    virtual void ShowTrusteeIndicator(int show) { m_bTrusteeShown = show ? 1 : 0; }
+    virtual void ShowTrusteeIndicator(int show);
     // On: a left click or a right-button press anywhere on the table reaches
     // the switch again, and the layer's own 托管 control takes no click.
-    virtual void SetTrusteeMouse(int on) { (void)on; }
+    virtual void SetTrusteeMouse(int on);
     // 1 when the operation button of the claim option (kMJOption*) is
     // offered: enabled and taking clicks.
     virtual int IsOptionOffered(int option) { return IsOperateButtonEnabled(option + 1); }
     int m_bTrusteeShown = 0;
+
+    // ---- The layer's own trustee indicator on the engine (MJGame2TrusteeIndicator.cpp)
+    // The 托管 picture on a canvas centred on the table, hidden, with its
+    // colour cycle queued held; made at game entry.
+    virtual void CreateTrusteeIndicator();
+    std::uint32_t m_nTrusteeCanvas = 0;
+    std::uint32_t m_nTrusteeCycle = 0;
 
     // ---- Trustee mode ------------------------------------------------------------
     // Counts one own turn whose count-down ran out and on which the hand flow
@@ -503,7 +511,10 @@ public:
 protected:
     // Frames and places a tile picture and shows it.
     void DrawTilePicture(CFrameAnimEntity& picture, const MJPictureCell& cell, int x, int y, int layer);
-    std::uint32_t LoadTablePicture(std::string_view file, std::string_view caption, std::uint32_t key);
+    std::uint32_t LoadTablePicture(std::string_view file, std::string_view caption, std::uint32_t key,
+                                   bool preload = false);
+    // The shared pictures the common loader takes.
+    virtual std::span<const mjassets::PictureAsset> CommonPictures();
     void LogLine(std::string_view line) { GetSystemObject().Log(line); }
     // Whether the record shows that hand place.
     bool BindingShows(int record, int seat, int place) const;

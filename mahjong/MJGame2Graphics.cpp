@@ -59,9 +59,10 @@ std::string CMJGame2::GetSoundPath(std::string_view name) {
     return GetExeDir() + std::string(mjassets::kSoundFolder) + std::string(name) + "/";
 }
 
-std::uint32_t CMJGame2::LoadTablePicture(std::string_view file, std::string_view caption, std::uint32_t key) {
+std::uint32_t CMJGame2::LoadTablePicture(std::string_view file, std::string_view caption, std::uint32_t key,
+                                         bool preload) {
     const std::string name(caption);
-    const std::uint32_t id = LoadPicture(file, false, name.c_str(), key, true);
+    const std::uint32_t id = LoadPicture(file, preload, name.c_str(), key, true);
     m_pictureKeys[name] = id;
     return id;
 }
@@ -91,7 +92,7 @@ void CMJGame2::LoadTableGraphics(const std::string& style) {
 
 void CMJGame2::LoadCommonGraphics() {
     GetSkinPath(mjassets::kCommonFolder);
-    for (const mjassets::PictureAsset& a : mjassets::kCommonPictures) LoadTablePicture(a.file, a.caption, a.key);
+    for (const mjassets::PictureAsset& a : CommonPictures()) LoadTablePicture(a.file, a.caption, a.key);
     m_opBarFrames = {};
     m_sysBarFrames = {};
 
@@ -113,6 +114,8 @@ void CMJGame2::LoadCommonGraphics() {
     m_nTrusteeDelay = 2;
     GetDisplay().SetBackground(PictureKey("桌面"), 0, 0, kClothWidth, kClothHeight, 1);
 }
+
+std::span<const mjassets::PictureAsset> CMJGame2::CommonPictures() { return mjassets::kCommonPictures; }
 
 bool CMJGame2::SaveSettings() {
     const std::filesystem::path ini = platform::GbkToPath(Host().GetGameIniPath());
@@ -138,6 +141,7 @@ void CMJGame2::InitGameData() {
     InitMouseMessages();
     CreateSortHand();
     ReadAIWeights();
+    CreateTrusteeIndicator();
     SetFont(16, 400, "宋体");
     m_bTableCreated = 1;
     ClearPlaying();

@@ -9,10 +9,16 @@
 // through the hooks at the end, which the drawn table overrides.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "engine/ButtonFrame.h"
+#include "engine/StateControl.h"
 #include "mahjong/MJGame2.h"
 #include "mahjong/TarqAutoPlayer.h"
 #include "mahjong/TarqTableLayout.h"
@@ -56,6 +62,10 @@ public:
     void OnTimer(std::uint32_t timerId) override;
     void OnPlayerLeaveReturn(MJBody body) override;
     void OnAfterDeal() override;
+    // The layer's new hand, with every dice display hidden.
+    void OnNewHand() override;
+    // The layer's rebuild, then the joker frame, with the operation bar hidden.
+    void ResyncTable() override;
     void OnHandEnd(MJBody record) override;
     void OnStart() override;
     void RequestLookOn() override;
@@ -68,6 +78,8 @@ public:
     int ChooseDiscard() { return m_player.ChooseDiscard(); }
 
     // ---- The product's panels (TarqGamePanels.cpp) --------------------------------
+    // Drawn on the engine's canvases, which exist from game entry on; before
+    // that these draw nothing.
     // Wall places still holding a tile, among the table's tiles.
     int CountWallTiles();
     // The info panel with the base stake and the tiles left in the wall.
@@ -79,16 +91,71 @@ public:
     // dice display is hidden.
     void ShowDicePanel(int show);
 
-    // ---- Hooks of the product's table ---------------------------------------------
     // The panel canvas, cleared and drawn with the items, centred at pos.
-    virtual void DrawPanelCanvas(const std::vector<TARQPANELITEM>& items, MJPOINT pos) { (void)items, (void)pos; }
+    virtual void DrawPanelCanvas(const std::vector<TARQPANELITEM>& items, MJPOINT pos);
     // A side's dice canvas drawn with the items and shown; seat -1 hides all.
-    virtual void DrawDiceCanvas(int seat, const std::vector<TARQPANELITEM>& items) { (void)seat, (void)items; }
-    void PlaceWindMarks() override {}
-    virtual void ShowOperateBar(int show) { (void)show; }
-    virtual void DrawJokerFrame() {}
-    virtual void EnableTrusteeButton(int enable) { (void)enable; }
-    virtual void DisableLookOnButton() {}
+    virtual void DrawDiceCanvas(int seat, const std::vector<TARQPANELITEM>& items);
+    // The joker canvas: the frame and the turned-up joker's face, or empty.
+    virtual void DrawJokerFrame();
+    // After a wall change: the layer's binding, then the panel while a game runs.
+    void BindWallTiles() override;
+    // The layer's throw, then the local seat's "dice.wav".
+    void ThrowDice() override;
+    // The seat's voice folder and the file, unless the program is silent.
+    virtual void PlayVoiceFile(int seat, std::string_view file);
+
+    // ---- The product's pictures and objects (TarqGameGraphics.cpp) -----------------
+    // The layer's shared pictures without its start, look-on and wind-marker
+    // pictures; the style's pictures with the settlement picture.
+    std::span<const mjassets::PictureAsset> CommonPictures() override;
+    void LoadTableGraphics(const std::string& style) override;
+    // At game entry: the joker canvas, the system buttons, the panel, dice
+    // and indicator pictures, the trustee indicator, the look-on and start
+    // buttons, each from the shared "Common" folder.
+    void InitExtraEntities() override;
+    void CreateInfoPanel() override;
+    // Four plates (index = side), each with a dice display turning with it.
+    void CreateNamePlates() override;
+    // The product's indicator is its own picture (InitExtraEntities).
+    void CreateTrusteeIndicator() override {}
+    // A button whose four frames are the states of the named picture and
+    // whose click sends the event; null when the engine refused it.
+    CStateControl* CreateStateButton(std::string_view picture, int eventCode);
+    // The trustee indicator's picture, animated while shown.
+    void ShowTrusteeIndicator(int show) override;
+
+    // ---- Buttons (TarqGameGraphicsButtons.cpp) -------------------------------------
+    // The five claim buttons in the operation bar (slots 过 胡 杠 碰 吃), and a
+    // system bar that is never shown but whose height sets the table's margins.
+    void CreateButtons() override;
+    // Never shown to an onlooker: the operation bar and the five system buttons.
+    void ShowSystemButtons(int show) override;
+    void LayoutSystemButtons() override;
+    // A claim button enabled or dimmed, with its cell of the strip (-1 keeps it).
+    void DrawOperateButton(int button, int on, int frame) override;
+    virtual void ShowOperateBar(int show);
+    void NextSkinStyle() override;
+    void ShowStartControl() override;
+    void HideStartControl() override;
+    void ShowLookOnControl() override;
+    void EnableLookOnButton() override;
+    virtual void DisableLookOnButton();
+    virtual void EnableTrusteeButton(int enable);
+    // The objects of the product's table (null or 0 before game entry).
+    CONTROLREC* OperateButton(int button);
+    BUTTONFRAME* OperateBar();
+    CStateControl* SystemButton(int eventCode);
+    std::uint32_t m_nJokerCanvas = 0;
+    std::uint32_t m_nInfoPanel = 0;
+    std::uint32_t m_nTrusteePicture = 0;
+    std::array<std::uint32_t, 4> m_nDiceCanvases{};  // index = side
+    std::array<std::uint32_t, 5> m_nOperateButtons{};  // controls of 碰 杠 吃 胡 过
+    std::uint32_t m_nOperateBar = 0;   // controls of the bars
+    std::uint32_t m_nSystemBar = 0;
+    // State buttons by event: the five system buttons, look-on and start.
+    std::array<std::pair<int, std::uint32_t>, 7> m_stateButtons{};
+
+    // ---- Hooks of the product's table ---------------------------------------------
     // Fills and shows the settlement of the hand just ended.
     virtual void ShowSettlement(MJBody record) { (void)record; }
     // The pause before a concealed kong's replacement tile is taken.

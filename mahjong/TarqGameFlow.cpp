@@ -150,3 +150,14 @@ void CTarqGame::RequestLookOn() {
 }
 
 void CTarqGame::ReadAIWeights() { m_player.ReadAIWeights(Host().GetGameIniPath()); }
+
+void CTarqGame::OnNewHand() {
+    CMJGame2::OnNewHand();
+    ShowDicePanel(0);
+}
+
+void CTarqGame::ResyncTable() {
+    CMJGame2::ResyncTable();
+    DrawJokerFrame();
+    ShowOperateBar(0);
+}

@@ -218,7 +218,8 @@ def arrowhead():
 
 def autoplay_icon():
     im, d = canvas(40, 40)
-    d.ellipse((SS, SS, 39 * SS, 39 * SS), fill=(40, 120, 200, 255), outline=WHITE, width=2 * SS)
+    # Pure red: the indicator's colour cycle starts from that colour.
+    d.ellipse((SS, SS, 39 * SS, 39 * SS), fill=(255, 0, 0, 255), outline=WHITE, width=2 * SS)
     fit_text(d, (8 * SS, 8 * SS, 32 * SS, 32 * SS), '托', WHITE, kai=True, stroke=SS)
     return keyed(downsample(im, (40, 40)))
 
