@@ -282,7 +282,9 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
     switch (e.pKind->nKind) {
         case BIT_SINGLE: {
             auto* block = e.pKind->pBlock.As<const FRAMEPICDATA>();
-            if (!block) return;
+            // An entity made from a picture that was never loaded (key 0)
+            // has no picture and draws nothing.
+            if (!block || block->nPictureKey == 0) return;
             RESPICTURE* pic = m_pResources->GetPicture(block->nPictureKey);
             if (!pic) m_pResources->Fatal("图片资源" + std::to_string(block->nPictureKey));
             // The block's back colour, which the entity's back-colour call changes.

@@ -34,16 +34,20 @@ def colour_pps(frames, coding, alpha=True, key=None, delays=None, zlib_plane1=Fa
 
 
 def indexed_pps(im, coding, alpha=False):
-    """An RGBA picture as palette indices with its own palette; index 0 is
-    the transparent colour (with an alpha plane when asked)."""
+    """An RGBA picture as palette indices with its own palette; the key index
+    is the one of the transparent colour, wherever the quantizer put it (with
+    an alpha plane when asked)."""
     rgba = im.convert('RGBA')
     rgb = Image.new('RGB', rgba.size, MAGENTA)
     rgb.paste(rgba.convert('RGB'), (0, 0), rgba.getchannel('A').point(lambda a: 255 if a >= 128 else 0))
     p = rgb.quantize(colors=64, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
     palette = p.getpalette()[:64 * 3]
     a = rgba.getchannel('A').point(lambda v: 255 if v >= 128 else 0).tobytes() if alpha else None
+    triples = [tuple(palette[i:i + 3]) for i in range(0, len(palette), 3)]
+    # Without a transparent pixel no index is the key: 255 is past the palette.
+    key = triples.index(MAGENTA) if MAGENTA in triples else 255
     return ppsenc.encode_pps([(p.tobytes(), a)], im.width, im.height, coding=coding, indexed=True,
-                             palette=palette)
+                             palette=palette, key=key)
 
 
 def frames_of(strip, count):
@@ -51,10 +55,13 @@ def frames_of(strip, count):
     return [strip.crop((w * k, 0, w * (k + 1), strip.height)) for k in range(count)]
 
 
-def label(text, w, h, colour):
+def label(text, w, h, colour, text_width=None):
+    """A rounded label; its text within the first text_width pixels (the
+    panel draws its digits over the rest)."""
     im, d = canvas(w, h)
     rounded(d, (0, 0, w * SS - 1, h * SS - 1), h * SS // 3, colour, outline=GOLD, width=SS)
-    fit_text(d, (4 * SS, 2 * SS, w * SS - 4 * SS, h * SS - 2 * SS), text, WHITE, stroke=SS // 2)
+    right = (text_width or w) - 4
+    fit_text(d, (4 * SS, 2 * SS, right * SS, h * SS - 2 * SS), text, WHITE, stroke=SS // 2)
     return downsample(im, (w, h))
 
 
@@ -116,8 +123,8 @@ def write_common(folder):
     write_bytes(f'{folder}/askkanpai.pps',
                 colour_pps(frames_of(state_strip('看牌', 96, 36, (40, 110, 180, 255)), 4), 6, zlib_plane1=True))
     write_bytes(f'{folder}/joker.pps', colour_pps([joker_frame()], coding=5))
-    write_bytes(f'{folder}/台.pps', colour_pps([label('底  台', 114, 27, (30, 80, 50, 255))], 3, alpha=False, key=KEY))
-    write_bytes(f'{folder}/剩余.pps', colour_pps([label('剩  余', 114, 27, (30, 80, 50, 255))], 3, alpha=False, key=KEY))
+    write_bytes(f'{folder}/台.pps', colour_pps([label('底台', 114, 27, (30, 80, 50, 255), 44)], 3, alpha=False, key=KEY))
+    write_bytes(f'{folder}/剩余.pps', colour_pps([label('剩余', 114, 27, (30, 80, 50, 255), 56)], 3, alpha=False, key=KEY))
     write_bytes(f'{folder}/分.pps', indexed_pps(label('分', 26, 27, (140, 40, 30, 255)), 3, alpha=True))
     write_bytes(f'{folder}/两.pps', indexed_pps(label('两', 26, 27, (140, 100, 20, 255)), 6, alpha=True))
     write_bytes(f'{folder}/数字.pps', indexed_pps(digits(), 3, alpha=True))
