@@ -243,6 +243,8 @@ def main(argv=None):
     framework.add_options(p)
     add_options(p)
     opts = p.parse_args(argv)
+    if opts.practice:
+        opts.lifetime = max(opts.lifetime, 3600.0)
 
     def setup(srv):
         framework.register(srv, opts)
