@@ -60,6 +60,26 @@ class Game:
             people = {ident[3]: ident[0] for conn, ident in self.identities.items() if not conn.closed}
         return {c: people.get(c, self.table.seats.get(c, ROBOT_USER + c)) for c in range(self.players)}
 
+    # Where the results board of every chair lies in the game data: points of
+    # the last hand, points in total, silver of the last hand, silver in total.
+    BOARD = (5012, 5028, 5044, 5060)
+
+    def game_data(self, data):
+        """The game data of this table in place of the framework's pattern: no
+        hand in its table record, no leave requests, and the results board
+        of the hands played so far."""
+        out = bytearray(len(data))
+        with self.lock:
+            hand = self.hand
+            after = hand.standings_after() if hand else {}
+            last = {c: hand.hand_values(c) for c in range(self.players)} if hand else {}
+        for c in range(self.players):
+            values = (last.get(c, (0, 0))[0], after.get(c, (0, 0))[0], last.get(c, (0, 0))[1], after.get(c, (0, 0))[1])
+            for at, v in zip(self.BOARD, values):
+                if at + 4 * c + 4 <= len(out):
+                    struct.pack_into("<i", out, at + 4 * c, v)
+        return bytes(out)
+
     def chair_of(self, conn):
         with self.table_lock:
             ident = self.identities.get(conn)
