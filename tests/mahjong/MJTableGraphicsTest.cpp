@@ -29,27 +29,16 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kProgramDir = fs::path(VARNEL_BINARY_DIR) / "bin";
-const fs::path kArtefacts = fs::path(VARNEL_BINARY_DIR) / "artefacts" / "table";
 
 // The table's own layout places every hand; this game only notes the
 // events that reach it.
-class TableGame : public CMJGame2 {
-public:
-    using CMJGame2::CMJGame2;
-    std::vector<std::uint32_t> events;
-
-    int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) override {
-        events.push_back(code);
-        return CMJGame2::OnGameEvent(code, data, target);
-    }
-};
+using TableGame = RecordingGame<CMJGame2>;
 
 class TableGraphics : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(kProgramDir / "skins" / "Classic")) << "the assets were not generated";
-        setenv("VARNEL_PROGRAM_DIR", kProgramDir.c_str(), 1);
+        ASSERT_TRUE(fs::is_directory(kTableProgramDir / "skins" / "Classic")) << "the assets were not generated";
+        setenv("VARNEL_PROGRAM_DIR", kTableProgramDir.c_str(), 1);
         host.resources.SetExitFunction([](int) { std::abort(); });
         host.seatHost.seats[2] = {1001, 0, "dongfeng"};  // own chair 2: side 3
         host.seatHost.seats[3] = {1004, 1, "nanfeng"};   // side 0
@@ -64,12 +53,7 @@ protected:
     // The host's start-up steps: attach, screen, enter the game.
     void Enter(int width = 1024, int height = 768, bool loadPictures = true) {
         game = std::make_unique<TableGame>(host, host.engine, host.resources);
-        game->InitDefaults();
-        game->Init();
-        game->InitScreen(nullptr, width, height);
-        game->OnScreenInit();
-        if (loadPictures) game->OnScreenReady();
-        game->OnGameEnter();
+        EnterTable(*game, width, height, loadPictures);
     }
     const CDisplaySurface& Render() {
         host.engine.now += 1000;
@@ -218,7 +202,7 @@ TEST_F(TableGraphics, HandsAreDrawnFromTheirPicturesAndRedrawnOnlyWhereTheyChang
     for (int seat = 0; seat < 4; ++seat) game->UpdateHand(seat);
     EXPECT_EQ(game->GetTileDrawCount(), 52u);
     const CDisplaySurface& frame = Render();
-    WritePng(frame, kArtefacts / "hands.png");
+    WritePng(frame, kTableArtefacts / "hands.png");
     // Each own tile shows its column of the 1024 sheet, the locked one darkened.
     for (int i = 1; i <= 13; ++i) {
         SCOPED_TRACE(i);
@@ -255,7 +239,7 @@ TEST_F(TableGraphics, HandsAreDrawnFromTheirPicturesAndRedrawnOnlyWhereTheyChang
     const CDisplaySurface& after = Render();
     EXPECT_EQ(Shown(after, 3, 6), Source(3, 6, "正面大图", CMJGame::GetTileImageIndex(130) * 54));
     EXPECT_EQ(Shown(after, 1, 3), Source(1, 3, "正面中图1", CMJGame::GetTileImageIndex(40) * 26));
-    WritePng(after, kArtefacts / "hands-changed.png");
+    WritePng(after, kTableArtefacts / "hands-changed.png");
 
     // A released place hides its picture; clearing the table hides them all.
     game->m_mjHand[0][5].bInUse = 0;
@@ -386,7 +370,7 @@ TEST_F(TableGraphics, NamePlatesAreWrittenInTheReadyColour) {
         }
     EXPECT_GT(yellow, 20);
     EXPECT_EQ(outside, 0);
-    WritePng(Render(), kArtefacts / "plate.png");
+    WritePng(Render(), kTableArtefacts / "plate.png");
 }
 
 TEST_F(TableGraphics, WindMarkersFollowTheDealer) {
@@ -413,7 +397,7 @@ TEST_F(TableGraphics, WaitBannerAndWinEffectGoWithThePendingTexts) {
     game->ShowWaitTableBanner();
     game->ShowWinEffect(3);
     EXPECT_EQ(game->GetSystemObject().Entities().size(), entities + 1 + 1 + 50);
-    WritePng(Render(), kArtefacts / "win.png");
+    WritePng(Render(), kTableArtefacts / "win.png");
     game->ClearTable();
     for (int i = 0; i < 3; ++i) Render();
     EXPECT_EQ(game->GetSystemObject().Entities().size(), entities);

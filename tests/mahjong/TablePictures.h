@@ -1,6 +1,7 @@
-// What the table tests read and keep of a rendered frame: a pixel of the
-// shown buffer or of a loaded picture, and the frame written as a PNG for a
-// person to look at.
+// What the drawn-table tests share: the generated program folder, a game
+// that notes the events reaching it, the host's start-up steps, a pixel of
+// the shown buffer or of a loaded picture, and a frame written as a PNG for
+// a person to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +10,37 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "engine/DisplaySurface.h"
+#include "engine/EngineData.h"
 #include "engine/ResPicture.h"
+
+inline const std::filesystem::path kTableProgramDir = std::filesystem::path(VARNEL_BINARY_DIR) / "bin";
+inline const std::filesystem::path kTableArtefacts = std::filesystem::path(VARNEL_BINARY_DIR) / "artefacts" / "table";
+
+// A game that notes every event the engine hands it.
+template <class G>
+class RecordingGame : public G {
+public:
+    using G::G;
+    std::vector<std::uint32_t> events;
+    int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) override {
+        events.push_back(code);
+        return G::OnGameEvent(code, data, target);
+    }
+};
+
+// The host's start-up steps: attach, screen, enter the game.
+template <class G>
+void EnterTable(G& game, int width, int height, bool loadPictures = true) {
+    game.InitDefaults();
+    game.Init();
+    game.InitScreen(nullptr, width, height);
+    game.OnScreenInit();
+    if (loadPictures) game.OnScreenReady();
+    game.OnGameEnter();
+}
 
 struct Bgra {
     std::uint8_t b, g, r, a;

@@ -22,28 +22,18 @@
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kProgramDir = fs::path(VARNEL_BINARY_DIR) / "bin";
-const fs::path kArtefacts = fs::path(VARNEL_BINARY_DIR) / "artefacts" / "table";
 
 constexpr int kMusic = 210030, kSkin = 210031, kSort = 210032, kTrustee = 210033, kScreenshot = 210037,
               kLookOn = 210024, kStart = 210023;
 
 template <class G>
-class Recording : public G {
-public:
-    using G::G;
-    std::vector<std::uint32_t> events;
-    int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) override {
-        events.push_back(code);
-        return G::OnGameEvent(code, data, target);
-    }
-};
+using Recording = RecordingGame<G>;
 
 class ProductGraphics : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(kProgramDir / "skins" / "Common")) << "the assets were not generated";
-        setenv("VARNEL_PROGRAM_DIR", kProgramDir.c_str(), 1);
+        ASSERT_TRUE(fs::is_directory(kTableProgramDir / "skins" / "Common")) << "the assets were not generated";
+        setenv("VARNEL_PROGRAM_DIR", kTableProgramDir.c_str(), 1);
         host.resources.SetExitFunction([](int) { std::abort(); });
         host.seatHost.seats[2] = {1001, 0, "dongfeng"};  // own chair 2: side 3
         host.seatHost.seats[3] = {1004, 1, "nanfeng"};   // side 0
@@ -60,12 +50,7 @@ protected:
         auto made = std::make_unique<G>(host, host.engine, host.resources);
         G& g = *made;
         game = std::move(made);
-        g.InitDefaults();
-        g.Init();
-        g.InitScreen(nullptr, width, height);
-        g.OnScreenInit();
-        g.OnScreenReady();
-        g.OnGameEnter();
+        EnterTable(g, width, height);
         return g;
     }
     Recording<CTarqGame>& Product() { return static_cast<Recording<CTarqGame>&>(*game); }
@@ -469,8 +454,8 @@ TEST_F(ProductGraphics, TheWholeProductTableForAPersonToLookAt) {
     g.ShowStartControl();
     g.ShowTrusteeIndicator(1);
     const CDisplaySurface& frame = Render();
-    WritePng(frame, kArtefacts / "product.png");
-    EXPECT_TRUE(fs::exists(kArtefacts / "product.png"));
+    WritePng(frame, kTableArtefacts / "product.png");
+    EXPECT_TRUE(fs::exists(kTableArtefacts / "product.png"));
 }
 
 }  // namespace
