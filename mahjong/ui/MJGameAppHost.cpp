@@ -1,8 +1,11 @@
 #include "mahjong/ui/MJGameAppHost.h"
 
+#include <QApplication>
+
 #include "client/GameConnection.h"
 #include "client/MachineId.h"
 #include "mahjong/ui/MJGameApp.h"
+#include "mahjong/ui/ScreenGrab.h"
 #include "net/ZokLog.h"
 #include "platform/AudioPlaySound.h"
 
@@ -51,3 +54,9 @@ int CMJGameAppHost::HasGameData() { return m_app.GetPlayFlag() != 0 ? 1 : 0; }
 int CMJGameAppHost::IsRandomSeatTable() { return m_app.TestGameFlag1() ? 1 : 0; }
 int CMJGameAppHost::IsRelaunched() { return m_app.GetRelaunchFlag() != 0 ? 1 : 0; }
 int CMJGameAppHost::IsGameRunning() { return m_app.IsGameRunning(); }
+
+void CMJGameAppHost::SaveScreenshot() {
+    // The active window stands in for the screen where the screen cannot be read.
+    ::SaveScreenshot(m_app.GetTempDir(), m_app.GetGameCode(), m_app.GetUserID(), m_app.Clock(),
+                     QApplication::activeWindow(), [this](const std::string& line) { AddChatLine(line); });
+}
