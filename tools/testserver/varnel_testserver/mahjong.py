@@ -124,6 +124,7 @@ def register(srv, opts, out=None):
     game = None
     if opts.play is not None:
         game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds)
+        srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
         if hasattr(srv, "resync"):
             srv.resync.live = game.table_for
         ready = srv.handlers.get(mjplay.READY)
@@ -252,6 +253,8 @@ def main(argv=None):
     framework.add_options(p)
     add_options(p)
     opts = p.parse_args(argv)
+    if opts.practice:
+        opts.lifetime = max(opts.lifetime, 3600.0)
 
     def setup(srv):
         framework.register(srv, opts)
