@@ -35,6 +35,24 @@ std::unique_ptr<std::uint8_t[]> Scale(const std::uint8_t* src, int srcPitch, REC
     return out;
 }
 
+// A one-byte indexed picture as the keyed 32-bit picture its looked-up
+// colours make, for the members that give both the same pixels; the smooth
+// and inverting ones read the indices. False when there is nothing to draw
+// from in its place.
+bool AsExpanded(const PICTUREVIEW& pic, const ENTITYGEOM& geom, PICTUREVIEW& out) {
+    if (!pic.pExpanded || (geom.flags & (GEOM_SMOOTH | GEOM_INVERT))) return false;
+    const std::uint8_t* pixels = pic.pExpanded->For(pic);
+    if (!pixels) return false;
+    out = PICTUREVIEW{};
+    out.nWidth = pic.nWidth;
+    out.nHeight = pic.nHeight;
+    out.pPixels = pixels;
+    out.nPixelBytes = std::uint32_t(std::size_t(pic.nWidth) * StackedHeight(pic) * 4);
+    out.nFrames = pic.nFrames;
+    out.nFlags = PIC_KEY;
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<std::uint8_t[]> ScalePicture(const std::uint8_t* src, int srcPitch, RECT area, int dstW, int dstH) {
@@ -61,27 +79,6 @@ RECT GetClipRect(const PIXELBUF& target, const ENTITYGEOM& g) {
     return IntersectRects(c, RECT{0, 0, target.nWidth, target.nHeight});
 }
 
-namespace {
-
-// A one-byte indexed picture as the keyed 32-bit picture its looked-up
-// colours make, for the members that give both the same pixels; the smooth
-// and inverting ones read the indices. False when there is nothing to draw
-// from in its place.
-bool AsExpanded(const PICTUREVIEW& pic, const ENTITYGEOM& geom, PICTUREVIEW& out) {
-    if (!pic.pExpanded || (geom.flags & (GEOM_SMOOTH | GEOM_INVERT))) return false;
-    const std::uint8_t* pixels = pic.pExpanded->For(pic);
-    if (!pixels) return false;
-    out = PICTUREVIEW{};
-    out.nWidth = pic.nWidth;
-    out.nHeight = pic.nHeight;
-    out.pPixels = pixels;
-    out.nPixelBytes = std::uint32_t(std::size_t(pic.nWidth) * StackedHeight(pic) * 4);
-    out.nFrames = pic.nFrames;
-    out.nFlags = PIC_KEY;
-    return true;
-}
-
-}  // namespace
 
 void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& view, int srcX, int srcY, int srcW,
                  int srcH, double alpha, std::uint32_t back) {

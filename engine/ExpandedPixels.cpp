@@ -21,7 +21,8 @@ bool CExpandedPixels::Matches(const PICTUREVIEW& pic, int limit) const {
 const std::uint8_t* CExpandedPixels::For(const PICTUREVIEW& pic) {
     if (!IsIndexed(pic) || (pic.nFlags & PIC_ALPHA) || !pic.pPixels || !pic.pPalette) return nullptr;
     const std::size_t count = std::size_t(pic.nWidth) * StackedHeight(pic);
-    if (count == 0 || count > pic.nPixelBytes) return nullptr;
+    // A view of the expanded pixels counts its bytes in 32 bits.
+    if (count == 0 || count > pic.nPixelBytes || count > 0xFFFFFFFFu / 4) return nullptr;
     const int limit = PaletteLimit(pic);
     if (Matches(pic, limit)) return reinterpret_cast<const std::uint8_t*>(m_pixels.get());
 

@@ -4,11 +4,12 @@
 // copies these as a keyed 32-bit picture instead of reading the palette for
 // every pixel of every frame.
 //
-// The picture that owns the pixels owns this too and frees it with them. It
-// is built on the first draw and built again whenever the pixels, the
-// palette's colours, the key or the palette's length differ from what it
-// was built from, so a palette reloaded in place or a key set after loading
-// is never drawn stale. Drawing is single-threaded; so is this.
+// The picture that owns the pixels owns this too (4 bytes a pixel) and frees
+// it with them. It is built on the first draw and built again whenever the
+// pixel buffer, the palette's colours, the key or the palette's length
+// differ from what it was built from, so a palette reloaded in place or a
+// key set after loading is never drawn stale. (Nothing rewrites a picture's
+// indices in place.) Drawing is single-threaded; so is this.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,7 @@ class CExpandedPixels {
 public:
     // The expanded pixels of every frame of `pic` as it is now, or null when
     // it is not a one-byte indexed picture with a palette, its pixels fall
-    // short of its size, or memory runs out.
+    // short of its size or are too many, or memory runs out.
     const std::uint8_t* For(const PICTUREVIEW& pic);
 
 private:
@@ -35,8 +36,8 @@ private:
     std::uint8_t m_palette[kPaletteBytes] = {};
 };
 
-// The indices a picture's palette colours: all 256 of a global palette,
-// else its own count.
+// How many indices a picture's palette gives a colour: all 256 of a global
+// palette, else its own count.
 inline int PaletteLimit(const PICTUREVIEW& pic) {
     return (pic.nFlags & PIC_GLOBALPAL) ? 256 : (pic.nPaletteCount < 256 ? int(pic.nPaletteCount) : 256);
 }

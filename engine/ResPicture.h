@@ -63,7 +63,7 @@ struct PICTUREVIEW {
 // A decoded picture that owns its pixels, delays and own palette: it moves
 // but cannot be copied, and frees what it owns when it goes.
 // A one-byte indexed picture also keeps its colours looked up for drawing
-// (CExpandedPixels), made on the first View() that draws.
+// (CExpandedPixels), which its first draw builds.
 struct RESPICTURE : PICTUREFIELDS {
     RESPICTURE();
     RESPICTURE(const RESPICTURE&) = delete;

@@ -317,7 +317,7 @@ TEST(ProxySocketScripted, SilentProxyFailsAtItsFixedDeadline) {
               0);
     EXPECT_EQ(time.pumped, 20);  // the thread's other work went on meanwhile
     EXPECT_EQ(proxy.GetSocket(), -1);
-    // A pump that asks to quit ends the wait at once, on the clock's first tick.
+    // A pump that asks to quit ends the wait at its first call.
     int asked = 0;
     EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", port.port(), nullptr, nullptr, 5,
                                        [&] { return ++asked > 1; }),
