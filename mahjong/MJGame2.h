@@ -129,14 +129,10 @@ public:
     virtual void LayoutCurrent(int seat) { (void)seat; }
     virtual void LayoutDiscards(int seat) { (void)seat; }
     virtual void LayoutFlowers(int seat) { (void)seat; }
-<<<<<<< HEAD
-    // The 排序 button: the sweep over the local hand, then the sort (see
-    // MJGame2Sort.cpp); without a drawn table the hand is sorted at once.
+    // The 排序 button, and the sort after a deal or a rebuild: the sweep over
+    // the local standing row, then the sort (MJGame2Sort.cpp); laid melds
+    // keep their places. Without a drawn table the row is sorted at once.
     virtual void OnSort();
-=======
-    // Sorts the local standing row; laid melds keep their places.
-    virtual void OnSort() { SortHand(kMJLocalSeat, 1, GetLastStandingPlace(kMJLocalSeat)); }
->>>>>>> main
     virtual void HideStartControl() {}
     virtual void HideInfoAndClock() {}
     virtual void ThrowDice() {}
