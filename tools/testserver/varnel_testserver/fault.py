@@ -14,6 +14,8 @@ Standard input (through the server's command loop) takes:
 
 import threading
 
+from . import say
+
 RESYNC = 201140
 
 
@@ -58,7 +60,7 @@ def parse_table_piece(text):
 
 def register(srv, opts, game_data, out=None):
     """Replaces the framework's resync answer; `game_data()` gives the table."""
-    out = out or (lambda line: print(line, flush=True))
+    out = out or say
     table = [parse_table_piece(t) for t in getattr(opts, "resync_at", None) or []]
     resync = Resync(getattr(opts, "resync", "answer"), game_data, out, table)
 
