@@ -372,7 +372,7 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
                 EXPECT_EQ(line->rfind("PLAY refused", 0), std::string::npos) << *line;
                 int chair = -1, n = -1;
                 char json[4096] = {};
-                if (std::sscanf(line->c_str(), "VIEW %d %d %4095s", &chair, &n, json) == 3 && chair >= 0 && chair < 4)
+                if (std::sscanf(line->c_str(), "SEEN %d %d %4095s", &chair, &n, json) == 3 && chair >= 0 && chair < 4)
                     serverViews[static_cast<std::size_t>(chair)][n] = json;
             }
         };

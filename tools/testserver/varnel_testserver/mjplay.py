@@ -7,7 +7,7 @@ for. The server prints, besides its other lines:
   PLAY start <hand number> dealer=<chair>
   PLAY refused <code> <why>
   PLAY end winner=<chair or -1> drawn=<0/1>
-  VIEW <chair> <n> <json>   with --views, after every batch of notifications:
+  SEEN <chair> <n> <json>   with --views, after every batch of notifications:
                             the table as that player may see it once he has
                             had n notifications of the game (mjhand.view)
 
@@ -28,7 +28,7 @@ import struct
 import threading
 import time
 
-from . import mjbodies, mjrules
+from . import mjbodies, mjresync, mjrules
 from .mjhand import Hand, HandError, Note
 
 READY = 201160
@@ -117,7 +117,7 @@ class Game:
                 timer.start()
         if self.views and self.hand is not None:
             for chair in sorted(conns):
-                self.out("VIEW %d %d %s" % (chair, self.delivered.get(chair, 0),
+                self.out("SEEN %d %d %s" % (chair, self.delivered.get(chair, 0),
                                             json.dumps(self.hand.view(chair), separators=(",", ":"))))
 
     def claim_timeout(self, hand, window):
@@ -189,6 +189,17 @@ class Game:
                 break
             notes += hand.answer(absent[0], ("pass",))
         return notes
+
+    def table_for(self, conn):
+        """The resync answer's pieces for the asking player while a hand
+        runs (None otherwise); the table is printed as VIEW lines."""
+        with self.lock:
+            hand = self.hand
+            if hand is None or hand.phase == "end":
+                return None
+            for line in mjresync.view_lines(hand):
+                self.out(line)
+            return mjresync.table_pieces(hand, self.chair_of(conn))
 
     def leave(self, chair):
         """A player leaves during the hand: the others hear of it."""
