@@ -64,11 +64,15 @@ public:
     void OnAfterDeal() override;
     // The layer's new hand, with every dice display hidden.
     void OnNewHand() override;
-    // The layer's rebuild, then the joker frame, with the operation bar hidden.
-    void ResyncTable() override;
     void OnHandEnd(MJBody record) override;
     void OnStart() override;
     void RequestLookOn() override;
+
+    // ---- Rebuild after the table was sent again (TarqGameResync.cpp) ------------
+    // The layer's rebuild with the base stake, the joker frame and the
+    // operation bar hidden; a player tells the server he is back (229500)
+    // and gets the options of his turn.
+    void ResyncTable() override;
 
     // ---- Trustee mode -----------------------------------------------------------
     // Reads the automatic player's weights from the game's ini file.

@@ -155,9 +155,3 @@ void CTarqGame::OnNewHand() {
     CMJGame2::OnNewHand();
     ShowDicePanel(0);
 }
-
-void CTarqGame::ResyncTable() {
-    CMJGame2::ResyncTable();
-    DrawJokerFrame();
-    ShowOperateBar(0);
-}

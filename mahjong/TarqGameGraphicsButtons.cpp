@@ -123,12 +123,6 @@ void CTarqGame::ShowOperateBar(int show) {
 
 void CTarqGame::NextSkinStyle() {
     CMJGame2::NextSkinStyle();
-    // The claim buttons take the new style's strip, each keeping its cell.
-    for (int button = 1; button <= kOperateSlots; ++button) {
-        CONTROLREC* rec = OperateButton(button);
-        const auto* picture = rec ? dynamic_cast<CFrameAnimEntity*>(rec->pEntity) : nullptr;
-        if (picture && picture->Block()) DrawOperateButton(button, IsOperateButtonEnabled(button), picture->Block()->x);
-    }
     // The bar stays up only while a claim it holds is offered.
     int offered = 0;
     for (int button : {1, 2, 3, 4}) offered |= IsOperateButtonEnabled(button);

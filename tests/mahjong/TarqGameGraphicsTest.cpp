@@ -389,8 +389,13 @@ TEST_F(ProductGraphics, ClaimButtonsShowOnTheBarWhileAClaimIsOffered) {
     g.EnableOperateButton(2, 0);
     EXPECT_EQ(cell(gang), 40);
     EXPECT_EQ(cell(peng), 0);
+    g.NextSkinStyle();
+    EXPECT_TRUE(bar->IsShown()) << "a skin switch keeps the bar of an offered claim";
     g.EndClaimWindow();
     EXPECT_FALSE(bar->IsShown());
+    g.ShowOperateBar(1);
+    g.NextSkinStyle();
+    EXPECT_FALSE(bar->IsShown()) << "and takes away one that offers nothing";
 }
 
 // The layer's own indicator: its 托管 picture on a canvas, the pure red of
