@@ -40,12 +40,13 @@ struct Keys {
     std::string server = RandomHex(16), lobby = RandomHex(16), whitelist = RandomHex(16);
 };
 
-// The test game server's framework side, on a free loopback port.
+// The test game server on a free loopback port: its framework side, or
+// another of its modules ("mahjong").
 struct Server {
     ChildProcess peer;
     int port = 0;
-    bool Start(const Keys& k, std::vector<std::string> extra) {
-        std::vector<std::string> argv = {kPython, "-m", "varnel_testserver.framework", "--key", k.server,
+    bool Start(const Keys& k, std::vector<std::string> extra, const std::string& module = "framework") {
+        std::vector<std::string> argv = {kPython, "-m", "varnel_testserver." + module, "--key", k.server,
                                          "--lifetime", "40"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         if (!peer.Start(argv, {{"PYTHONPATH", kTools + "/testserver"}})) return false;
@@ -94,6 +95,14 @@ struct Lobby {
 
 // What the client wrote to standard error, as GBK like the test's literals.
 inline std::string ErrText(const Lobby& lobby) { return platform::Utf8ToGbk(ReadFileText(lobby.errFile)); }
+
+// The own player (1001) in chair 2; the robots of the test server in the
+// other chairs, under the user ids the server gives them.
+inline const std::string kRobotTable =
+    ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
+    "{\"user\": 3000, \"name\": \"east\", \"table\": 5, \"chair\": 0}, "
+    "{\"user\": 3001, \"name\": \"south\", \"table\": 5, \"chair\": 1}, "
+    "{\"user\": 3003, \"name\": \"north\", \"table\": 5, \"chair\": 3}]";
 
 inline int ExitCode(const std::string& line) {
     auto at = line.find("\"code\": ");
