@@ -33,9 +33,9 @@ protected:
     // window the client leaves unanswered passes after `claimSeconds`.
     void Enter(const std::string& clock, const std::string& claimSeconds) {
         ASSERT_TRUE(server.Start(keys,
-                                 {"--version", "14.0", "--lifetime", "400", "--play", "11", "--auto-start", "1.5",
-                                  "--clock", clock, "--claim-seconds", claimSeconds, "--pace", "5,0.3"},
-                                 "mahjong"));
+                                 {"--version", "14.0", "--play", "11", "--auto-start", "1.5", "--clock", clock,
+                                  "--claim-seconds", claimSeconds, "--pace", "5,0.3"},
+                                 "varnel_testserver.mahjong", 400));
         ASSERT_TRUE(lobby.Start(keys, server.port, kRobotTable + ", \"lifetime\": 400", display));
         ASSERT_TRUE(WaitFor("REQUEST 200110", 30s)) << ErrText(lobby);
         screen = DisplaySize();

@@ -118,6 +118,55 @@ class Hands(unittest.TestCase):
         notes = hand.discard(dealer)
         self.assertEqual(notes[0].code, 221170)
 
+    def test_the_hand_end_reports_every_seat_before_and_after(self):
+        seats = {0: 1001, 1: 3001, 2: 3002, 3: 3003}
+        before = {0: (5, 50), 1: (-3, -30), 2: (0, 0), 3: (-2, -20)}
+        hand, notes = won_hand(seats, before)
+        record, scores = notes[-2].body, notes[-1].body
+        self.assertEqual(ints(record, 8, 1), [4])
+        self.assertEqual(ints(record, 160, 4), [before[c][0] for c in range(4)])
+        self.assertEqual(ints(record, 192, 4), [before[c][1] for c in range(4)])
+        won = [10 if c == hand.winner else -3 for c in range(4)]
+        self.assertEqual(ints(record, 288, 4), won)
+        self.assertEqual(ints(record, 320, 4), [10 * p for p in won])
+        # The score list: every seat with its user id and its totals after the hand.
+        self.assertEqual(len(scores), 4 + 4 * 52)
+        self.assertEqual(ints(scores, 0, 1), [4])
+        for c in range(4):
+            self.assertEqual(ints(scores, 4 + 52 * c + 16, 1), [seats[c]])
+            self.assertEqual(ints(scores, 4 + 52 * c + 24, 2), [before[c][0] + won[c], before[c][1] + 10 * won[c]])
+        self.assertEqual(hand.standings_after()[hand.winner], (before[hand.winner][0] + 10, before[hand.winner][1] + 100))
+
+    def test_the_entry_data_has_no_hand_and_the_board_so_far(self):
+        game = mjplay.Game(1, 4, mahjong.Table(4, {}), [].append)
+        pattern = bytes(i % 251 for i in range(5096))
+        self.assertEqual(game.game_data(pattern), bytes(5096))
+        game.hand, _ = won_hand({}, {c: (1, 10) for c in range(4)})
+        data = game.game_data(pattern)
+        won = [10 if c == game.hand.winner else -3 for c in range(4)]
+        self.assertEqual(data[:5012], bytes(5012))
+        self.assertEqual(ints(data, 5012, 16), won + [1 + p for p in won] + [10 * p for p in won] +
+                         [10 + 10 * p for p in won])
+        self.assertEqual(data[5076:], bytes(20))
+
+
+def ints(body, at, n):
+    return list(mjplay.struct.unpack_from("<%di" % n, body, at))
+
+
+def won_hand(seats, standings):
+    """The first seeded hand the robots play to a win, with its notes."""
+    for seed in range(40):
+        hand = mjhand.Hand(seed, robots=range(4), seats=seats, standings=standings)
+        notes = hand.start()
+        for _ in range(400):
+            if hand.phase == "end":
+                break
+            notes += hand.run_robots(limit=1)
+        if hand.winner >= 0:
+            return hand, notes
+    raise AssertionError("no seed of 40 ends in a win")
+
 
 # Chair 2 waits on the five of the first suit: 4 and 6 of it, three runs
 # and a pair of white dragons.

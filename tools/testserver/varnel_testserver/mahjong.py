@@ -126,6 +126,7 @@ def register(srv, opts, out=None):
         pace = tuple(float(v) for v in opts.pace.split(",")) if opts.pace else None
         game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
                            opts.auto_start, clock, pace)
+        srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
         ready = srv.handlers.get(mjplay.READY)
 
         @srv.handler(mjplay.READY)
@@ -255,6 +256,8 @@ def main(argv=None):
     framework.add_options(p)
     add_options(p)
     opts = p.parse_args(argv)
+    if opts.practice:
+        opts.lifetime = max(opts.lifetime, 3600.0)
 
     def setup(srv):
         framework.register(srv, opts)

@@ -43,9 +43,14 @@ class Hand:
     # the claim window and the extra seconds before playing for another.
     CLOCK = (15, 10, 3)
 
-    def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1, clock=CLOCK):
+    def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1,
+                 seats=None, standings=None, clock=CLOCK):
         self.players = players
         self.clock = clock
+        # Who sits where (chair -> user id) and the running (points, silver)
+        # of each chair before this hand: the hand's end reports both.
+        self.seats = dict(seats or {})
+        self.standings = {c: (standings or {}).get(c, (0, 0)) for c in range(players)}
         self.dealer = dealer
         self.number = number
         self.chows = chows
@@ -130,13 +135,29 @@ class Hand:
             put(b, 212 + 4 * i, ids[i] if i < len(ids) else -1)
         return bytes(b)
 
+    def hand_values(self, chair):
+        """(points, silver) the chair won (positive) or lost in the hand."""
+        if self.winner < 0:
+            return 0, 0
+        points = 10 if chair == self.winner else -(10 // (self.players - 1))
+        return points, 10 * points
+
+    def standings_after(self):
+        """The running (points, silver) of each chair after the hand."""
+        return {c: tuple(a + b for a, b in zip(self.standings[c], self.hand_values(c))) for c in range(self.players)}
+
     def round_record(self, drawn):
         b = bytearray(ROUND_RECORD)
         put(b, 0, (2 if drawn else 0) | (1 << 26 if self.robbed else 0))
+        put(b, 8, self.players)
         put(b, 16, self.dealer)
         for c in range(self.players):
             won = 1 if c == self.winner else 0
-            put(b, 288 + 4 * c, 10 * won - (10 // (self.players - 1) if self.winner >= 0 and not won else 0))
+            points, silver = self.hand_values(c)
+            put(b, 160 + 4 * c, self.standings[c][0])
+            put(b, 192 + 4 * c, self.standings[c][1])
+            put(b, 288 + 4 * c, points)
+            put(b, 320 + 4 * c, silver)
             put(b, 660 + 4 * c, won)
             tiles = self.concealed[c]
             for i in range(32):
@@ -381,7 +402,20 @@ class Hand:
 
     def end(self, drawn):
         self.phase = "end"
-        return [Note("all", 211080, self.round_record(drawn)), Note("all", 211030, i32(self.winner))]
+        return [Note("all", 211080, self.round_record(drawn)), Note("all", 211030, self.score_list())]
+
+    def score_list(self):
+        """211030: the count, then a 52-byte entry per seated player with his
+        user id (+16), score (+24), silver (+28) and level (+32)."""
+        after = self.standings_after()
+        seated = [c for c in range(self.players) if self.seats.get(c)]
+        body = i32(len(seated))
+        for c in seated:
+            entry = bytearray(52)
+            put(entry, 16, self.seats[c])
+            put(entry, 24, after[c][0], after[c][1], 0)
+            body += bytes(entry)
+        return body
 
     # ---- robots ----------------------------------------------------------
 
