@@ -80,15 +80,26 @@ protected:
 
 }  // namespace
 
-TEST_F(Playing, LeftToItselfTheClientPlaysWholeHandsToTheirSettlement) {
-    Enter("1,1,1", "2");
-    for (int hand = 1; hand <= 3; ++hand) {
-        auto end = WaitFor("PLAY end", 60s);
-        ASSERT_TRUE(end) << "hand " << hand << " did not end\n" << Record() << ErrText(lobby) << ClientLog();
+TEST_F(Playing, LeftToItselfTheClientPlaysWholeHandsAndExpiredTurnsSwitchTrusteeOn) {
+    // A discard turn of 3 s, claim windows of 1 s that the server closes
+    // after 2 s when the client does not answer.
+    Enter("3,1,1", "2");
+    for (int hand = 1; hand <= 2; ++hand) {
+        ASSERT_TRUE(WaitFor("PLAY end", 150s)) << "hand " << hand << " did not end\n" << Record() << ClientLog();
         std::this_thread::sleep_for(500ms);
         EXPECT_TRUE(Screenshot(kArtefacts + "/settlement-" + std::to_string(hand) + ".png"));
     }
+    // The client drew and discarded by itself, every request in its turn.
+    EXPECT_GT(Count("MJ 229000 1 head=1001"), 4) << Record();
     EXPECT_EQ(Count("PLAY refused"), 0) << Record();
     EXPECT_EQ(Count("MJBAD"), 0) << Record();
-    std::cerr << Record();
+    // Each of its first three turns ran out and let the drawn tile go; then
+    // trustee mode chose what to keep.
+    std::vector<std::string> discards;
+    for (const auto& l : record)
+        if (l.rfind("PLAY discard 2 ", 0) == 0) discards.push_back(l.substr(15));
+    ASSERT_GE(discards.size(), 4u) << Record();
+    EXPECT_EQ(std::vector<std::string>(discards.begin(), discards.begin() + 3),
+              (std::vector<std::string>{"drawn", "drawn", "drawn"}));
+    EXPECT_NE(std::find(discards.begin() + 3, discards.end(), "held"), discards.end()) << Record();
 }

@@ -7,6 +7,7 @@ for. The server prints, besides its other lines:
   PLAY start <hand number> dealer=<chair>
   PLAY refused <code> <why>
   PLAY end winner=<chair or -1> drawn=<0/1>
+  PLAY discard <chair> drawn|held   a person's discard: the tile just drawn, or another
 
 A player who leaves during a hand (the command "absent <chair>") is
 announced to the others (229500, kind 2) and his chair stays his: its
@@ -270,7 +271,14 @@ class Game:
             self.absent.discard(chair)
             return (10, b""), [Note(("others", chair), 229500, struct.pack("<5i", 0, 0, 0, chair, 1))]
         if code == 229000:
-            rc, body, notes = hand.draw(chair)
+            notes = []
+            if hand.phase == "claim" and list(hand.waiting) == [chair] and not hand.claims \
+                    and chair == hand.next_chair(hand.last[0]):
+                # The last one who may still claim the discard before his own
+                # turn draws instead: his count-down ran out first, he passes.
+                notes = hand.answer(chair, ("pass",))
+            rc, body, more = hand.draw(chair)
+            notes += more
             if chair in self.absent and rc == 10:
                 for t in [t for t in hand.concealed[chair] if mjrules.is_flower(t)]:
                     if hand.phase == "discard":
@@ -278,7 +286,12 @@ class Game:
             return (rc, body), notes
         if code == mjbodies.DISCARD:
             tiles = f["tiles"]
-            return (10, b""), hand.discard(chair, tiles[0] if tiles else None)
+            tile = tiles[0] if tiles else None
+            drawn = hand.drawn
+            notes = hand.discard(chair, tile)
+            # Whether the player let the tile he drew go, or kept it and chose another.
+            self.out("PLAY discard %d %s" % (chair, "drawn" if tile is None or tile == drawn else "held"))
+            return (10, b""), notes
         if code == 229005:
             if hand.phase == "rob":
                 return (10, b""), hand.rob_answer(chair, ("pass",))
