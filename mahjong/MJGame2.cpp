@@ -94,10 +94,8 @@ void CMJGame2::DealFromRecord() {
     const int count = ReadOwnTiles(*info, ids);
     auto& hand = Hand(kMJLocalSeat);
     const int end = ScanCount(GetHandSize());
-    // Place 0 is the drawn tile's: the list fills it only for the player who
-    // has drawn (the dealer at the start), as the deal's own list does.
-    // Filled otherwise, it made the local player believe he had drawn and
-    // discard out of turn.
+    // Place 0 holds a drawn tile, so only the seat whose turn it is fills
+    // it; any other hand starts at place 1, as SetHandTiles does.
     int place = hand[0].bInUse ? 0 : 1;
     for (int i = 0; i < count && place < end; ++i, ++place) {
         hand[place].nId = ids[static_cast<std::size_t>(i)];

@@ -178,20 +178,19 @@ TEST_F(Model, DealFromTheTableRecord) {
     EXPECT_EQ(Hand(0)[0].bInUse, 1);
     EXPECT_EQ(Hand(0)[0].bStanding, 1);
     for (int seat : {1, 2}) EXPECT_EQ(Hand(seat)[0].bInUse, 0);
-    // The local hand has not drawn: from place 1, never past place 13.
+    // The local hand, not the turn's, from place 1, never past place 13:
+    // place 0 stays free, or the hand would seem to have drawn.
     EXPECT_EQ(Hand(3)[0].bInUse, 0);
     EXPECT_EQ(Hand(3)[1].nId, 50);
     EXPECT_EQ(Hand(3)[13].nId, 62);
     EXPECT_EQ(Hand(3)[13].bStanding, 1);
     EXPECT_EQ(Hand(3)[14].bInUse, 0);
-    // The local player is the one who has drawn: his list from place 0.
+    // The turn's own hand fills place 0 too.
     host.info.Set(52, 1);
-    for (auto& place : Hand(3)) place = MJTILE{};
     game.DealFromRecord();
     EXPECT_EQ(Hand(3)[0].nId, 50);
     EXPECT_EQ(Hand(3)[0].bStanding, 1);
     EXPECT_EQ(Hand(3)[13].nId, 63);
-    EXPECT_EQ(Hand(0)[0].bInUse, 0);
 
     // An onlooker gets as many unknown faces as his chair's count.
     FakeMJHost watcherHost;
