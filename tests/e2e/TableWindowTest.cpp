@@ -271,7 +271,7 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     const int column = screen.w * 14 / 18 + 5;
     Shell("xdotool mousemove " + std::to_string(column + 30) + " 75");
     std::this_thread::sleep_for(1000ms);
-    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png"));
+    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-and-players.png"));
     CloseThroughTheLobby();
 }
 
@@ -309,5 +309,49 @@ TEST_F(TableWindow, ARobotAsksToLeaveAndTheConsentNoteAnswers) {
     Click(note->x + 110, note->y + 90);
     auto answer = server.peer.WaitFor("LEAVEANSWER 1001 3000 1", 10s);
     EXPECT_TRUE(answer) << ErrText(lobby);
+    CloseThroughTheLobby();
+}
+
+// A session at the table with every pane filled: the advert page from a
+// loopback web server, a chat line and an onlooker, and hands played to
+// their end against the server's robots, after which the results board
+// carries the rounds. The screenshots of the whole window are kept.
+TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
+    const std::string root = StartAdvertPages();
+    ASSERT_FALSE(root.empty());
+    serverModule = "varnel_testserver.mahjong";
+    serverLifetime = 240;
+    Enter({"--play", "11", "--seats", "3000,3001,1001,3003"}, root, ", \"lifetime\": 240");
+    ASSERT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
+
+    std::string said(48, '\0');
+    said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
+    said += std::string("开局了，各位好运") + std::string(1, '\0');
+    server.peer.Write("push 201210 " + Hex(said));
+    ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
+    lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
+                     "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
+    ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
+
+    // The results board before any hand: hovering over its tab shows it.
+    const Board board(screen);
+    Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
+    std::this_thread::sleep_for(1000ms);
+    const std::string before = (shots / "board-before.png").string();
+    ASSERT_TRUE(Screenshot(before));
+    const int figuresBefore = Ink(before, board.figures);
+
+    for (int hand = 1; hand <= 2; ++hand) ASSERT_NO_FATAL_FAILURE(PlayHand(hand));
+
+    // The board again, now with the rounds' totals and last results.
+    Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
+    std::this_thread::sleep_for(1000ms);
+    const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png";
+    ASSERT_TRUE(Screenshot(after));
+    EXPECT_NE(Ink(after, board.figures), figuresBefore) << "the board shows the rounds";
+    // Away from the pane, the pane goes back to its page.
+    Shell("xdotool mousemove 200 200");
+    std::this_thread::sleep_for(11000ms);
+    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window-advert.png"));
     CloseThroughTheLobby();
 }
