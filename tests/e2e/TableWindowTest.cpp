@@ -192,6 +192,19 @@ protected:
         EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
     }
 
+    // The player in chair 0 says `text` (201210: his id, then the text from
+    // byte 48), and an onlooker of the own chair arrives through the lobby.
+    void ChatAndOnlooker(const std::string& text) {
+        std::string said(48, '\0');
+        said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
+        said += text + std::string(1, '\0');
+        server.peer.Write("push 201210 " + Hex(said));
+        ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
+        lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
+                         "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
+        ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
+    }
+
     // One hand from the start button to the settlement closed: the player
     // starts, hands his play to the trustee, and the hand runs to its end.
     void PlayHand(int number) {
@@ -243,16 +256,7 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     ASSERT_TRUE(Screenshot(before));
     const int listBefore = Ink(before, panes.players), chatBefore = Ink(before, panes.chat);
 
-    // A player says something (201210: his id, then the text from byte 48).
-    std::string said(48, '\0');
-    said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
-    said += std::string("大家好，今天手气不错") + std::string(1, '\0');
-    server.peer.Write("push 201210 " + Hex(said));
-    ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
-    // An onlooker arrives through the lobby.
-    lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
-                     "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
-    ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
+    ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("大家好，今天手气不错"));
     std::this_thread::sleep_for(1000ms);
     const std::string after = (shots / "after.png").string();
     ASSERT_TRUE(Screenshot(after));
@@ -324,14 +328,7 @@ TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
     Enter({"--play", "11", "--seats", "3000,3001,1001,3003"}, root, ", \"lifetime\": 240");
     ASSERT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
 
-    std::string said(48, '\0');
-    said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
-    said += std::string("开局了，各位好运") + std::string(1, '\0');
-    server.peer.Write("push 201210 " + Hex(said));
-    ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
-    lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
-                     "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
-    ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
+    ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("开局了，各位好运"));
 
     // The results board before any hand: hovering over its tab shows it.
     const Board board(screen);
