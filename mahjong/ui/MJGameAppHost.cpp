@@ -1,11 +1,18 @@
 #include "mahjong/ui/MJGameAppHost.h"
 
+#include <QApplication>
+#include <array>
+
 #include "client/GameConnection.h"
+#include "client/GameNotifyHandler.h"
 #include "client/MachineId.h"
+#include "mahjong/MJNotifyBodies.h"
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/MJGameTableView2.h"
+#include "mahjong/ui/ScreenGrab.h"
 #include "net/ZokLog.h"
 #include "platform/AudioPlaySound.h"
+#include "platform/ByteFields.h"
 #include "platform/ui/Messages.h"
 
 int CMJGameAppHost::GetUserID() { return m_app.GetUserID(); }
@@ -43,6 +50,17 @@ int CMJGameAppHost::SendReady(std::string& error) {
     return connection->SendReady(error) ? 1 : 0;
 }
 
+void CMJGameAppHost::AnnounceStarted(int userId, int roomId, int tableNo, int chairNo) {
+    CGameNotifyHandler* handler = m_app.GetNotifyHandler();
+    if (handler == nullptr) return;
+    std::array<std::uint8_t, 16> record{};
+    (void)platform::WriteI32(record, 0, userId);
+    (void)platform::WriteI32(record, 4, roomId);
+    (void)platform::WriteI32(record, 8, tableNo);
+    (void)platform::WriteI32(record, 12, chairNo);
+    handler->OnNotify(MJN_PLAYER_STARTED, record);
+}
+
 void CMJGameAppHost::ShowMessage(const std::string& text, int type, int seconds) {
     m_app.MsgBoxModeless(text, seconds, type);
 }
@@ -75,4 +93,10 @@ int CMJGameAppHost::IsClockTimerRunning() { return GetClockTimerId() != 0 ? 1 : 
 int CMJGameAppHost::GetClockTimerId() {
     const CMJGameTableView2* pane = m_app.GetTablePane();
     return pane != nullptr ? pane->GetClockId() : 0;
+}
+
+void CMJGameAppHost::SaveScreenshot() {
+    // The active window stands in for the screen where the screen cannot be read.
+    ::SaveScreenshot(m_app.GetTempDir(), m_app.GetGameCode(), m_app.GetUserID(), m_app.Clock(),
+                     QApplication::activeWindow(), [this](const std::string& line) { AddChatLine(line); });
 }
