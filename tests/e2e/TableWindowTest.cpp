@@ -13,76 +13,12 @@
 #include <thread>
 
 #include "tests/e2e/ClientRun.h"
+#include "tests/e2e/XDisplay.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace e2e;
-
-// The X display the commands below talk to: the test's own.
-std::string gDisplay;
-
-// The output of a shell command run on the test's display.
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* f = ::popen(("export DISPLAY=" + gDisplay + "; " + cmd).c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f)) out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The first visible window of the client of that size (within 5 pixels),
-// waiting up to `limit`.
-std::optional<Rect> FindClientWindow(int w, int h, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        std::stringstream ids(Shell("xdotool search --onlyvisible --class tarq 2>/dev/null"));
-        for (std::string id; std::getline(ids, id);) {
-            Rect r;
-            const std::string g = Shell("xdotool getwindowgeometry --shell " + id);
-            if (std::sscanf(g.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &r.x, &r.y, &r.w, &r.h) != 4) continue;
-            if (std::abs(r.w - w) <= 5 && std::abs(r.h - h) <= 5) return r;
-        }
-        std::this_thread::sleep_for(200ms);
-    }
-    return std::nullopt;
-}
-
-// Clicks the left button at a point of the screen.
-void Click(int x, int y) {
-    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-}
-
-struct Screen {
-    int w = 0, h = 0;
-};
-
-Screen DisplaySize() {
-    Screen s;
-    (void)std::sscanf(Shell("xdotool getdisplaygeometry").c_str(), "%d %d", &s.w, &s.h);
-    return s;
-}
-
-// Saves the display as a PNG.
-bool Screenshot(const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    return Shell("import -window root '" + path + "' 2>/dev/null && echo saved").find("saved") != std::string::npos;
-}
-
-// How many pixels of the rectangle are dark (text, pictures) in a screenshot.
-int Ink(const std::string& png, const Rect& r) {
-    const std::string out = Shell(kPython + " -c \"from PIL import Image; im = Image.open('" + png +
-                                  "').convert('L').crop((" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
-                                  std::to_string(r.x + r.w) + "," + std::to_string(r.y + r.h) +
-                                  ")); print(sum(1 for p in im.getdata() if p < 128))\"");
-    return out.empty() ? -1 : std::stoi(out);
-}
 
 std::string Hex(const std::string& bytes) {
     std::string s;
@@ -93,14 +29,6 @@ std::string Hex(const std::string& bytes) {
     }
     return s;
 }
-
-// The own player (1001) in chair 2; the robots of the test server in the
-// other chairs, under the user ids the server gives them.
-const std::string kRobotTable =
-    ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
-    "{\"user\": 3000, \"name\": \"east\", \"table\": 5, \"chair\": 0}, "
-    "{\"user\": 3001, \"name\": \"south\", \"table\": 5, \"chair\": 1}, "
-    "{\"user\": 3003, \"name\": \"north\", \"table\": 5, \"chair\": 3}]";
 
 // The main window's panes on a screen of that size: the right-hand column
 // starts after the table's width (14/18 of the screen) and a bar; the
@@ -153,14 +81,8 @@ protected:
     // Each test has an X server of its own, so that no other test's window
     // lies over the points it clicks or takes the keys it types.
     void SetUp() override {
-        if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
-            GTEST_SKIP() << "needs xdotool and Xvfb";
-        }
-        ASSERT_TRUE(xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
-        auto number = xvfb.ReadLine(10s);
-        ASSERT_TRUE(number && !number->empty());
-        display = ":" + *number;
-        gDisplay = display;
+        if (!HasXTools()) GTEST_SKIP() << "needs xdotool and Xvfb";
+        ASSERT_TRUE(StartXvfb(xvfb, display));
     }
 
     // Starts the server with `extra` options, the lobby and the client, and
@@ -190,19 +112,6 @@ protected:
         auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 15s);
         ASSERT_TRUE(exit);
         EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
-    }
-
-    // The player in chair 0 says `text` (201210: his id, then the text from
-    // byte 48), and an onlooker of the own chair arrives through the lobby.
-    void ChatAndOnlooker(const std::string& text) {
-        std::string said(48, '\0');
-        said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
-        said += text + std::string(1, '\0');
-        server.peer.Write("push 201210 " + Hex(said));
-        ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
-        lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
-                         "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
-        ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
     }
 
     // One hand from the start button to the settlement closed: the player
@@ -256,7 +165,16 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     ASSERT_TRUE(Screenshot(before));
     const int listBefore = Ink(before, panes.players), chatBefore = Ink(before, panes.chat);
 
-    ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("大家好，今天手气不错"));
+    // A player says something (201210: his id, then the text from byte 48).
+    std::string said(48, '\0');
+    said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
+    said += std::string("大家好，今天手气不错") + std::string(1, '\0');
+    server.peer.Write("push 201210 " + Hex(said));
+    ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
+    // An onlooker arrives through the lobby.
+    lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
+                     "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
+    ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
     std::this_thread::sleep_for(1000ms);
     const std::string after = (shots / "after.png").string();
     ASSERT_TRUE(Screenshot(after));
@@ -275,7 +193,7 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     const int column = screen.w * 14 / 18 + 5;
     Shell("xdotool mousemove " + std::to_string(column + 30) + " 75");
     std::this_thread::sleep_for(1000ms);
-    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-and-players.png"));
+    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png"));
     CloseThroughTheLobby();
 }
 
@@ -313,42 +231,5 @@ TEST_F(TableWindow, ARobotAsksToLeaveAndTheConsentNoteAnswers) {
     Click(note->x + 110, note->y + 90);
     auto answer = server.peer.WaitFor("LEAVEANSWER 1001 3000 1", 10s);
     EXPECT_TRUE(answer) << ErrText(lobby);
-    CloseThroughTheLobby();
-}
-
-// A session at the table with every pane filled: the advert page from a
-// loopback web server, a chat line and an onlooker, and hands played to
-// their end against the server's robots, after which the results board
-// carries the rounds. The screenshots of the whole window are kept.
-TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
-    const std::string root = StartAdvertPages();
-    ASSERT_FALSE(root.empty());
-    serverModule = "varnel_testserver.mahjong";
-    serverLifetime = 240;
-    Enter({"--play", "11", "--seats", "3000,3001,1001,3003"}, root, ", \"lifetime\": 240");
-    ASSERT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
-
-    ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("开局了，各位好运"));
-
-    // The results board before any hand: hovering over its tab shows it.
-    const Board board(screen);
-    Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
-    std::this_thread::sleep_for(1000ms);
-    const std::string before = (shots / "board-before.png").string();
-    ASSERT_TRUE(Screenshot(before));
-    const int figuresBefore = Ink(before, board.figures);
-
-    for (int hand = 1; hand <= 2; ++hand) ASSERT_NO_FATAL_FAILURE(PlayHand(hand));
-
-    // The board again, now with the rounds' totals and last results.
-    Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
-    std::this_thread::sleep_for(1000ms);
-    const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png";
-    ASSERT_TRUE(Screenshot(after));
-    EXPECT_NE(Ink(after, board.figures), figuresBefore) << "the board shows the rounds";
-    // Away from the pane, the pane goes back to its page.
-    Shell("xdotool mousemove 200 200");
-    std::this_thread::sleep_for(11000ms);
-    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window-advert.png"));
     CloseThroughTheLobby();
 }
