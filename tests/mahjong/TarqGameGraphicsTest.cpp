@@ -389,6 +389,7 @@ TEST_F(ProductGraphics, ClaimButtonsShowOnTheBarWhileAClaimIsOffered) {
     g.EnableOperateButton(2, 0);
     EXPECT_EQ(cell(gang), 40);
     EXPECT_EQ(cell(peng), 0);
+    g.EnableOperateButton(1, 1);
     g.NextSkinStyle();
     EXPECT_TRUE(bar->IsShown()) << "a skin switch keeps the bar of an offered claim";
     g.EndClaimWindow();
