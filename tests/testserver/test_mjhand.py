@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "testserver"))
 
-from varnel_testserver import mahjong, mjhand, mjplay, mjrules  # noqa: E402
+from varnel_testserver import mahjong, mjhand, mjplay, mjresync, mjrules  # noqa: E402
 from varnel_testserver.mjwall import back_place  # noqa: E402
 
 
@@ -197,6 +197,15 @@ class Kongs(unittest.TestCase):
         self.assertEqual(hand.melds[1][0], (mjhand.GANG, FIVES))
         self.assertEqual(hand.phase, "discard")
         self.assertEqual(mjplay.struct.unpack_from("<i", reply, 4)[0], hand.concealed[1][-1])
+
+    def test_the_resync_lists_an_added_kong_with_its_pung(self):
+        hand = rigged([FIVES[3]] + list(range(100, 110)), list(range(110, 123)), 1, [FIVES[:3]])
+        hand.added_gang(1, FIVES[3])
+        hand.finish_added_gang(1)
+        # The pung's claimed tile and hand tiles, then the added one.
+        self.assertEqual(mjresync.meld_entries(hand, 1),
+                         [(mjresync.LIST_ADDED, [2, FIVES[2], FIVES[0], FIVES[1], FIVES[3], 0, 0])])
+        self.assertIn("VIEW 1 hand=11 melds=2:%s " % ",".join(map(str, sorted(FIVES))), mjresync.view_lines(hand)[1])
 
     def test_a_player_waiting_on_the_tile_robs_the_kong(self):
         hand = rigged([FIVES[3]] + list(range(100, 110)), WAITS_ON_FIVE, 1, [FIVES[:3]])

@@ -54,6 +54,10 @@ class Hand:
         self.jokers = (self.wall.joker_tile,) if jokers else ()
         self.concealed = {c: [] for c in range(players)}
         self.melds = {c: [] for c in range(players)}  # (kind, tiles)
+        # For each meld, by its index: the chair its claimed tile came from
+        # (the melder's own for a concealed kong) and whether it is an added
+        # kong.
+        self.meld_from = {c: {} for c in range(players)}
         self.discards = {c: [] for c in range(players)}
         self.flowers = {c: [] for c in range(players)}
         self.turn = dealer
@@ -73,6 +77,11 @@ class Hand:
         # The turn runs down through the chairs: from a player to the one
         # on his right, the chair before his.
         return (chair - 1) % self.players
+
+    def giver_of(self, chair, index):
+        """The chair that gave the claimed tile of a meld; for a meld laid
+        without a claim, the player before the melder."""
+        return self.meld_from[chair].get(index, ((chair + 1) % self.players, False))[0]
 
     def all_tiles(self):
         """Every tile where the hand keeps it, for the conservation check."""
@@ -128,6 +137,10 @@ class Hand:
         ids = [] if onlooker else self.concealed[chair]
         for i in range(32):
             put(b, 212 + 4 * i, ids[i] if i < len(ids) else -1)
+        # The flowers each chair has laid aside, 36 ids a chair.
+        for c in range(4):
+            flowers = self.flowers[c][:36] if c < self.players else []
+            put(b, 340 + 144 * c, *(flowers + [-1] * (36 - len(flowers))))
         return bytes(b)
 
     def hand_values(self, chair):
@@ -285,6 +298,7 @@ class Hand:
         body = bytearray(64)
         put(body, 12, chair, discarder, tile, *(used + [-1] * (3 - len(used))))
         notes = []
+        self.meld_from[chair][len(self.melds[chair])] = (discarder, False)
         if claim[0] == "gang":
             self.melds[chair].append((GANG, meld))
             got = self.take_replacing_flowers(chair, "back")
@@ -311,6 +325,7 @@ class Hand:
             raise HandError("%d holds no kong of %d" % (chair, tile))
         for t in four:
             self.concealed[chair].remove(t)
+        self.meld_from[chair][len(self.melds[chair])] = (chair, False)
         self.melds[chair].append((0, four))
         got = self.take_replacing_flowers(chair, "back")
         repl, place = got if got else (-1, -1)
@@ -372,6 +387,7 @@ class Hand:
                      if m[0] == PENG and mjrules.face(m[1][0]) == mjrules.face(tile))
         three = self.melds[chair][index][1]
         self.melds[chair][index] = (GANG, three + [tile])
+        self.meld_from[chair][index] = (self.giver_of(chair, index), True)
         got = self.take_replacing_flowers(chair, "back")
         repl, place = got if got else (-1, -1)
         if repl >= 0:

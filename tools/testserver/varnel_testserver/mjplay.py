@@ -24,7 +24,7 @@ import struct
 import threading
 import time
 
-from . import mjbodies, mjrules
+from . import mjbodies, mjresync, mjrules
 from .mjhand import Hand, HandError, Note
 
 READY = 201160
@@ -178,6 +178,17 @@ class Game:
                 break
             notes += hand.answer(absent[0], ("pass",))
         return notes
+
+    def table_for(self, conn):
+        """The resync answer's pieces for the asking player while a hand
+        runs (None otherwise); the table is printed as VIEW lines."""
+        with self.lock:
+            hand = self.hand
+            if hand is None or hand.phase == "end":
+                return None
+            for line in mjresync.view_lines(hand):
+                self.out(line)
+            return mjresync.table_pieces(hand, self.chair_of(conn))
 
     def leave(self, chair):
         """A player leaves during the hand: the others hear of it."""
