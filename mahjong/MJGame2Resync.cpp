@@ -76,13 +76,14 @@ void CMJGame2::RestoreTable() {
     const int players = std::clamp(m_nPlayerCount, 0, kMJSeats);
     const int end = ScanCount(GetHandSize());
 
-    // Every concealed hand stands full before the melds take their tiles.
+    // The melds are laid on empty rows: a meld's hand side then takes
+    // nothing, and a full local row could not make way for a third group.
+    // The rows are filled below the melds afterwards.
     for (int chair = 0; chair < players; ++chair) {
         const int seat = ChairToSeat(chair);
         if (!ValidSeat(seat)) continue;
         auto& hand = Hand(seat);
-        hand[0].bInUse = hand[0].bStanding = 0;
-        for (int place = 1; place < end; ++place) hand[static_cast<std::size_t>(place)].bInUse = hand[static_cast<std::size_t>(place)].bStanding = 1;
+        for (int place = 0; place < end; ++place) hand[static_cast<std::size_t>(place)].bInUse = hand[static_cast<std::size_t>(place)].bStanding = 0;
     }
 
     for (int chair = 0; chair < players; ++chair) {
