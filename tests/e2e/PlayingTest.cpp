@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,36 @@ using namespace std::chrono_literals;
 using namespace e2e;
 
 const std::string kArtefacts = std::string(VARNEL_BINARY_DIR) + "/artefacts/playing";
+
+// The own hand's tiles on a screenshot: the row of light tiles along the
+// bottom of the table pane (the left 14/18 of the screen), as the centres of
+// 54-pixel tiles from left to right. The drawn tile stands apart at the
+// right end.
+std::vector<Rect> OwnTiles(const std::string& png) {
+    const std::string out = Shell(kPython + " - '" + png + "' <<'EOF'\n"
+                                  "import sys\n"
+                                  "from PIL import Image\n"
+                                  "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                                  "w, h = im.size\n"
+                                  "right = w * 14 // 18\n"
+                                  "light = lambda x, y: min(im.getpixel((x, y))) > 200\n"
+                                  "y = max(range(h - 120, h), key=lambda y: sum(light(x, y) for x in range(right)))\n"
+                                  "x = 0\n"
+                                  "while x < right:\n"
+                                  "    if not light(x, y):\n"
+                                  "        x += 1\n"
+                                  "        continue\n"
+                                  "    start = x\n"
+                                  "    while x < right and any(light(x, y + d) for d in (-3, 0, 3)):\n"
+                                  "        x += 1\n"
+                                  "    for k in range(max(1, round((x - start) / 54))):\n"
+                                  "        print(start + 27 + 54 * k, y)\n"
+                                  "EOF");
+    std::vector<Rect> tiles;
+    std::stringstream in(out);
+    for (Rect r; in >> r.x >> r.y;) tiles.push_back(r);
+    return tiles;
+}
 
 class Playing : public ::testing::Test {
 protected:
@@ -102,4 +133,22 @@ TEST_F(Playing, LeftToItselfTheClientPlaysWholeHandsAndExpiredTurnsSwitchTrustee
     EXPECT_EQ(std::vector<std::string>(discards.begin(), discards.begin() + 3),
               (std::vector<std::string>{"drawn", "drawn", "drawn"}));
     EXPECT_NE(std::find(discards.begin() + 3, discards.end(), "held"), discards.end()) << Record();
+}
+
+TEST_F(Playing, ThePlayersClicksReachTheServer) {
+    // Long enough turns for a person: 20 s to discard, claim windows of 3 s
+    // (the server's 4 s).
+    Enter("20,3,2", "4");
+    // The client draws by itself once the claim window before its turn has
+    // closed; then a click on a tile of the hand discards it.
+    ASSERT_TRUE(WaitFor("MJ 229000 1 head=1001", 60s)) << Record() << ClientLog();
+    std::this_thread::sleep_for(1500ms);
+    const std::string hand = kArtefacts + "/own-turn.png";
+    ASSERT_TRUE(Screenshot(hand));
+    const std::vector<Rect> tiles = OwnTiles(hand);
+    ASSERT_GE(tiles.size(), 13u) << "the own hand on " << hand;
+    Click(tiles[4].x, tiles[4].y);
+    auto discard = WaitFor("PLAY discard 2 ", 10s);
+    ASSERT_TRUE(discard) << Record() << ErrText(lobby);
+    EXPECT_EQ(*discard, "PLAY discard 2 held") << "the clicked tile, not the one drawn";
 }
