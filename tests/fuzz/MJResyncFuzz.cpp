@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,8 +32,10 @@ int mciSendString(std::string_view, std::string& reply) { return reply.clear(), 
 
 namespace {
 
-void Require(bool ok) {
-    if (!ok) std::abort();
+void Require(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
 }
 
 class QuietEngineHost : public EngineHost {
@@ -95,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int p = 0; p < kMJHandScan; ++p) {
             const MJTILE& t = hand[static_cast<std::size_t>(p)];
             if (!t.bInUse) continue;
-            Require((t.nId >= 0 && t.nId < 152) || t.nId == kMJUnknownTile);
+            Require((t.nId >= 0 && t.nId < 152) || t.nId == kMJUnknownTile, "a tile id of the table");
             if (t.bStanding) {
                 highestStanding = p;
                 ++standing;
@@ -103,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 lowestLaid = std::min(lowestLaid, p);
             }
         }
-        Require(highestStanding < lowestLaid);
-        Require(standing <= kMJConcealed);
+        Require(highestStanding < lowestLaid, "the standing row below the melds");
+        Require(standing <= kMJConcealed, "a concealed hand's places");
     }
     for (const auto& row : game.m_mjFlower) {
         int flowers = 0;
         for (const MJTILE& t : row) flowers += t.bInUse;
-        Require(flowers <= game.GetFlowerCount());
+        Require(flowers <= game.GetFlowerCount(), "the flower places");
     }
     return 0;
 }

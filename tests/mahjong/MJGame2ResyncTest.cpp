@@ -146,7 +146,7 @@ TEST_F(Resync, TheServersCountsAndEntriesAreHeldToTheTable) {
     host.info.Set(196, 13);
     // Chair 1: entries naming a tile outside the table, himself as the giver
     // of a pung, a stranger as the melder of a concealed kong, and a
-    // negative count: nothing is laid. Chair 3 claims 40 concealed tiles.
+    // negative count: nothing is laid.
     Count(kPeng, 1, 2);
     Entry(kPeng, 1, 0, {2, 152, Suit(1, 1), Suit(1, 1, 1)});
     Entry(kPeng, 1, 1, {1, Suit(1, 2), Suit(1, 2, 1), Suit(1, 2, 2)});
@@ -154,7 +154,15 @@ TEST_F(Resync, TheServersCountsAndEntriesAreHeldToTheTable) {
     Entry(kConcealed, 1, 0, {3, Honour(2), Honour(2, 1), Honour(2, 2), Honour(2, 3)});
     Count(kGang, 1, -5);
     host.info.Set(200, 13);
+    // Chair 3: a pung naming a tile chair 0 has laid already, and 40
+    // concealed tiles.
+    Count(kPeng, 3, 1);
+    Entry(kPeng, 3, 0, {0, Suit(0, 1, 0), Suit(2, 9), Suit(2, 9, 1)});
     host.info.Set(208, 40);
+    // The local player's list names a tile outside the table: it is left out.
+    host.info.Set(212, 500);
+    host.info.Set(216, Suit(1, 1));
+    host.info.Set(220, -1);
     // Flowers: a list that runs past the table's eight places, and one that
     // starts with a tile that is no flower.
     for (std::size_t i = 0; i < 36; ++i) Put(kFlowers + 144 + 4 * i, Flower(1 + static_cast<int>(i % 8)));
@@ -168,6 +176,8 @@ TEST_F(Resync, TheServersCountsAndEntriesAreHeldToTheTable) {
     for (int top : {17, 13, 9, 5}) EXPECT_EQ(Group(1, top), "") << top;
     EXPECT_EQ(Standing(1), Places(1, 13));
     EXPECT_EQ(Standing(3), Places(1, 13));
+    EXPECT_EQ(Standing(2), Places(1, 1));
+    EXPECT_EQ(HandOf(2)[1].nId, Suit(1, 1));
     int flowersOf1 = 0, flowersOf3 = 0;
     for (const MJTILE& t : game.m_mjFlower[static_cast<std::size_t>(game.ChairToSeat(1))]) flowersOf1 += t.bInUse;
     for (const MJTILE& t : game.m_mjFlower[static_cast<std::size_t>(game.ChairToSeat(3))]) flowersOf3 += t.bInUse;
