@@ -5,7 +5,6 @@
 // the binding pools and their limits, the buttons, the name plates with a
 // real font, the wind markers, the wait banner and the win effect.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "mahjong/MJGame2.h"
 #include "platform/Profile.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/TableRender.h"
 
 // Entering the game starts the sound layer, and SDL's audio start-up reaches
 // D-Bus, which keeps a buffer for the life of the process.
@@ -28,9 +28,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-namespace fs = std::filesystem;
-const fs::path kProgramDir = fs::path(VARNEL_BINARY_DIR) / "bin";
-const fs::path kArtefacts = fs::path(VARNEL_BINARY_DIR) / "artefacts" / "table";
+using namespace tabletest;
 
 // The table's own layout places every hand; this game only notes the
 // events that reach it.
@@ -44,48 +42,6 @@ public:
         return CMJGame2::OnGameEvent(code, data, target);
     }
 };
-
-struct Bgra {
-    std::uint8_t b, g, r, a;
-    bool operator==(const Bgra& o) const { return b == o.b && g == o.g && r == o.r; }
-};
-
-Bgra SurfacePixel(const CDisplaySurface& s, int x, int y) {
-    const std::uint8_t* p = s.Pixels() + std::size_t(y) * s.Stride() + std::size_t(x) * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
-
-Bgra PicturePixel(const RESPICTURE& pic, int x, int y) {
-    const int bytes = PixelBytes(pic);
-    const std::uint8_t* p = pic.pPixels + (std::size_t(y) * pic.nWidth + x) * bytes;
-    if (!IsIndexed(pic)) return {p[0], p[1], p[2], p[3]};
-    const std::uint8_t* c = pic.pPalette + p[0] * 3;
-    return {c[2], c[1], c[0], 255};
-}
-
-void WritePng(const CDisplaySurface& s, const fs::path& file) {
-    fs::create_directories(file.parent_path());
-    FILE* out = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        FAIL() << "libpng failed";
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, png_uint_32(s.Width()), png_uint_32(s.Height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < s.Height(); ++y)
-        png_write_row(png, const_cast<png_bytep>(s.Pixels() + std::size_t(y) * s.Stride()));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(out);
-}
 
 class TableGraphics : public ::testing::Test {
 protected:
