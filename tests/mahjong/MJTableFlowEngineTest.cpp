@@ -56,12 +56,7 @@ protected:
         host.engine.now = 1000;
         game = std::make_unique<FlowGame>(host, host.engine, host.resources);
         game->clock = &host.engine.now;
-        game->InitDefaults();
-        game->Init();
-        game->InitScreen(nullptr, 1024, 768);
-        game->OnScreenInit();
-        game->OnScreenReady();
-        game->OnGameEnter();
+        EnterTable(*game, 1024, 768);
     }
     void TearDown() override {
         game->Shutdown();

@@ -62,12 +62,7 @@ protected:
     // The host's start-up steps: attach, screen, enter the game.
     void Enter(int width = 1024, int height = 768, bool loadPictures = true) {
         game = std::make_unique<TableGame>(host, host.engine, host.resources);
-        game->InitDefaults();
-        game->Init();
-        game->InitScreen(nullptr, width, height);
-        game->OnScreenInit();
-        if (loadPictures) game->OnScreenReady();
-        game->OnGameEnter();
+        EnterTable(*game, width, height, loadPictures);
     }
     const CDisplaySurface& Render() {
         host.engine.now += 1000;

@@ -1,5 +1,5 @@
 // What the tests of the drawn table share: the generated program folder and
-// the folder the PNGs go to, pixels of a rendered frame and of a source
+// the folder the PNGs go to, the game's entry on an engine with no window, pixels of a rendered frame and of a source
 // picture, and a frame written as a PNG for a person to look at.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/DisplaySurface.h"
+#include "engine/EngineGame.h"
 #include "engine/ResPicture.h"
 
 namespace tabletest {
@@ -18,6 +19,17 @@ namespace tabletest {
 namespace fs = std::filesystem;
 inline const fs::path kProgramDir = fs::path(VARNEL_BINARY_DIR) / "bin";
 inline const fs::path kArtefacts = fs::path(VARNEL_BINARY_DIR) / "artefacts" / "table";
+
+// The host's start-up steps: attach, the screen, the shared pictures (unless
+// told not to), entering the game.
+inline void EnterTable(CEngineGame& game, int width, int height, bool loadPictures = true) {
+    game.InitDefaults();
+    game.Init();
+    game.InitScreen(nullptr, width, height);
+    game.OnScreenInit();
+    if (loadPictures) game.OnScreenReady();
+    game.OnGameEnter();
+}
 
 struct Bgra {
     std::uint8_t b, g, r, a;

@@ -15,6 +15,7 @@
 #include "platform/ByteFields.h"
 #include "tests/mahjong/FakeMJHost.h"
 
+// The server's notifications, as the socket's worker thread hands them over.
 struct Inbox : IZokSocketOwner {
     std::mutex m;
     std::condition_variable cv;

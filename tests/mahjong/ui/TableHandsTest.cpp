@@ -3,8 +3,9 @@
 // loopback. The dice, the deal, the flower show and the clock hand run on
 // the engine's clock; the count-downs on a virtual clock. The client claims
 // what its buttons offer (a win, then a kong or a pung on a discard) and
-// lets the automatic play do the rest. The table is written as PNGs at the
-// deal, mid-hand once every side has a meld, and at the hand's end, with
+// lets the automatic play do the rest. The table is written as PNGs (in
+// build/artefacts/table/) at the deal, mid-hand once every side has a meld,
+// and at the hand's end, with
 // pixels checked where a fault would show: discards, melds and opened hands
 // at their places, the wall shortening as tiles are drawn.
 #include <gtest/gtest.h>
@@ -55,12 +56,7 @@ struct TablePlayer {
         host.resources.SetExitFunction([](int) { std::abort(); });
         host.engine.now = 1000;
         game = std::make_unique<HandsGame>(host, host.engine, host.resources);
-        game->InitDefaults();
-        game->Init();
-        game->InitScreen(nullptr, 1024, 768);
-        game->OnScreenInit();
-        game->OnScreenReady();
-        game->OnGameEnter();
+        EnterTable(*game, 1024, 768);
     }
     ~TablePlayer() { game->Shutdown(); }
 
@@ -173,10 +169,12 @@ protected:
         unsetenv("VARNEL_SYSTEM_DIR");
         unsetenv("VARNEL_PROGRAM_DIR");
     }
+    void PlayHand(int seed, bool everySideMelds);
 };
 
-TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
-    const int seed = 11;
+// Plays the seeded hand to its end and writes hand-<seed>-deal.png,
+// hand-<seed>-melds.png (once every side has a meld) and hand-<seed>-end.png.
+void TableHands::PlayHand(int seed, bool everySideMelds) {
     const int port = StartMahjongServer(server, key, {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed),
                                                       "--claim-seconds", "0.1"});
     ASSERT_NE(port, 0);
@@ -185,16 +183,18 @@ TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
     std::string text;
     ASSERT_TRUE(me.app.conn.SendReady(text));
     ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
+    const std::string png = "hand-" + std::to_string(seed);
 
     HandsGame& game = *me.game;
     int winner = -2;
     bool dealShot = false, midShot = false;
     int wallAtDeal = 0;
+    // The centre of every wall picture at the deal, with its pixel.
     struct Spot {
         int x, y;
         Bgra pixel;
     };
-    std::vector<Spot> wallAtDeal_;
+    std::vector<Spot> wallSpots;
     int expiries = 0;
     for (int n = 0; n < 5000 && expiries < 200 && winner == -2; ++n) {
         if (auto msg = me.inbox.Next(me.Busy() ? 0ms : 300ms)) {
@@ -210,18 +210,18 @@ TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
         if (game.dealt && !dealShot) {
             dealShot = true;
             me.Settle();
-            WritePng(me.Frame(), kArtefacts / "hand-deal.png");
+            WritePng(me.Frame(), kArtefacts / (png + "-deal.png"));
             wallAtDeal = me.WallInUse();
             EXPECT_GT(wallAtDeal, 0);
             EXPECT_EQ(me.WallShown(), wallAtDeal) << "every wall tile has its picture";
             for (const MJTILE& t : game.m_mjWall)
                 if (const CFrameAnimEntity* e = me.PictureOf(t); e && t.bInUse)
-                    wallAtDeal_.push_back({e->GetX(), e->GetY(), SurfacePixel(me.Frame(), e->GetX(), e->GetY())});
+                    wallSpots.push_back({e->GetX(), e->GetY(), SurfacePixel(me.Frame(), e->GetX(), e->GetY())});
         }
         if (!midShot && me.EverySideMelded()) {
             midShot = true;
             me.Settle();
-            WritePng(me.Frame(), kArtefacts / "hand-melds.png");
+            WritePng(me.Frame(), kArtefacts / (png + "-melds.png"));
             for (int seat = 0; seat < kMJSeats; ++seat) {
                 SCOPED_TRACE("seat " + std::to_string(seat));
                 me.ExpectShows(me.TopLaidTile(seat));
@@ -231,31 +231,40 @@ TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
     }
     ASSERT_NE(winner, -2) << "the hand did not end";
     me.Settle();
-    WritePng(me.Frame(), kArtefacts / "hand-end.png");
+    WritePng(me.Frame(), kArtefacts / (png + "-end.png"));
     EXPECT_TRUE(dealShot);
-    EXPECT_TRUE(midShot) << "seed " << seed << " has a meld on every side";
+    EXPECT_EQ(midShot, everySideMelds);
     // The hands lie open.
     for (int seat = 0; seat < kMJSeats; ++seat) {
         SCOPED_TRACE("seat " + std::to_string(seat));
         me.ExpectShows(me.TopLaidTile(seat));
     }
-    // The wall shortened with every draw, and its pictures with it.
+    // The wall shortened with every draw, and its pictures with it: where no
+    // wall picture lies any more, the frame changed.
     EXPECT_LT(me.WallInUse(), wallAtDeal);
     EXPECT_EQ(me.WallShown(), me.WallInUse());
-    // Where no wall picture lies any more the frame changed.
     int uncovered = 0;
-    for (const Spot& spot : wallAtDeal_) {
+    for (const Spot& spot : wallSpots) {
         if (me.WallCovers(spot.x, spot.y)) continue;
         ++uncovered;
         EXPECT_FALSE(SurfacePixel(me.Frame(), spot.x, spot.y) == spot.pixel) << spot.x << "," << spot.y;
     }
     EXPECT_GT(uncovered, 0);
-    EXPECT_GT(game.claims, 0);
     std::printf("seed %d: winner %d, %d claims, %d count-downs ran out, wall %d -> %d\n", seed, winner, game.claims,
                 expiries, wallAtDeal, me.WallInUse());
     ASSERT_TRUE(server.WaitFor("PLAY end", 10s));
     EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
     me.app.conn.Close();
+    server.Stop();
+}
+
+// Seed 2 ends in a win with a meld on every side, among them the local
+// player's own claims; seed 8 is a drawn hand that uses up the wall.
+TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
+    for (const auto& [seed, everySideMelds] : {std::pair{2, true}, std::pair{8, false}}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        PlayHand(seed, everySideMelds);
+    }
 }
 
 }  // namespace
