@@ -1,10 +1,17 @@
 #include "mahjong/ui/MJGameAppHost.h"
 
+#include <array>
+
 #include "client/GameConnection.h"
+#include "client/GameNotifyHandler.h"
 #include "client/MachineId.h"
+#include "mahjong/MJNotifyBodies.h"
 #include "mahjong/ui/MJGameApp.h"
+#include "mahjong/ui/MJGameTableView2.h"
 #include "net/ZokLog.h"
 #include "platform/AudioPlaySound.h"
+#include "platform/ByteFields.h"
+#include "platform/ui/Messages.h"
 
 int CMJGameAppHost::GetUserID() { return m_app.GetUserID(); }
 int CMJGameAppHost::GetRoomID() { return m_app.GetRoomID(); }
@@ -41,6 +48,17 @@ int CMJGameAppHost::SendReady(std::string& error) {
     return connection->SendReady(error) ? 1 : 0;
 }
 
+void CMJGameAppHost::AnnounceStarted(int userId, int roomId, int tableNo, int chairNo) {
+    CGameNotifyHandler* handler = m_app.GetNotifyHandler();
+    if (handler == nullptr) return;
+    std::array<std::uint8_t, 16> record{};
+    (void)platform::WriteI32(record, 0, userId);
+    (void)platform::WriteI32(record, 4, roomId);
+    (void)platform::WriteI32(record, 8, tableNo);
+    (void)platform::WriteI32(record, 12, chairNo);
+    handler->OnNotify(MJN_PLAYER_STARTED, record);
+}
+
 void CMJGameAppHost::ShowMessage(const std::string& text, int type, int seconds) {
     m_app.MsgBoxModeless(text, seconds, type);
 }
@@ -51,3 +69,26 @@ int CMJGameAppHost::HasGameData() { return m_app.GetPlayFlag() != 0 ? 1 : 0; }
 int CMJGameAppHost::IsRandomSeatTable() { return m_app.TestGameFlag1() ? 1 : 0; }
 int CMJGameAppHost::IsRelaunched() { return m_app.GetRelaunchFlag() != 0 ? 1 : 0; }
 int CMJGameAppHost::IsGameRunning() { return m_app.IsGameRunning(); }
+
+void CMJGameAppHost::SetTableTimer(int id, int ms) {
+    if (CMJGameTableView2* pane = m_app.GetTablePane(); pane && id >= 0 && ms >= 0) {
+        (void)platform::ui::SetTimer(pane->GetWindowId(), static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(ms));
+    }
+}
+
+void CMJGameAppHost::KillTableTimer(int id) {
+    if (CMJGameTableView2* pane = m_app.GetTablePane(); pane && id >= 0) {
+        (void)platform::ui::KillTimer(pane->GetWindowId(), static_cast<std::uint32_t>(id));
+    }
+}
+
+void CMJGameAppHost::StartClockTimer() {
+    if (CMJGameTableView2* pane = m_app.GetTablePane()) pane->RestartClock();
+}
+
+int CMJGameAppHost::IsClockTimerRunning() { return GetClockTimerId() != 0 ? 1 : 0; }
+
+int CMJGameAppHost::GetClockTimerId() {
+    const CMJGameTableView2* pane = m_app.GetTablePane();
+    return pane != nullptr ? pane->GetClockId() : 0;
+}

@@ -24,10 +24,11 @@ import struct
 import threading
 import time
 
-from . import mjbodies, mjrules
+from . import mjbodies, mjresync, mjrules
 from .mjhand import Hand, HandError, Note
 
 READY = 201160
+ROBOT_USER = 3000  # a robot's user id is this plus its chair, as the leave requests name it
 DRAW_REPLY_PAD = bytes(16)
 
 
@@ -52,6 +53,32 @@ class Game:
     def connections(self):
         with self.table_lock:
             return {ident[3]: conn for conn, ident in self.identities.items() if not conn.closed}
+
+    def seat_users(self):
+        """chair -> user id: the people who entered, the robots in the other chairs."""
+        with self.table_lock:
+            people = {ident[3]: ident[0] for conn, ident in self.identities.items() if not conn.closed}
+        return {c: people.get(c, self.table.seats.get(c, ROBOT_USER + c)) for c in range(self.players)}
+
+    # Where the results board of every chair lies in the game data: points of
+    # the last hand, points in total, silver of the last hand, silver in total.
+    BOARD = (5012, 5028, 5044, 5060)
+
+    def game_data(self, data):
+        """The game data of this table in place of the framework's pattern: no
+        hand in its table record, no leave requests, and the results board
+        of the hands played so far."""
+        out = bytearray(len(data))
+        with self.lock:
+            hand = self.hand
+            after = hand.standings_after() if hand else {}
+            last = {c: hand.hand_values(c) for c in range(self.players)} if hand else {}
+        for c in range(self.players):
+            values = (last.get(c, (0, 0))[0], after.get(c, (0, 0))[0], last.get(c, (0, 0))[1], after.get(c, (0, 0))[1])
+            for at, v in zip(self.BOARD, values):
+                if at + 4 * c + 4 <= len(out):
+                    struct.pack_into("<i", out, at + 4 * c, v)
+        return bytes(out)
 
     def chair_of(self, conn):
         with self.table_lock:
@@ -117,8 +144,9 @@ class Game:
             self.absent = set()
             self.number += 1
             robots = [c for c in range(self.players) if c not in people]
+            standings = self.hand.standings_after() if self.hand else {}
             self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
-                             robots=robots, number=self.number)
+                             robots=robots, number=self.number, seats=self.seat_users(), standings=standings)
             self.out("PLAY start %d dealer=%d" % (self.number, self.hand.dealer))
             notes = self.hand.start()
             notes += self.hand.run_robots()
@@ -150,6 +178,17 @@ class Game:
                 break
             notes += hand.answer(absent[0], ("pass",))
         return notes
+
+    def table_for(self, conn):
+        """The resync answer's pieces for the asking player while a hand
+        runs (None otherwise); the table is printed as VIEW lines."""
+        with self.lock:
+            hand = self.hand
+            if hand is None or hand.phase == "end":
+                return None
+            for line in mjresync.view_lines(hand):
+                self.out(line)
+            return mjresync.table_pieces(hand, self.chair_of(conn))
 
     def leave(self, chair):
         """A player leaves during the hand: the others hear of it."""
