@@ -21,6 +21,8 @@ Standard input (through the server's command loop) takes:
 
 import threading
 
+from . import say
+
 RESYNC = 201140
 
 
@@ -91,7 +93,7 @@ def parse_drop(text):
 def register(srv, opts, game_data, out=None):
     """Replaces the framework's resync answer; `game_data()` gives the table.
     A module that plays hands sets the returned object's `live`."""
-    out = out or (lambda line: print(line, flush=True))
+    out = out or say
     table = [parse_table_piece(t) for t in getattr(opts, "resync_at", None) or []]
     drops = [parse_drop(t) for t in getattr(opts, "drop", None) or []]
     resync = Resync(getattr(opts, "resync", "answer"), game_data, out, table, drops)

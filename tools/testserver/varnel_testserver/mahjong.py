@@ -44,7 +44,7 @@ import sys
 import threading
 import time
 
-from . import framework, mjbodies, mjplay
+from . import framework, mjbodies, mjplay, say
 from .main import build_parser, run
 
 ENTER_GAME = framework.ENTER_GAME
@@ -118,12 +118,13 @@ def parse_seats(text):
 def register(srv, opts, out=None):
     """Adds the mahjong handlers to a server that has the framework's; returns
     the command loop for standard input."""
-    out = out or (lambda line: print(line, flush=True))
+    out = out or say
     table = Table(opts.players, parse_seats(opts.seats))
     state = {"conn": None}
     game = None
     if opts.play is not None:
-        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds)
+        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
+                           opts.views)
         srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
         if hasattr(srv, "resync"):
             srv.resync.live = game.table_for
@@ -244,6 +245,8 @@ def add_options(p):
                    help="with --play: the count-down after which a turn may be played on behalf")
     p.add_argument("--claim-seconds", type=float, default=None,
                    help="with --play: a claim window not answered within this time passes by itself")
+    p.add_argument("--views", action="store_true",
+                   help="with --play: print each player's view of the table after every batch of notifications")
     p.add_argument("--play", type=int, default=None, metavar="SEED",
                    help="play whole hands (mjplay) with robots in the empty chairs")
 

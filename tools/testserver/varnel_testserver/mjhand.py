@@ -60,6 +60,7 @@ class Hand:
         self.meld_from = {c: {} for c in range(players)}
         self.discards = {c: [] for c in range(players)}
         self.flowers = {c: [] for c in range(players)}
+        self.shown_flowers = {c: [] for c in range(players)}  # the flowers declared in play
         self.turn = dealer
         self.phase = "deal"
         self.last = None  # (discarder, tile) while it may be claimed
@@ -118,6 +119,31 @@ class Hand:
         if self.chows and chair == self.next_chair(discarder) and mjrules.chow_pairs(hand, tile, self.jokers):
             flags |= CHI
         return flags | PASS if flags else 0
+
+    def view(self, chair):
+        """The table as the player in `chair` may see it: his own hand's
+        tiles, the others' hand sizes, every chair's laid tiles (every hand
+        once the hand has ended), discards (the
+        one still open to claims last) and declared flowers, and the wall
+        places still holding a tile (a "1" per place)."""
+        seats = []
+        for c in range(self.players):
+            discards = list(self.discards[c])
+            if self.phase == "claim" and self.last and self.last[0] == c:
+                discards.append(self.last[1])
+            laid = [t for _kind, meld in self.melds[c] for t in meld]
+            hand = self.concealed[c]
+            if self.phase == "end":
+                # The hand's end shows every hand laid open.
+                laid, hand = laid + hand, []
+            seats.append({
+                "hand": sorted(hand) if c == chair else len(hand),
+                "laid": sorted(laid),
+                "discards": discards,
+                "flowers": sorted(self.shown_flowers[c]),
+            })
+        in_use = set(self.wall.in_use())
+        return {"seats": seats, "wall": "".join("1" if p in in_use else "0" for p in range(144))}
 
     # ---- records ---------------------------------------------------------
 
@@ -215,6 +241,7 @@ class Hand:
             raise HandError("%d is no flower" % tile)
         self.concealed[chair].remove(tile)
         self.flowers[chair].append(tile)
+        self.shown_flowers[chair].append(tile)
         got = self.wall.take_back()
         repl, place = got if got else (-1, -1)
         if repl >= 0:
@@ -266,7 +293,15 @@ class Hand:
             self.claims[chair] = claim
         if claim[0] == "hu" or not self.waiting:
             return self.close_claims()
+        # A claim that no answer still to come can beat is taken at once.
+        beaten_by = {"peng": HU, "gang": HU, "chi": HU | PENG | GANG}.get(claim[0], 0)
+        if beaten_by and not any(f & beaten_by for f in self.waiting.values()):
+            return self.close_claims()
         return []
+
+    def late_pass(self, chair):
+        """A pass that crossed the close of the window it answered: harmless."""
+        return self.phase not in ("claim", "rob") or chair not in self.waiting
 
     def close_claims(self):
         discarder, tile = self.last

@@ -7,6 +7,9 @@ for. The server prints, besides its other lines:
   PLAY start <hand number> dealer=<chair>
   PLAY refused <code> <why>
   PLAY end winner=<chair or -1> drawn=<0/1>
+  SEEN <chair> <n> <json>   with --views, after every batch of notifications:
+                            the table as that player may see it once he has
+                            had n notifications of the game (mjhand.view)
 
 A player who leaves during a hand (the command "absent <chair>") is
 announced to the others (229500, kind 2) and his chair stays his: its
@@ -20,6 +23,7 @@ claim window (or the chance to rob a kong) when it runs out passes by
 himself, as the table's own count-down ends it.
 """
 
+import json
 import struct
 import threading
 import time
@@ -34,7 +38,9 @@ DRAW_REPLY_PAD = bytes(16)
 
 class Game:
     # The count-down of a turn, after which another player may act for it.
-    def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None):
+    def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False):
+        self.views = views
+        self.delivered = {}  # chair -> the notifications of the game pushed to it
         self.turn_seconds = turn_seconds
         self.claim_seconds = claim_seconds
         self.claim_window = 0  # counts the claim windows, so a stale time-out does nothing
@@ -94,13 +100,14 @@ class Game:
         conns = self.connections()
         for note in notes:
             if note.target == "all":
-                targets = conns.values()
+                targets = list(conns.items())
             elif isinstance(note.target, tuple):
-                targets = [c for chair, c in conns.items() if chair != note.target[1]]
+                targets = [(chair, c) for chair, c in conns.items() if chair != note.target[1]]
             else:
-                targets = [conns[note.target]] if note.target in conns else []
-            for conn in targets:
+                targets = [(note.target, conns[note.target])] if note.target in conns else []
+            for chair, conn in targets:
                 conn.push(note.code, note.body)
+                self.delivered[chair] = self.delivered.get(chair, 0) + 1
             if note.code == 211080:
                 self.out("PLAY end winner=%d drawn=%d" % (self.hand.winner, 1 if self.hand.winner < 0 else 0))
             if note.code in (221170, 229180) and self.claim_seconds is not None:
@@ -108,6 +115,10 @@ class Game:
                 timer = threading.Timer(self.claim_seconds, self.claim_timeout, (self.hand, self.claim_window))
                 timer.daemon = True
                 timer.start()
+        if self.views and self.hand is not None:
+            for chair in sorted(conns):
+                self.out("SEEN %d %d %s" % (chair, self.delivered.get(chair, 0),
+                                            json.dumps(self.hand.view(chair), separators=(",", ":"))))
 
     def claim_timeout(self, hand, window):
         """The claim window's count-down ran out: whoever still may answer passes."""
@@ -224,6 +235,8 @@ class Game:
             tiles = f["tiles"]
             return (10, b""), hand.discard(chair, tiles[0] if tiles else None)
         if code == 229005:
+            if hand.late_pass(chair):
+                return (10, b""), []
             if hand.phase == "rob":
                 return (10, b""), hand.rob_answer(chair, ("pass",))
             return (10, b""), hand.answer(chair, ("pass",))
