@@ -13,6 +13,7 @@
 
 #include "mahjong/MJGame2.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/TableRender.h"
 
 template <class Game>
 class DrawnTable : public ::testing::Test {
@@ -33,12 +34,7 @@ protected:
     // The host's start-up steps: attach, screen, enter the game.
     void Enter(int width = 1024, int height = 768) {
         game = std::make_unique<Game>(host, host.engine, host.resources);
-        game->InitDefaults();
-        game->Init();
-        game->InitScreen(nullptr, width, height);
-        game->OnScreenInit();
-        game->OnScreenReady();
-        game->OnGameEnter();
+        tabletest::EnterTable(*game, width, height);
     }
     // One frame of the engine after `ms` of the fake clock.
     const CDisplaySurface& Step(std::uint32_t ms = 40) {

@@ -12,7 +12,7 @@
 #include "engine/ResPictureEntity.h"
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJHandFlow.h"
-#include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/DrawnTable.h"
 #include "tests/mahjong/TableRender.h"
 
 namespace {
@@ -47,28 +47,19 @@ public:
     }
 };
 
-class FlowEngine : public ::testing::Test {
+class FlowEngine : public DrawnTable<FlowGame> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(kProgramDir / "skins" / "Classic")) << "the assets were not generated";
-        setenv("VARNEL_PROGRAM_DIR", kProgramDir.c_str(), 1);
-        host.resources.SetExitFunction([](int) { std::abort(); });
+        DrawnTable::SetUp();
         host.engine.now = 1000;
-        game = std::make_unique<FlowGame>(host, host.engine, host.resources);
+        Enter();
         game->clock = &host.engine.now;
-        EnterTable(*game, 1024, 768);
-    }
-    void TearDown() override {
-        game->Shutdown();
-        game.reset();
-        unsetenv("VARNEL_PROGRAM_DIR");
     }
     // One engine tick; `each` sees the game after it.
     template <class F>
     void Run(std::uint32_t ms, F&& each) {
         for (std::uint32_t t = 0; t < ms; t += kTick) {
-            host.engine.now += kTick;
-            game->OnFrameTimer();
+            Step(kTick);
             each();
         }
     }
@@ -86,22 +77,19 @@ protected:
         EXPECT_NE(pic, nullptr) << std::string(caption);
         return *pic;
     }
-    CFrameAnimEntity& PictureOf(const MJTILE& place) {
+    CFrameAnimEntity& PictureAt(const MJTILE& place) {
         CFrameAnimEntity* e = game->BindingPicture(game->m_mjBind[std::size_t(place.nObject)]);
         EXPECT_NE(e, nullptr);
         return *e;
     }
     // The rendered pixel at the picture's centre against the source cell's.
     void ExpectShows(const MJTILE& place, std::string_view caption, int srcX) {
-        CFrameAnimEntity& e = PictureOf(place);
+        CFrameAnimEntity& e = PictureAt(place);
         EXPECT_EQ(e.Block()->x, srcX);
         EXPECT_TRUE(SurfacePixel(Frame(), e.GetX(), e.GetY()) ==
                     PicturePixel(Picture(caption), srcX + e.GetX() - e.GetLeft(), e.GetY() - e.GetTop()))
             << caption;
     }
-
-    FakeMJHost host;
-    std::unique_ptr<FlowGame> game;
 };
 
 // Spans of engine time in which each die was shown.
@@ -270,7 +258,7 @@ TEST_F(FlowEngine, WallDiscardsFlowersAndCurrentTilesShowTheirPicturesAtTheirPla
     const MJTABLESCENE scene = game->GetTableScene();
     // Each picture's centre: region origin + place offset + half its size + 1.
     auto ExpectAt = [&](const MJTILE& place, const MJRECT& region, int w, int h) {
-        CFrameAnimEntity& e = PictureOf(place);
+        CFrameAnimEntity& e = PictureAt(place);
         EXPECT_TRUE(e.IsShown());
         EXPECT_EQ(e.GetX(), region.left + place.x + w / 2 + 1);
         EXPECT_EQ(e.GetY(), region.top + place.y + h / 2 + 1);
@@ -295,7 +283,7 @@ TEST_F(FlowEngine, WallDiscardsFlowersAndCurrentTilesShowTheirPicturesAtTheirPla
     for (const MJTILE& t : game->m_mjWall) {
         if (!t.bInUse) continue;
         ++wallInUse;
-        wallShown += t.nObject && PictureOf(t).IsShown();
+        wallShown += t.nObject && PictureAt(t).IsShown();
     }
     EXPECT_EQ(wallInUse, 144);
     EXPECT_EQ(wallShown, 144);
@@ -308,7 +296,7 @@ TEST_F(FlowEngine, WallDiscardsFlowersAndCurrentTilesShowTheirPicturesAtTheirPla
     EXPECT_EQ(game->GetTileDrawCount(), draws);
 
     // Drawing from the wall takes its picture away; the cloth shows there.
-    CFrameAnimEntity& frontPicture = PictureOf(front);
+    CFrameAnimEntity& frontPicture = PictureAt(front);
     const int x = frontPicture.GetX(), y = frontPicture.GetY();
     const Bgra before = SurfacePixel(Frame(), x, y);
     game->m_mjWall[0].bInUse = 0;
