@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "engine/EngineData.h"
+#include "engine/ResPictureEntity.h"
 #include "mahjong/MJConnectionInterface.h"
 #include "mahjong/MJGame.h"
 #include "mahjong/MJNotifyBodies.h"
@@ -127,16 +128,18 @@ public:
     // ---- Hooks of the hand flow and the drawn table ----------------------------
     // The notifications reach everything that draws, animates, times or
     // plays through these; here they do nothing, or only the model's part.
-    virtual void LayoutCurrent(int seat) { (void)seat; }
-    virtual void LayoutDiscards(int seat) { (void)seat; }
-    virtual void LayoutFlowers(int seat) { (void)seat; }
+    // Bind and place the pictures of a seat's current tile, discards and
+    // flowers (MJGame2LayoutDraw.cpp).
+    virtual void LayoutCurrent(int seat);
+    virtual void LayoutDiscards(int seat);
+    virtual void LayoutFlowers(int seat);
     // The 排序 button, and the sort after a deal or a rebuild: the sweep over
     // the local standing row, then the sort (MJGame2Sort.cpp); laid melds
     // keep their places. Without a drawn table the row is sorted at once.
     virtual void OnSort();
     virtual void HideStartControl() {}
     virtual void HideInfoAndClock() {}
-    virtual void ThrowDice() {}
+    virtual void ThrowDice();
     virtual void SetPlaying() { m_bPlaying = 1; }
     virtual void ClearPlaying() { m_bPlaying = 0; }
     virtual void ShowWinEffect(int seat);
@@ -199,11 +202,12 @@ public:
     virtual void Relayout();
     // What the redraw and the relayout ask of the drawn table.
     virtual void RedrawBackground() { CEngineGame::RefreshBackground(); }
-    virtual void BindWallTiles() {}
-    virtual void DrawClock() {}
-    // Redraws the pictures of the binding records of a kind.
-    virtual void RedrawBindingsOfKind(int kind) { (void)kind; }
-    virtual void ScrollToSceneBottom() {}
+    // The wall's pictures, the clock, and the redraw of the binding records
+    // of a kind (MJGame2LayoutDraw.cpp, MJGame2FlowEngine.cpp).
+    virtual void BindWallTiles();
+    virtual void DrawClock();
+    virtual void RedrawBindingsOfKind(int kind);
+    virtual void ScrollToSceneBottom();
     virtual void InvalidateTable() { InvalidateAll(); }
 
     // ---- Hand flow: clock, count-down, claim windows, automatic play (MJGame2Flow.cpp)
@@ -255,7 +259,7 @@ public:
     // What the hand flow asks of the engine: an event queued to the game
     // after a delay, and the clock hand's path as an animation. Without an
     // engine the path is walked at once.
-    virtual void QueueGameEvent(int code, int data, int delayMs) { (void)code, (void)data, (void)delayMs; }
+    virtual void QueueGameEvent(int code, int data, int delayMs);
     virtual void AnimateClockHand(std::array<int, 10> path);
     // Shows the operation button's state; frame is the button's frame offset
     // in the five-button strip, -1 to leave it.
@@ -453,6 +457,24 @@ public:
     unsigned m_nTrusteeDelay = 2;
     unsigned m_nTrusteeTick = 0;
 
+    // ---- The drawn table's places and the hand flow's animations (MJGame2LayoutDraw.cpp,
+    // MJGame2FlowEngine.cpp) -------------------------------------------------------------
+    // Binds a place in use that has no picture and draws the cell at the
+    // region's origin plus the place's offset (one pixel in).
+    void DrawPlace(int kind, int seat, int index, MJTILE& place, const MJPictureCell& cell, MJPOINT origin);
+    // Whether the binding record shows that place (the seat is not compared
+    // for the wall).
+    bool BindingShowsPlace(int record, int kind, int seat, int index) const;
+    // The four dice, their twelve strips of nine frames (one per value and
+    // pair of dice), the empty strip a die shows before its first throw, and
+    // the two channels: the first and third die, the second and fourth.
+    static constexpr int kMJDieFrames = 9;
+    std::array<FRAMESTRIP, 12> m_diceStrips{};
+    std::array<std::array<FRAMEENTRY, kMJDieFrames>, 12> m_diceFrames{};
+    FRAMESTRIP m_diceBlank{};
+    std::array<std::uint32_t, 4> m_nDice{};
+    std::array<std::uint32_t, 2> m_nDiceChannels{};
+
     // ---- Table graphics and entity binding (MJGame2Graphics*.cpp) -----------------------
     // Folders: "skins/<style>/" (which also becomes the resources' root) and
     // "sound/<name>/" under the program folder, each ending in '/'.
@@ -482,7 +504,7 @@ public:
     virtual void CreateInfoPanel() {}
     // Four empty 200 x 50 plates, index = side.
     virtual void CreateNamePlates();
-    virtual void CreateDice() {}
+    virtual void CreateDice();
     virtual void ReadAIWeights() {}
     virtual void InitExtraEntities() {}
 

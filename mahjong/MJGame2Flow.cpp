@@ -267,10 +267,6 @@ void CMJGame2::KX_Moveing(int* path) {
     }
 }
 
-void CMJGame2::AnimateClockHand(std::array<int, 10> path) {
-    for (int step = 0; step < 10 && path[static_cast<std::size_t>(step)] != -1; ++step) KX_Moveing(path.data());
-}
-
 // ---- Deal and flowers -------------------------------------------------------------------
 
 void CMJGame2::StartDealAnimation() { DealAnimation(); }

@@ -13,15 +13,14 @@
 
 #include "mahjong/MJGame2.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/TablePictures.h"
 
 template <class Game>
 class DrawnTable : public ::testing::Test {
 protected:
-    static inline const std::filesystem::path kProgramDir = std::filesystem::path(VARNEL_BINARY_DIR) / "bin";
-
     void SetUp() override {
-        ASSERT_TRUE(std::filesystem::is_directory(kProgramDir / "skins" / "Classic")) << "the assets were not generated";
-        setenv("VARNEL_PROGRAM_DIR", kProgramDir.c_str(), 1);
+        ASSERT_TRUE(std::filesystem::is_directory(kTableProgramDir / "skins" / "Classic")) << "the assets were not generated";
+        setenv("VARNEL_PROGRAM_DIR", kTableProgramDir.c_str(), 1);
         host.resources.SetExitFunction([](int) { std::abort(); });
     }
     void TearDown() override {
@@ -33,12 +32,7 @@ protected:
     // The host's start-up steps: attach, screen, enter the game.
     void Enter(int width = 1024, int height = 768) {
         game = std::make_unique<Game>(host, host.engine, host.resources);
-        game->InitDefaults();
-        game->Init();
-        game->InitScreen(nullptr, width, height);
-        game->OnScreenInit();
-        game->OnScreenReady();
-        game->OnGameEnter();
+        EnterTable(*game, width, height);
     }
     // One frame of the engine after `ms` of the fake clock.
     const CDisplaySurface& Step(std::uint32_t ms = 40) {

@@ -8,40 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJHandFlow.h"
-#include "platform/ByteFields.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/TimerHost.h"
+#include "tests/mahjong/ui/LoopbackHand.h"
 #include "tests/mahjong/ui/MahjongServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Inbox : IZokSocketOwner {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::unique_ptr<ZOKMSG>> messages;
-    void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG> msg) override {
-        if (!msg) return;
-        std::lock_guard lock(m);
-        messages.push_back(std::move(msg));
-        cv.notify_one();
-    }
-    std::unique_ptr<ZOKMSG> Next(std::chrono::milliseconds limit) {
-        std::unique_lock lock(m);
-        if (!cv.wait_for(lock, limit, [&] { return !messages.empty(); })) return nullptr;
-        auto msg = std::move(messages.front());
-        messages.pop_front();
-        return msg;
-    }
-};
 
 // The game with the engine's event queue played by the test: every queued
 // event runs as soon as the notification that queued it is handled. The
@@ -94,31 +73,7 @@ struct AutoPlayer {
         host.connection = &app.conn;
     }
     void Feed(const ZOKMSG& msg) {
-        const std::span<const std::uint8_t> b(msg.body);
-        switch (const std::uint32_t code = msg.GetCode()) {
-            case MJN_NEW_HAND:
-                std::copy_n(b.begin(), std::min(b.size(), host.info.record.size()), host.info.record.begin());
-                game.OnNewHand();
-                break;
-            case MJN_DEAL: game.OnDealTiles(b); break;
-            case MJN_DISCARD: game.OnDiscard(b); break;
-            case MJN_DRAWN: game.OnTileDrawn(b); break;
-            case MJN_COUNTDOWN_END: game.OnCountdownEnd(b); break;
-            case MJN_PENG_CLAIMED: game.OnPengClaimed(b); break;
-            case MJN_CHI_CLAIMED: game.OnChiClaimed(b); break;
-            case MJN_GANG_CLAIMED: game.OnGangClaimed(b); break;
-            case MJN_PENG_PLACED: game.OnPengPlaced(b); break;
-            case MJN_CHI_PLACED: game.OnChiPlaced(b); break;
-            case MJN_GANG_PLACED:
-            case MJN_CONCEALED_GANG:
-            case MJN_ADDED_GANG: game.OnGangPlaced(code, b); break;
-            case MJN_FLOWER: game.OnFlower(b); break;
-            case MJN_HAND_RESULT:
-                game.OnHandEnd(b);
-                winner = platform::ReadI32(b, 680);
-                break;
-            default: break;
-        }
+        winner = FeedNotification(game, host, msg);
         game.RunEvents();
     }
     // Plays until the hand ends (bounded): when the server waits, the

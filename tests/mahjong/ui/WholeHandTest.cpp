@@ -21,32 +21,13 @@
 #include "platform/ByteFields.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/ui/LoopbackHand.h"
 #include "tests/mahjong/ui/MahjongServer.h"
 #include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// The server's notifications, as the socket's worker thread hands them over.
-struct Inbox : IZokSocketOwner {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::unique_ptr<ZOKMSG>> messages;
-    void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG> msg) override {
-        if (!msg) return;
-        std::lock_guard lock(m);
-        messages.push_back(std::move(msg));
-        cv.notify_one();
-    }
-    std::unique_ptr<ZOKMSG> Next(std::chrono::milliseconds limit) {
-        std::unique_lock lock(m);
-        if (!cv.wait_for(lock, limit, [&] { return !messages.empty(); })) return nullptr;
-        auto msg = std::move(messages.front());
-        messages.pop_front();
-        return msg;
-    }
-};
 
 bool IsFlower(int tile) { return tile >= 136 && tile <= 151; }
 
