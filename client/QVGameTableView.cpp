@@ -133,8 +133,10 @@ void CQVGameTableView::paintEvent(QPaintEvent* event) {
         // Nothing drawn yet: the pane's own colour rather than what was there.
         painter.fillRect(event->rect(), palette().window());
     } else {
-        // The engine's buffer as it stands, without a copy.
-        painter.drawImage(0, 0, QImage(f.bits, f.width, f.height, f.stride, QImage::Format_RGB32));
+        // The engine's buffer as it stands, without a copy, and of it only
+        // what is to be repainted.
+        const QRect r = event->rect().intersected(QRect(0, 0, f.width, f.height));
+        painter.drawImage(r.topLeft(), QImage(f.bits, f.width, f.height, f.stride, QImage::Format_RGB32), r);
     }
     if (!m_bPainted) {
         m_bPainted = true;
