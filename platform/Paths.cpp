@@ -42,6 +42,23 @@ bool IsInside(const fs::path& root, const fs::path& inner) {
 
 }  // namespace
 
+fs::path PrivateTmpFolder(const fs::path& tmpRoot, std::string_view prefix) {
+    // A predictable name in a folder every user can write to may have been
+    // made by someone else first (or be a link to elsewhere), so it is taken
+    // only when it is a real folder of ours that nobody else can write to or
+    // read; otherwise a fresh folder with a random suffix is made.
+    const fs::path fixed = tmpRoot / (std::string(prefix) + "-" + std::to_string(getuid()));
+    (void)::mkdir(fixed.c_str(), 0700);
+    struct stat st{};
+    if (::lstat(fixed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+        (st.st_mode & 077) == 0) {
+        return fixed;
+    }
+    std::string pattern = fixed.string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return fs::path(pattern);
+}
+
 fs::path ExecutableDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -61,7 +78,7 @@ fs::path DefaultStateDir() {
     } else if (auto home = EnvPath("HOME")) {
         base = *home / ".local" / "state";
     } else {
-        base = fs::path("/tmp") / ("varnel-state-" + std::to_string(getuid()));
+        base = PrivateTmpFolder("/tmp", "varnel-state");
     }
     return base / "varnel" / "tarq";
 }
@@ -78,7 +95,7 @@ fs::path SystemDir() {
     if (auto p = EnvPath("VARNEL_SYSTEM_DIR")) return fs::absolute(*p);
     if (auto p = EnvPath("XDG_CONFIG_HOME")) return fs::absolute(*p) / "varnel";
     if (auto p = EnvPath("HOME")) return *p / ".config" / "varnel";
-    return fs::path("/tmp") / ("varnel-config-" + std::to_string(getuid()));
+    return PrivateTmpFolder("/tmp", "varnel-config");
 }
 
 std::string ToSlashes(std::string_view gbkPath) {

@@ -12,6 +12,7 @@
 //                   mode 0700 when missing;
 //   system folder   where the platform's qsfm.ini lies: VARNEL_SYSTEM_DIR,
 //                   else $XDG_CONFIG_HOME/varnel, else ~/.config/varnel.
+// With no HOME either, both fall back to a private folder under /tmp.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +28,10 @@ std::filesystem::path StateDir();
 // The state folder when VARNEL_STATE_DIR is not set.
 std::filesystem::path DefaultStateDir();
 std::filesystem::path SystemDir();
+// "<tmpRoot>/<prefix>-<uid>" when it is, or can be made, a folder of this
+// user's that no one else can read or write; else a fresh "...-XXXXXX" folder
+// beside it; empty when neither can be made.
+std::filesystem::path PrivateTmpFolder(const std::filesystem::path& tmpRoot, std::string_view prefix);
 
 // Turns every '\' that is not the second byte of a GBK character into '/'.
 std::string ToSlashes(std::string_view gbkPath);

@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 
 class CMJGame;
+class CMJGameTableView2;
 class IMJConnection;
 class ITableGame;
 class CSeatPlates;
@@ -54,6 +55,9 @@ public:
     virtual IMJConnection* GetMJConnection() { return nullptr; }
     // The game the table pane hosts; null until the engine-drawn game exists.
     virtual ITableGame* GetTableGame() { return nullptr; }
+    // The main window's table pane, whose window timers the game's host
+    // calls run on; null while there is no main window.
+    virtual CMJGameTableView2* GetTablePane() { return nullptr; }
     // Set when the chat pane could not be made and a plain pane took its
     // place; it stays set for the life of the program.
     void SetChatFallback() { m_bChatFallback = true; }

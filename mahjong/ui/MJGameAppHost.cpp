@@ -3,8 +3,10 @@
 #include "client/GameConnection.h"
 #include "client/MachineId.h"
 #include "mahjong/ui/MJGameApp.h"
+#include "mahjong/ui/MJGameTableView2.h"
 #include "net/ZokLog.h"
 #include "platform/AudioPlaySound.h"
+#include "platform/ui/Messages.h"
 
 int CMJGameAppHost::GetUserID() { return m_app.GetUserID(); }
 int CMJGameAppHost::GetRoomID() { return m_app.GetRoomID(); }
@@ -51,3 +53,26 @@ int CMJGameAppHost::HasGameData() { return m_app.GetPlayFlag() != 0 ? 1 : 0; }
 int CMJGameAppHost::IsRandomSeatTable() { return m_app.TestGameFlag1() ? 1 : 0; }
 int CMJGameAppHost::IsRelaunched() { return m_app.GetRelaunchFlag() != 0 ? 1 : 0; }
 int CMJGameAppHost::IsGameRunning() { return m_app.IsGameRunning(); }
+
+void CMJGameAppHost::SetTableTimer(int id, int ms) {
+    if (CMJGameTableView2* pane = m_app.GetTablePane(); pane && id >= 0 && ms >= 0) {
+        (void)platform::ui::SetTimer(pane->GetWindowId(), static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(ms));
+    }
+}
+
+void CMJGameAppHost::KillTableTimer(int id) {
+    if (CMJGameTableView2* pane = m_app.GetTablePane(); pane && id >= 0) {
+        (void)platform::ui::KillTimer(pane->GetWindowId(), static_cast<std::uint32_t>(id));
+    }
+}
+
+void CMJGameAppHost::StartClockTimer() {
+    if (CMJGameTableView2* pane = m_app.GetTablePane()) pane->RestartClock();
+}
+
+int CMJGameAppHost::IsClockTimerRunning() { return GetClockTimerId() != 0 ? 1 : 0; }
+
+int CMJGameAppHost::GetClockTimerId() {
+    const CMJGameTableView2* pane = m_app.GetTablePane();
+    return pane != nullptr ? pane->GetClockId() : 0;
+}

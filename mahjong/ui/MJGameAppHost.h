@@ -39,6 +39,18 @@ public:
     void AddChatLine(const std::string& markup) override;
     std::string GetSeatName(int chair) override;
 
+    // The table pane's window timers; their ticks reach the game's OnTimer
+    // through the pane. Like every window timer they are held back while a
+    // request waits for its reply, and a timer due meanwhile fires once
+    // afterwards. Without a table pane nothing runs.
+    void SetTableTimer(int id, int ms) override;
+    void KillTableTimer(int id) override;
+    // The pane's one-second count-down clock, started afresh with its phase.
+    void StartClockTimer() override;
+    int IsClockTimerRunning() override;
+    // 0 while the clock does not run.
+    int GetClockTimerId() override;
+
     // 0 with the reason in `error` when there is no connection or the
     // server refused.
     int SendReady(std::string& error) override;

@@ -6,7 +6,6 @@
 #include "client/EngineTableGame.h"
 #include "client/GameMsgDlg.h"
 #include "client/QtEngineHost.h"
-#include "engine/DemoScene.h"
 #include "engine/ResourceManager.h"
 #include "platform/Gbk.h"
 #include "mahjong/ui/GameSetDlg.h"
@@ -83,12 +82,11 @@ bool CTarqApp::CreateMainWindow() {
 }
 
 ITableGame* CTarqApp::GetTableGame() {
-    if (!m_tableGame) {
-        m_demoScene = std::make_unique<CDemoScene>(*m_engineHost, *m_resources);
-        m_tableGame = std::make_unique<CEngineTableGame>(*m_demoScene);
-    }
+    if (!m_tableGame) m_tableGame = std::make_unique<CEngineTableGame>(m_game);
     return m_tableGame.get();
 }
+
+CMJGameTableView2* CTarqApp::GetTablePane() { return m_frame ? m_frame->GetTablePane() : nullptr; }
 
 void CTarqApp::PlacePlayerInfo(QWidget& dialog) {
     if (!m_frame || !m_frame->GetPlayerPane() || !m_frame->GetTablePane()) return;

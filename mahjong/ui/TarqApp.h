@@ -26,7 +26,6 @@
 #include "mahjong/ui/TarqNotify.h"
 
 
-class CDemoScene;
 class CEngineTableGame;
 class CMainFrame;
 class CQtEngineHost;
@@ -73,9 +72,10 @@ public:
     // For an onlooker's record the name of the player he watches is put into
     // the record first.
     void ShowPlayerInfo(PLAYERINFO& player) override;
-    // The game the table pane hosts: the demonstration scene for now, made
-    // on the first call.
+    // The game the table pane hosts: the embedded game behind the pane's
+    // seam, made on the first call.
     ITableGame* GetTableGame() override;
+    CMJGameTableView2* GetTablePane() override;
     CPlayerInfoDlg* GetPlayerInfoDlg() const { return m_pPlayerInfo.data(); }
 
     // The main window's widget, the parent of the dialogs; null until the
@@ -105,10 +105,8 @@ private:
     CSeatPlates m_seatPlates;
     QPointer<CPlayerInfoDlg> m_pPlayerInfo;
     QPointer<QWidget> m_pMainWidget;
-    // The scene the table pane shows until the mahjong game takes the pane.
-    // It and the engine above outlive the frame, whose pane shuts the
-    // engine down.
-    std::unique_ptr<CDemoScene> m_demoScene;
+    // The game as the table pane sees it. It and the engine above outlive
+    // the frame, whose pane shuts the engine down.
     std::unique_ptr<CEngineTableGame> m_tableGame;
     std::unique_ptr<CMainFrame> m_frame;
 };

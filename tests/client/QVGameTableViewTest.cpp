@@ -10,56 +10,9 @@
 #include "client/GameMessages.h"
 #include "client/QVGameTableView.h"
 #include "tests/client/QtTestApp.h"
+#include "tests/client/RecordingTableGame.h"
 
 namespace {
-
-// A game that records every call the pane makes, by name.
-struct RecordingGame : ITableGame {
-    std::vector<std::string> calls;
-    bool canStart = true, initialised = false, capture = false;
-    std::uint32_t clock = 0, tickCost = 0;
-    int mean = -1;
-    std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(8 * 4, 0x00FF8000u);
-
-    void Add(std::string s) { calls.push_back(std::move(s)); }
-    bool CanStart() override { Add("CanStart"); return canStart; }
-    void InitDefaults() override { Add("InitDefaults"); }
-    void OnAttach() override { Add("OnAttach"); }
-    void Init() override { Add("Init"); }
-    bool IsInitialised() const override { return initialised; }
-    void InitScreen(int w, int h) override {
-        Add("InitScreen " + std::to_string(w) + "x" + std::to_string(h));
-        initialised = true;
-    }
-    void SetScreenPos(int, int) override { Add("SetScreenPos"); }
-    void OnScreenInit() override { Add("OnScreenInit"); }
-    void OnScreenReady() override { Add("OnScreenReady"); }
-    void Resize(int w, int h) override { Add("Resize " + std::to_string(w) + "x" + std::to_string(h)); }
-    void OnGameEnter() override { Add("OnGameEnter"); }
-    void OnGameStart() override { Add("OnGameStart"); }
-    std::int64_t OnRelayout() override { Add("OnRelayout"); return 5; }
-    int NewTimerId() override { return 77; }
-    std::uint32_t Milliseconds() override { return clock; }
-    bool FrameTick() override { clock += tickCost; return true; }
-    void SetMeanFrameTime(int ms) override { mean = ms; }
-    TableGameFrame GetFrame() override {
-        return {reinterpret_cast<const std::uint8_t*>(pixels.data()), 8, 4, 32};
-    }
-    void OnMouseEnter() override { Add("enter"); }
-    void OnMouseTick(int id) override { Add("tick " + std::to_string(id)); }
-    void OnMouseLeave() override { Add("leave"); }
-    void OnTimer(int id) override { Add("timer " + std::to_string(id)); }
-    void ApplyCursor() override { Add("cursor"); }
-    bool HasCapture() const override { return capture; }
-    void OnMouseMove(std::uint32_t, int, int) override { Add("move"); }
-    void OnLButtonDown(std::uint32_t, int, int) override { Add("ldown"); }
-    void OnLButtonUp(std::uint32_t, int, int) override { Add("lup"); }
-    void OnRButtonDown(std::uint32_t, int, int) override { Add("rdown"); }
-    void OnRButtonUp(std::uint32_t, int, int) override { Add("rup"); }
-    void OnKeyDown(std::uint32_t k, std::uint32_t, std::uint32_t) override { Add("keydown " + std::to_string(k)); }
-    void OnKeyUp(std::uint32_t k, std::uint32_t, std::uint32_t) override { Add("keyup " + std::to_string(k)); }
-    void Shutdown() override { Add("Shutdown"); }
-};
 
 using Calls = std::vector<std::string>;
 
@@ -68,7 +21,7 @@ using Calls = std::vector<std::string>;
 TEST(QVGameTableView, StartsTheGameInOrderForBothScreenSettings) {
     TestApp();
     for (int early : {0, 1}) {
-        RecordingGame game;
+        RecordingTableGame game;
         {
             CQVGameTableView view(nullptr);
             view.resize(200, 100);
@@ -93,7 +46,7 @@ TEST(QVGameTableView, StartsTheGameInOrderForBothScreenSettings) {
 
 TEST(QVGameTableView, ARefusingGameIsKeptButNotStarted) {
     TestApp();
-    RecordingGame game;
+    RecordingTableGame game;
     game.canStart = false;
     CQVGameTableView view(nullptr);
     EXPECT_FALSE(view.AttachGame(&game));
@@ -107,7 +60,7 @@ TEST(QVGameTableView, ARefusingGameIsKeptButNotStarted) {
 
 TEST(QVGameTableView, MouseInputFollowsTheWindowRules) {
     TestApp();
-    RecordingGame game;
+    RecordingTableGame game;
     CQVGameTableView view(nullptr);
     view.resize(200, 100);
     view.show();
@@ -146,7 +99,7 @@ TEST(QVGameTableView, MouseInputFollowsTheWindowRules) {
 
 TEST(QVGameTableView, AKeyReachesTheGameOnceWhereverTheFocusIs) {
     TestApp();
-    RecordingGame game;
+    RecordingTableGame game;
     CQVGameTableView view(nullptr);
     auto* edit = new QLineEdit(&view);
     view.resize(200, 100);
@@ -167,7 +120,7 @@ TEST(QVGameTableView, AKeyReachesTheGameOnceWhereverTheFocusIs) {
 
 TEST(QVGameTableView, KeepsTheMeanOfTheLastHundredFrameTimes) {
     TestApp();
-    RecordingGame game;
+    RecordingTableGame game;
     CQVGameTableView view(nullptr);
     ASSERT_TRUE(view.AttachGame(&game));
     game.tickCost = 30;
@@ -182,7 +135,7 @@ TEST(QVGameTableView, KeepsTheMeanOfTheLastHundredFrameTimes) {
 
 TEST(QVGameTableView, HoverReportsEntryAndLeavingOnce) {
     TestApp();
-    RecordingGame game;
+    RecordingTableGame game;
     CQVGameTableView view(nullptr);
     view.resize(200, 100);
     view.show();
@@ -204,7 +157,7 @@ TEST(QVGameTableView, HoverReportsEntryAndLeavingOnce) {
 
 TEST(QVGameTableView, ResizesTheEngineAndPaintsItsBuffer) {
     TestApp();
-    RecordingGame game;
+    RecordingTableGame game;
     CQVGameTableView view(nullptr);
     view.resize(8, 4);
     view.show();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <unistd.h>
+
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +79,40 @@ TEST(Paths, TheStateFolderDefaultsToAPrivateFolderUnderXdgState) {
               fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read)
         << "a folder that exists keeps its mode";
     EXPECT_EQ(fs::status(dir / "home" / ".local").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(Paths, TheTmpFallbackTakesOnlyAPrivateFolderOfOurs) {
+    TempDir dir;
+    const fs::path fixed = dir / ("v-" + std::to_string(getuid()));
+    EXPECT_EQ(platform::PrivateTmpFolder(dir.path(), "v"), fixed) << "made when missing";
+    EXPECT_EQ(fs::status(fixed).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(platform::PrivateTmpFolder(dir.path(), "v"), fixed) << "and taken again";
+
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& fixed, const fs::path& elsewhere);
+    };
+    const Case cases[] = {
+        {"a link to another folder",
+         [](const fs::path& f, const fs::path& e) { fs::create_directory_symlink(e, f); }},
+        {"a folder others can write to",
+         [](const fs::path& f, const fs::path&) {
+             fs::create_directory(f);
+             fs::permissions(f, fs::perms::all);
+         }},
+        {"a file", [](const fs::path& f, const fs::path&) { std::ofstream(f) << "x"; }},
+    };
+    for (const Case& c : cases) {
+        TempDir root;
+        const fs::path planted = root / ("v-" + std::to_string(getuid()));
+        fs::create_directory(root / "elsewhere");
+        c.prepare(planted, root / "elsewhere");
+        const fs::path got = platform::PrivateTmpFolder(root.path(), "v");
+        EXPECT_NE(got, planted) << c.what;
+        EXPECT_EQ(got.parent_path(), root.path()) << c.what;
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(got))) << c.what;
+        EXPECT_EQ(fs::status(got).permissions() & fs::perms::all, fs::perms::owner_all) << c.what;
+    }
 }
 
 }  // namespace
