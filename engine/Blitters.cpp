@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "engine/ExpandedPixels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -49,9 +52,12 @@ struct SrcRgba {
 
 // Per index: B, G, R and 0xFF in the top byte when the index draws; 0 for
 // the key index and indices past the palette. Tiles share their palette, so
-// the last table is kept and reused while palette, key and limit stay.
+// the last table is kept and reused while the palette's colours, the key and
+// the limit stay (a palette can be reloaded in place, and a freed one's
+// memory can hold the next picture's).
 struct IndexTable {
-    const std::uint8_t* palette = nullptr;
+    bool built = false;
+    std::uint8_t colors[kPaletteBytes];
     std::uint32_t key = 0;
     int limit = -1;
     std::uint32_t lut[256];
@@ -59,17 +65,13 @@ struct IndexTable {
 
 const std::uint32_t* LookupTable(const BLITSOURCE& s) {
     thread_local IndexTable t;
-    if (t.palette != s.palette || t.key != s.key || t.limit != s.paletteLimit) {
-        t.palette = s.palette;
+    if (!t.built || t.key != s.key || t.limit != s.paletteLimit ||
+        std::memcmp(t.colors, s.palette, kPaletteBytes) != 0) {
+        t.built = true;
+        std::memcpy(t.colors, s.palette, kPaletteBytes);
         t.key = s.key;
         t.limit = s.paletteLimit;
-        for (int i = 0; i < 256; ++i) {
-            const std::uint8_t* c = s.palette + i * 3;
-            bool draws = i < s.paletteLimit && std::uint32_t(i) != s.key;
-            t.lut[i] = draws ? (std::uint32_t(c[2]) | (std::uint32_t(c[1]) << 8) | (std::uint32_t(c[0]) << 16) |
-                                0xFF000000u)
-                             : 0u;
-        }
+        BuildIndexColors(s.palette, s.key, s.paletteLimit, t.lut);
     }
     return t.lut;
 }
@@ -239,12 +241,28 @@ void Narrow(std::int64_t k0, std::int64_t k, std::int64_t L, std::int64_t H, std
     }
 }
 
+// The source pixels along one destination row of a turned draw: column k
+// of the row's span reads source (u, v) with u = ((U + k c) >> 10) + hw and
+// v = hh - ((V - k s) >> 10).
+struct TurnedRow {
+    const std::uint8_t* origin;  // source pixel (src.x, src.y)
+    int pitch, bpp, w, h;
+    int U, V, c, s, hw, hh;
+    // Null where the source lies outside the picture, which the span
+    // narrowing never gives; kept as the guard.
+    const std::uint8_t* At(int k) const {
+        const int u = ((U + k * c) >> 10) + hw, v = hh - ((V - k * s) >> 10);
+        if (u < 0 || v < 0 || u >= w || v >= h) return nullptr;
+        return origin + (std::size_t(v) * pitch + u) * bpp;
+    }
+};
+
 // Walks the 2R square, clipped, with 10-bit fixed-point turning; calls
-// visit(frame pixel, source pixel) for every destination whose source lies
-// in the picture. Each row walks only the columns whose source can lie in
-// the picture (u and v are linear in the column before the shift).
-template <int Bpp, class Visit>
-void RotatedWalk(const BLITARGS& a, Visit visit) {
+// span(first frame pixel, count, TurnedRow) for each destination row with
+// the columns whose source lies in the picture (u and v are linear in the
+// column before the shift, so each row's span is found without a walk).
+template <int Bpp, class Span>
+void RotatedSpans(const BLITARGS& a, Span span) {
     int w, h;
     if (!SourceArea(a.src, w, h) || !a.frame.pPixels) return;
     const RECT cl = ClipOf(a);
@@ -264,14 +282,40 @@ void RotatedWalk(const BLITARGS& a, Visit visit) {
                hi);
         Narrow(std::int64_t(vc) + std::int64_t(R) * s, -s, std::int64_t(hh - h + 1) * 1024,
                std::int64_t(hh + 1) * 1024, lo, hi);
-        for (int i = int(lo); i < int(hi); ++i) {
-            int u = ((us + (i - R) * c) >> 10) + hw;
-            int v = hh - ((vc - (i - R) * s) >> 10);
-            if (u < 0 || v < 0 || u >= w || v >= h) continue;  // never taken; kept as the guard
-            const std::uint8_t* sp = a.src.pixels + (std::size_t(a.src.y + v) * a.src.pitch + a.src.x + u) * Bpp;
-            visit(row + std::size_t(a.left + i) * 4, sp);
-        }
+        if (lo >= hi) continue;
+        const int first = int(lo);
+        const TurnedRow turned{a.src.pixels + (std::size_t(a.src.y) * a.src.pitch + a.src.x) * Bpp,
+                               a.src.pitch, Bpp, w, h, us + (first - R) * c, vc - (first - R) * s, c, s, hw, hh};
+        span(row + std::size_t(a.left + first) * 4, int(hi) - first, turned);
     }
+}
+
+// visit(frame pixel, source pixel) for every destination of a turned draw
+// whose source lies in the picture.
+template <int Bpp, class Visit>
+void RotatedWalk(const BLITARGS& a, Visit visit) {
+    RotatedSpans<Bpp>(a, [&](std::uint8_t* f, int n, const TurnedRow& turned) {
+        for (int k = 0; k < n; ++k)
+            if (const std::uint8_t* sp = turned.At(k)) visit(f + std::size_t(k) * 4, sp);
+    });
+}
+
+// A turned 32-bit draw through a row kernel: each row's source pixels are
+// gathered first (a pixel of A 0 where the guard finds none, which every
+// kernel skips), then drawn as one unrotated row.
+template <class Row>
+void RotatedRows(const BLITARGS& a, Row row) {
+    thread_local std::vector<std::uint32_t> gathered;
+    RotatedSpans<4>(a, [&](std::uint8_t* f, int n, const TurnedRow& turned) {
+        if (gathered.size() < std::size_t(n)) gathered.resize(std::size_t(n));
+        for (int k = 0; k < n; ++k) {
+            const std::uint8_t* sp = turned.At(k);
+            std::uint32_t v = 0;
+            if (sp) std::memcpy(&v, sp, 4);
+            gathered[std::size_t(k)] = v;
+        }
+        row(f, reinterpret_cast<const std::uint8_t*>(gathered.data()), n);
+    });
 }
 
 template <class Src, class Rule>
@@ -398,6 +442,29 @@ void CopyRowIndexed(std::uint8_t* f, const std::uint8_t* sp, int n, const std::u
     }
 }
 
+// 32-bit pixels copied where their A is not 0 (keyed pictures, and indexed
+// ones whose colours were looked up ahead).
+void CopyRowKeyed(std::uint8_t* f, const std::uint8_t* sp, int n) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(int(0xFF000000u));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 4 * x));
+        const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, top), zero);
+        const int m = _mm_movemask_epi8(keyed);
+        auto* dst = reinterpret_cast<__m128i*>(f + 4 * x);
+        if (m == 0) {
+            _mm_storeu_si128(dst, s);
+        } else if (m != 0xFFFF) {
+            const __m128i d = _mm_loadu_si128(dst);
+            _mm_storeu_si128(dst, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
+        }
+    }
+#endif
+    for (; x < n; ++x)
+        if (sp[4 * x + 3]) std::memcpy(f + 4 * x, sp + 4 * x, 4);
+}
+
 #if defined(__x86_64__)
 // The blend eight pixels at a time where the processor has AVX2 (chosen at
 // run time); the rest of each row goes through the kernel above. The palette
@@ -491,7 +558,15 @@ void BlitRgbaOver(const BLITARGS& a) {
     Unrotated(a, SrcRgba{}, MakeAlphaRule(a, true, true, false));
 }
 
-void BlitRgbaRotated(const BLITARGS& a) { Rotated(a, SrcRgba{}, MakeAlphaRule(a, false, false, false)); }
+void BlitRgbaRotated(const BLITARGS& a) {
+    // At full alpha without a back colour the turned rule is the common
+    // case's blend.
+    if (!InUnit(a.alpha) && a.back == 0xff00ff) {
+        RotatedRows(a, BlendRow);
+        return;
+    }
+    Rotated(a, SrcRgba{}, MakeAlphaRule(a, false, false, false));
+}
 
 void BlitSmoothRotated(const BLITARGS& a) { Smooth(a, SrcRgba{}); }
 
@@ -501,10 +576,7 @@ void BlitRgbKeyed(const BLITARGS& a) {
         Unrotated(a, SrcRgba{}, MakeKeyRule(a));
         return;
     }
-    UnrotatedRows<4>(a, [](std::uint8_t* f, const std::uint8_t* sp, int n) {
-        for (int x = 0; x < n; ++x)
-            if (sp[4 * x + 3]) std::memcpy(f + 4 * x, sp + 4 * x, 4);
-    });
+    UnrotatedRows<4>(a, CopyRowKeyed);
 }
 
 void BlitRgbCopy(const BLITARGS& a) {
@@ -516,6 +588,10 @@ void BlitRgbCopy(const BLITARGS& a) {
 
 void BlitRgbRotated(const BLITARGS& a) {
     if (!(a.alpha > 0)) return;
+    if (a.alpha >= 1) {
+        RotatedRows(a, CopyRowKeyed);
+        return;
+    }
     Rotated(a, SrcRgba{}, MakeKeyRule(a));
 }
 

@@ -38,12 +38,24 @@ RECT DirtyRectOf(const ENTITYGEOM& g) {
     return r;
 }
 
+namespace {
+// The area an unturned geometry can touch, one pixel wider and taller than
+// its box for the centre of an odd size.
+RECT UnturnedArea(const ENTITYGEOM& g) {
+    const int hw = (g.width + 1) / 2, hh = (g.height + 1) / 2;
+    return RECT{g.sx - hw, g.sy - hh, g.sx - hw + g.width + 1, g.sy - hh + g.height + 1};
+}
+
+bool AreaMeetsAny(const ENTITYGEOM& g, const std::vector<RECT>& rects) {
+    if (g.angle != 0.0) return std::any_of(rects.begin(), rects.end(), [&](const RECT& r) { return AreaMeets(g, r); });
+    const RECT box = UnturnedArea(g);
+    return std::any_of(rects.begin(), rects.end(), [&](const RECT& r) { return RectsMeet(box, r); });
+}
+}  // namespace
+
 bool AreaMeets(const ENTITYGEOM& g, const RECT& r) {
     int hw = (g.width + 1) / 2, hh = (g.height + 1) / 2;
-    if (g.angle == 0.0) {
-        RECT box{g.sx - hw, g.sy - hh, g.sx - hw + g.width + 1, g.sy - hh + g.height + 1};
-        return RectsMeet(box, r);
-    }
+    if (g.angle == 0.0) return RectsMeet(UnturnedArea(g), r);
     // The square about the centre that holds every turn of the outline: a
     // rectangle outside it cannot meet the outline.
     const int reach = RadiusOf(g) + 2;
@@ -302,15 +314,7 @@ void CDisplayPlane::BuildDrawList(const std::vector<RECT>& dirty, bool all, std:
         PLANEENTRY& e = it->second;
         bool draw = all || e.nForced;
         e.nForced = 0;
-        if (!draw) {
-            const ENTITYGEOM& g = e.live;
-            for (const RECT& r : dirty)
-                if (AreaMeets(g, r)) {
-                    draw = true;
-                    break;
-                }
-        }
-        if (draw) out.push_back(&e);
+        if (draw || AreaMeetsAny(e.live, dirty)) out.push_back(&e);
     }
 }
 

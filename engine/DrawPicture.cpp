@@ -8,6 +8,7 @@
 
 #include "engine/Blitters.h"
 #include "engine/EngineUtil.h"
+#include "engine/ExpandedPixels.h"
 
 namespace {
 
@@ -32,6 +33,24 @@ std::unique_ptr<std::uint8_t[]> Scale(const std::uint8_t* src, int srcPitch, REC
     auto out = std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[std::size_t(dstW) * dstH * bpp]);
     if (out) ScaleInto(src, srcPitch, area, dstW, dstH, bpp, out.get());
     return out;
+}
+
+// A one-byte indexed picture as the keyed 32-bit picture its looked-up
+// colours make, for the members that give both the same pixels; the smooth
+// and inverting ones read the indices. False when there is nothing to draw
+// from in its place.
+bool AsExpanded(const PICTUREVIEW& pic, const ENTITYGEOM& geom, PICTUREVIEW& out) {
+    if (!pic.pExpanded || (geom.flags & (GEOM_SMOOTH | GEOM_INVERT))) return false;
+    const std::uint8_t* pixels = pic.pExpanded->For(pic);
+    if (!pixels) return false;
+    out = PICTUREVIEW{};
+    out.nWidth = pic.nWidth;
+    out.nHeight = pic.nHeight;
+    out.pPixels = pixels;
+    out.nPixelBytes = std::uint32_t(std::size_t(pic.nWidth) * StackedHeight(pic) * 4);
+    out.nFrames = pic.nFrames;
+    out.nFlags = PIC_KEY;
+    return true;
 }
 
 }  // namespace
@@ -60,9 +79,12 @@ RECT GetClipRect(const PIXELBUF& target, const ENTITYGEOM& g) {
     return IntersectRects(c, RECT{0, 0, target.nWidth, target.nHeight});
 }
 
-void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& pic, int srcX, int srcY, int srcW, int srcH,
-                 double alpha, std::uint32_t back) {
-    if (!target.pPixels || !pic.pPixels || srcX < 0 || srcY < 0) return;
+
+void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& view, int srcX, int srcY, int srcW,
+                 int srcH, double alpha, std::uint32_t back) {
+    if (!target.pPixels || !view.pPixels || srcX < 0 || srcY < 0) return;
+    PICTUREVIEW expanded;
+    const PICTUREVIEW& pic = AsExpanded(view, geom, expanded) ? expanded : view;
     bool indexed = IsIndexed(pic);
     if (indexed && !pic.pPalette) {
         WriteGameLog("256color pic without rgbquad!");
@@ -90,7 +112,7 @@ void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& pi
     a.src.height = srcH;
     a.src.palette = pic.pPalette;
     a.src.key = pic.nKey;
-    a.src.paletteLimit = (pic.nFlags & PIC_GLOBALPAL) ? 256 : std::min<int>(pic.nPaletteCount, 256);
+    a.src.paletteLimit = PaletteLimit(pic);
 
     // Scaled drawing goes through one scratch buffer, reused between draws.
     thread_local std::vector<std::uint8_t> scratch;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+class CExpandedPixels;
 
 // Picture flags.
 inline constexpr std::uint32_t PIC_KEY = 0x01;         // key colour or key index in force
@@ -52,34 +55,32 @@ struct PICTUREVIEW {
     std::uint32_t nFlags = 0;
     const std::uint8_t* pPalette = nullptr;
     std::uint16_t nPaletteCount = 0;
+    // A RESPICTURE's colours looked up ahead (one-byte indexed pictures);
+    // null for pixels of another owner.
+    CExpandedPixels* pExpanded = nullptr;
 };
 
 // A decoded picture that owns its pixels, delays and own palette: it moves
 // but cannot be copied, and frees what it owns when it goes.
+// A one-byte indexed picture also keeps its colours looked up for drawing
+// (CExpandedPixels), which its first draw builds.
 struct RESPICTURE : PICTUREFIELDS {
-    RESPICTURE() = default;
+    RESPICTURE();
     RESPICTURE(const RESPICTURE&) = delete;
     RESPICTURE& operator=(const RESPICTURE&) = delete;
-    RESPICTURE(RESPICTURE&& other) noexcept : PICTUREFIELDS(other) { other.Forget(); }
-    RESPICTURE& operator=(RESPICTURE&& other) noexcept {
-        if (this != &other) {
-            Release();
-            PICTUREFIELDS::operator=(other);
-            other.Forget();
-        }
-        return *this;
-    }
-    ~RESPICTURE() { Release(); }
+    RESPICTURE(RESPICTURE&& other) noexcept;
+    RESPICTURE& operator=(RESPICTURE&& other) noexcept;
+    ~RESPICTURE();
 
-    PICTUREVIEW View() const {
-        return PICTUREVIEW{nWidth, nHeight, pPixels, nPixelBytes, nKey, nFrames, nFlags, pPalette, nPaletteCount};
-    }
+    PICTUREVIEW View() const;
     operator PICTUREVIEW() const { return View(); }
     // Frees what the picture owns and zeroes every field.
     void Release();
 
 private:
     void Forget() { PICTUREFIELDS::operator=(PICTUREFIELDS{}); }
+
+    mutable std::unique_ptr<CExpandedPixels> m_expanded;
 };
 
 inline bool IsIndexed(const PICTUREVIEW& pic) { return (pic.nFlags & (PIC_GLOBALPAL | PIC_INDEXED)) != 0; }

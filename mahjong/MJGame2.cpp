@@ -94,8 +94,9 @@ void CMJGame2::DealFromRecord() {
     const int count = ReadOwnTiles(*info, ids);
     auto& hand = Hand(kMJLocalSeat);
     const int end = ScanCount(GetHandSize());
-    int place = 0;
-    while (place < end && hand[place].bInUse) ++place;
+    // Place 0 holds a drawn tile, so only the seat whose turn it is fills
+    // it; any other hand starts at place 1, as SetHandTiles does.
+    int place = hand[0].bInUse ? 0 : 1;
     for (int i = 0; i < count && place < end; ++i, ++place) {
         hand[place].nId = ids[static_cast<std::size_t>(i)];
         hand[place].bInUse = 1;

@@ -61,9 +61,14 @@ public:
     virtual void InitHandPlaces();
 
     // ---- Rebuild after the table was sent again (MJGame2Resync.cpp) ------------
-    // On a cleared table: the wall and the discards from the game data, the
-    // concealed hands standing (the local one with its ids, the drawn place
-    // of the player whose turn it is), the local hand sorted.
+    // Every seat's melds from the game data's meld lists, laid as in play, and
+    // below them its concealed row as the server counts it (the local one
+    // with its ids, place 0 for the player whose turn has drawn).
+    virtual void RestoreTable();
+    // Every seat's flowers laid aside, from the game data.
+    virtual void RestoreFlowers();
+    // On a cleared table: the wall, the discards, the flowers and
+    // RestoreTable, then the local hand sorted.
     virtual void ResyncTable();
 
     // ---- Voices --------------------------------------------------------------
@@ -124,7 +129,8 @@ public:
     virtual void LayoutCurrent(int seat) { (void)seat; }
     virtual void LayoutDiscards(int seat) { (void)seat; }
     virtual void LayoutFlowers(int seat) { (void)seat; }
-    virtual void OnSort() { SortHand(kMJLocalSeat, 1, kMJConcealed - 1); }
+    // Sorts the local standing row; laid melds keep their places.
+    virtual void OnSort() { SortHand(kMJLocalSeat, 1, GetLastStandingPlace(kMJLocalSeat)); }
     virtual void HideStartControl() {}
     virtual void HideInfoAndClock() {}
     virtual void ThrowDice() {}

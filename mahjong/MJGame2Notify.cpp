@@ -75,6 +75,7 @@ void CMJGame2::AddFlower(int seat, int tile) {
 void CMJGame2::OnNewHand() {
     HideStartControl();
     ClearTable();
+    RestoreFlowers();
     DealFromRecord();
     HideInfoAndClock();
     RefreshTable(1);

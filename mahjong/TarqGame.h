@@ -60,6 +60,12 @@ public:
     void OnStart() override;
     void RequestLookOn() override;
 
+    // ---- Rebuild after the table was sent again (TarqGameResync.cpp) ------------
+    // The layer's rebuild with the base stake, the joker frame and the
+    // operation bar hidden; a player tells the server he is back (229500)
+    // and gets the options of his turn.
+    void ResyncTable() override;
+
     // ---- Trustee mode -----------------------------------------------------------
     // Reads the automatic player's weights from the game's ini file.
     void ReadAIWeights() override;

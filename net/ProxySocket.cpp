@@ -1,7 +1,8 @@
 #include "net/ProxySocket.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -186,7 +187,6 @@ void CSyncProxySocket::OnProxyError(int operation) {
 int CSyncProxySocket::ConnectWithTimeout(const char* host, int port, int proxyType, const char* proxyHost,
                                          int proxyPort, const char* user, const char* password, int timeoutSec,
                                          const Pump& pump) {
-    using Clock = std::chrono::steady_clock;
     switch (proxyType) {
     case PROXY_NONE: SetProxy(PROXY_NONE, {}, 0); break;
     case PROXY_SOCKS4:
@@ -201,7 +201,8 @@ int CSyncProxySocket::ConnectWithTimeout(const char* host, int port, int proxyTy
     m_nSendCount = 0;
     m_bReady = false;
     m_bFailed = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSec > 0 ? timeoutSec : 0);
+    const std::uint32_t start = m_clock.TickCount();
+    const std::int64_t timeoutMs = std::int64_t(timeoutSec > 0 ? timeoutSec : 0) * 1000;
     if (!Connect(host, port)) return 0;
     for (;;) {
         if (pump && !pump()) {
@@ -213,13 +214,13 @@ int CSyncProxySocket::ConnectWithTimeout(const char* host, int port, int proxyTy
             Close();
             return 0;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const std::int64_t left = timeoutMs - std::int64_t(std::uint32_t(m_clock.TickCount() - start));
         if (left <= 0) {
             Close();
             return 0;
         }
         // With a pump, come back often so the thread's other work goes on.
-        int wait = static_cast<int>(pump && left > 20 ? 20 : left);
+        const int wait = static_cast<int>(std::min<std::int64_t>(left, pump ? 20 : INT_MAX));
         pollfd p{GetSocket(), WantedEvents(), 0};
         int rc = ::poll(&p, 1, wait);
         if (rc < 0 && errno != EINTR) {

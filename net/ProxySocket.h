@@ -14,6 +14,7 @@
 #include <string>
 
 #include "net/ProxyHandshake.h"
+#include "platform/Clock.h"
 
 class CProxySocket {
 public:
@@ -74,6 +75,9 @@ public:
     // asks the connect to give up (as a quit message would).
     using Pump = std::function<bool()>;
 
+    // The deadline is kept on `clock`, which outlives the socket.
+    explicit CSyncProxySocket(platform::Clock& clock = platform::SystemClock()) : m_clock(clock) {}
+
     // 1 when the connection (through the proxy when one is set) is ready
     // within the time-out, 0 otherwise. The deadline is fixed at the start;
     // a refusal by the proxy or the target ends the wait at once.
@@ -85,6 +89,7 @@ protected:
     void OnProxyError(int operation) override;
 
 private:
+    platform::Clock& m_clock;
     int m_nSendCount = 0;
     bool m_bReady = false;
     bool m_bFailed = false;

@@ -1,11 +1,16 @@
 #include "mahjong/ui/MJGameAppHost.h"
 
+#include <array>
+
 #include "client/GameConnection.h"
+#include "client/GameNotifyHandler.h"
 #include "client/MachineId.h"
+#include "mahjong/MJNotifyBodies.h"
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/MJGameTableView2.h"
 #include "net/ZokLog.h"
 #include "platform/AudioPlaySound.h"
+#include "platform/ByteFields.h"
 #include "platform/ui/Messages.h"
 
 int CMJGameAppHost::GetUserID() { return m_app.GetUserID(); }
@@ -41,6 +46,17 @@ int CMJGameAppHost::SendReady(std::string& error) {
         return 0;
     }
     return connection->SendReady(error) ? 1 : 0;
+}
+
+void CMJGameAppHost::AnnounceStarted(int userId, int roomId, int tableNo, int chairNo) {
+    CGameNotifyHandler* handler = m_app.GetNotifyHandler();
+    if (handler == nullptr) return;
+    std::array<std::uint8_t, 16> record{};
+    (void)platform::WriteI32(record, 0, userId);
+    (void)platform::WriteI32(record, 4, roomId);
+    (void)platform::WriteI32(record, 8, tableNo);
+    (void)platform::WriteI32(record, 12, chairNo);
+    handler->OnNotify(MJN_PLAYER_STARTED, record);
 }
 
 void CMJGameAppHost::ShowMessage(const std::string& text, int type, int seconds) {

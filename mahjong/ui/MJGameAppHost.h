@@ -54,6 +54,9 @@ public:
     // 0 with the reason in `error` when there is no connection or the
     // server refused.
     int SendReady(std::string& error) override;
+    // The local player's own started record (user, room, table, chair) goes
+    // to the notification handler as the server's 201160 would.
+    void AnnounceStarted(int userId, int roomId, int tableNo, int chairNo) override;
     void ShowMessage(const std::string& text, int type, int seconds) override;
     std::string GetGameIniPath() override;
     int HasGameData() override;

@@ -40,13 +40,15 @@ struct Keys {
     std::string server = RandomHex(16), lobby = RandomHex(16), whitelist = RandomHex(16);
 };
 
-// The test game server's framework side, on a free loopback port.
+// The test game server on a free loopback port: its framework side, or the
+// mahjong side (which has the framework's too).
 struct Server {
     ChildProcess peer;
     int port = 0;
-    bool Start(const Keys& k, std::vector<std::string> extra) {
-        std::vector<std::string> argv = {kPython, "-m", "varnel_testserver.framework", "--key", k.server,
-                                         "--lifetime", "40"};
+    bool Start(const Keys& k, std::vector<std::string> extra, const std::string& module = "varnel_testserver.framework",
+               int lifetime = 40) {
+        std::vector<std::string> argv = {kPython, "-m", module, "--key", k.server, "--lifetime",
+                                         std::to_string(lifetime)};
         argv.insert(argv.end(), extra.begin(), extra.end());
         if (!peer.Start(argv, {{"PYTHONPATH", kTools + "/testserver"}})) return false;
         auto line = peer.ReadLine(10s);

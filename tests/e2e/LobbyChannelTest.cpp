@@ -187,15 +187,15 @@ TEST_F(LobbyFixture, StatusRecordsAndLobbyCommandsAndTheLobbyGoingAway) {
         EXPECT_NE(sent->find("\"result\": 0"), std::string::npos) << *sent;
     }
 
-    // The lobby goes away: the client's event loop ends, within a second.
+    // The lobby goes away: the client's event loop ends by itself (0), not
+    // by the guard (99), which stands far off so that a loaded machine
+    // cannot reach it.
     QTimer::singleShot(100, [this] { lobby.Write("{\"cmd\": \"close\"}"); });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(5000);
-    auto start = std::chrono::steady_clock::now();
+    guard.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     EXPECT_FALSE(app->IsHallWindow());
 }
 

@@ -12,8 +12,6 @@
 #include <string>
 #include <thread>
 
-#include "client/AllowedList.h"
-#include "platform/KeyFile.h"
 #include "tests/e2e/ClientRun.h"
 
 namespace {
@@ -125,6 +123,31 @@ struct Panes {
     }
 };
 
+// The results pane's board: the point over its tab (the second, right of
+// "Varnel", below the dialog and operation bars) and the figures of its
+// rows (the total and last-hand columns, right of the 110-pixel names).
+struct Board {
+    int tabX = 0, tabY = 75;
+    Rect figures;
+    explicit Board(Screen s) {
+        const int column = s.w * 14 / 18 + 5;
+        tabX = column + 100;
+        figures = {column + 115, 110, 145, 125};
+    }
+};
+
+// The table pane's own buttons, in the engine's display (the table pane,
+// from the window's top left): start in the middle at 6/7 of the height,
+// trustee at the bottom right.
+struct TableButtons {
+    int startX = 0, startY = 0, trusteeX = 0, trusteeY = 0;
+    explicit TableButtons(Screen s) {
+        const int w = s.w * 14 / 18, top = 25, h = s.h - top;
+        startX = w / 2, startY = top + h * 6 / 7;
+        trusteeX = w - 25, trusteeY = top + h - 12;
+    }
+};
+
 class TableWindow : public ::testing::Test {
 protected:
     // Each test has an X server of its own, so that no other test's window
@@ -142,21 +165,18 @@ protected:
 
     // Starts the server with `extra` options, the lobby and the client, and
     // waits until the client entered the game and its window is up.
-    // `advertRoot`: where the results pane's page comes from; the platform's
-    // list of allowed sites then names its host.
-    void Enter(std::vector<std::string> extra, const std::string& advertRoot = "") {
+    // `advertRoot`: where the results pane's page comes from; the lobby then
+    // writes the platform's list of allowed sites naming its host, with the
+    // client's own encoder. `table`: more fields of the lobby's table.
+    void Enter(std::vector<std::string> extra, const std::string& advertRoot = "", const std::string& table = "") {
         extra.insert(extra.begin(), {"--version", "14.0"});
-        ASSERT_TRUE(server.Start(keys, extra));
-        std::string table = kRobotTable;
+        ASSERT_TRUE(server.Start(keys, extra, serverModule, serverLifetime));
+        std::string fields = kRobotTable + table;
         if (!advertRoot.empty()) {
-            platform::Key128 key{};
-            ASSERT_TRUE(platform::ParseHexKey(keys.whitelist, key));
-            auto record = EncodeAllowedRecord("127.0.0.1", key);
-            std::filesystem::create_directories(lobby.dir / "home/platform/Share/advert");
-            lobby.dir.Write("home/platform/Share/advert/domain.dat", std::string(record.begin(), record.end()));
-            table += ", \"advert_root\": \"" + advertRoot + "\"";
+            fields += ", \"advert_root\": \"" + advertRoot + "\", \"allowed_hosts\": [\"127.0.0.1\"], " +
+                      "\"allowed_list_tool\": \"" + std::string(VARNEL_BINARY_DIR) + "/bin/varnel-allowed-list\"";
         }
-        ASSERT_TRUE(lobby.Start(keys, server.port, table, display));
+        ASSERT_TRUE(lobby.Start(keys, server.port, fields, display));
         ASSERT_TRUE(server.peer.WaitFor("REQUEST 200110", 30s)) << ErrText(lobby);
         screen = DisplaySize();
         ASSERT_GT(screen.w, 0);
@@ -172,7 +192,36 @@ protected:
         EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
     }
 
+    // One hand from the start button to the settlement closed: the player
+    // starts, hands his play to the trustee, and the hand runs to its end.
+    void PlayHand(int number) {
+        const TableButtons buttons(screen);
+        Click(buttons.startX, buttons.startY);
+        ASSERT_TRUE(server.peer.WaitFor("PLAY start " + std::to_string(number), 20s)) << "hand " << number << " starts";
+        std::this_thread::sleep_for(2000ms);  // the deal and the dice
+        Click(buttons.trusteeX, buttons.trusteeY);
+        ASSERT_TRUE(server.peer.WaitFor("PLAY end", 150s)) << "hand " << number << " ends";
+        // The settlement over the table; its 确定 closes it.
+        auto settlement = FindClientWindow(480, 360, 15s);
+        ASSERT_TRUE(settlement) << "the settlement shows";
+        std::this_thread::sleep_for(500ms);
+        Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/settlement-" + std::to_string(number) + ".png");
+        Click(settlement->x + settlement->w - 60, settlement->y + settlement->h - 25);
+        std::this_thread::sleep_for(1000ms);
+    }
+
+    // The loopback web server of the advert pages; answers its root.
+    std::string StartAdvertPages() {
+        if (!web.Start({kPython, kTools + "/advert-server", "--lifetime", "300"})) return {};
+        auto port = web.ReadLine(10s);
+        if (!port || port->rfind("port ", 0) != 0) return {};
+        return "http://127.0.0.1:" + port->substr(5);
+    }
+
+    std::string serverModule = "varnel_testserver.framework";
+    int serverLifetime = 40;
     ChildProcess xvfb;
+    ChildProcess web;
     std::string display;
     Keys keys;
     Server server;
@@ -185,11 +234,9 @@ protected:
 
 TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut) {
     // The results pane's page, from a loopback web server.
-    ChildProcess web;
-    ASSERT_TRUE(web.Start({kPython, std::string(VARNEL_SOURCE_DIR) + "/tests/client/web/pages_server.py"}));
-    auto port = web.ReadLine(10s);
-    ASSERT_TRUE(port && port->rfind("port ", 0) == 0);
-    Enter({}, "http://127.0.0.1:" + port->substr(5));
+    const std::string root = StartAdvertPages();
+    ASSERT_FALSE(root.empty());
+    Enter({}, root);
     EXPECT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
     const Panes panes(screen);
     const std::string before = (shots / "before.png").string();

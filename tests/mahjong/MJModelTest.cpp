@@ -178,11 +178,19 @@ TEST_F(Model, DealFromTheTableRecord) {
     EXPECT_EQ(Hand(0)[0].bInUse, 1);
     EXPECT_EQ(Hand(0)[0].bStanding, 1);
     for (int seat : {1, 2}) EXPECT_EQ(Hand(seat)[0].bInUse, 0);
-    // The local hand from its first free place, never past place 13.
-    EXPECT_EQ(Hand(3)[0].nId, 50);
-    EXPECT_EQ(Hand(3)[13].nId, 63);
+    // The local hand, not the turn's, from place 1, never past place 13:
+    // place 0 stays free, or the hand would seem to have drawn.
+    EXPECT_EQ(Hand(3)[0].bInUse, 0);
+    EXPECT_EQ(Hand(3)[1].nId, 50);
+    EXPECT_EQ(Hand(3)[13].nId, 62);
     EXPECT_EQ(Hand(3)[13].bStanding, 1);
     EXPECT_EQ(Hand(3)[14].bInUse, 0);
+    // The turn's own hand fills place 0 too.
+    host.info.Set(52, 1);
+    game.DealFromRecord();
+    EXPECT_EQ(Hand(3)[0].nId, 50);
+    EXPECT_EQ(Hand(3)[0].bStanding, 1);
+    EXPECT_EQ(Hand(3)[13].nId, 63);
 
     // An onlooker gets as many unknown faces as his chair's count.
     FakeMJHost watcherHost;
@@ -194,10 +202,10 @@ TEST_F(Model, DealFromTheTableRecord) {
     watcherHost.info.Set(56, 0x100);  // chair 0 is seat 1
     watcher.DealFromRecord();
     auto& hand = watcher.m_mjHand[3];
-    EXPECT_EQ(hand[0].bInUse, 1);
-    EXPECT_EQ(hand[0].nId, 200);
-    EXPECT_EQ(hand[12].nId, 200);
-    EXPECT_EQ(hand[13].bInUse, 0);
+    EXPECT_EQ(hand[0].bInUse, 0);
+    EXPECT_EQ(hand[1].nId, 200);
+    EXPECT_EQ(hand[13].nId, 200);
+    EXPECT_EQ(hand[14].bInUse, 0);
     EXPECT_EQ(watcher.m_mjHand[1][0].bInUse, 1);
     watcherHost.info.Set(196 + 8, 99999);  // a count beyond the hand
     watcher.DealFromRecord();

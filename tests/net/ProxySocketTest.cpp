@@ -292,45 +292,55 @@ TEST(ProxySocketScripted, Socks4aPassesTheNameAndLeavesTheStreamIntact) {
     EXPECT_EQ(request, std::string("\x04\x01\x69\x87\0\0\0\x01\0game.invalid\0", 22));
 }
 
+// The pump of the deadline tests moves a manual clock 50 ms a call, so a
+// one-second deadline falls on exactly the twentieth call however loaded
+// the machine is.
+struct PumpedClock {
+    platform::ManualClock clock;
+    int pumped = 0;
+    CSyncProxySocket::Pump Pump() {
+        return [this] {
+            ++pumped;
+            clock.Advance(50);
+            return true;
+        };
+    }
+};
+
 TEST(ProxySocketScripted, SilentProxyFailsAtItsFixedDeadline) {
     LoopbackPort port;  // accepted by the kernel, never answered
     ASSERT_TRUE(port.ok());
-    CSyncProxySocket proxy;
-    int pumped = 0;
-    auto start = Clock::now();
+    PumpedClock time;
+    CSyncProxySocket proxy(time.clock);
     EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", port.port(), nullptr, nullptr, 1,
-                                       [&] { return ++pumped > 0; }),
+                                       time.Pump()),
               0);
-    auto took = Clock::now() - start;
-    EXPECT_GE(took, 950ms);
-    EXPECT_LT(took, 1500ms);
-    EXPECT_GT(pumped, 10);  // the thread's other work went on meanwhile
+    EXPECT_EQ(time.pumped, 20);  // the thread's other work went on meanwhile
     EXPECT_EQ(proxy.GetSocket(), -1);
-    // A pump that asks to quit ends the wait at once.
-    start = Clock::now();
+    // A pump that asks to quit ends the wait at its first call.
+    int asked = 0;
     EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", port.port(), nullptr, nullptr, 5,
-                                       [] { return false; }),
+                                       [&] { return ++asked > 1; }),
               0);
-    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(proxy.GetSocket(), -1);
 }
 
 TEST(ProxySocketScripted, TricklingProxyStillFailsAtTheFixedDeadline) {
-    // An HTTP proxy that sends its answer one byte every 100 ms and never
+    // An HTTP proxy that sends its answer one byte every 10 ms and never
     // ends it: each byte is new input, and none of it may move the deadline.
     const std::string request = "CONNECT 127.0.0.1:1 HTTP/1.1\r\nHost: 127.0.0.1:1\r\n\r\n";
     std::vector<ScriptedProxy::Step> steps = {{request.size(), 0ms, "H"}};
     const std::string rest = "TTP/1.1 200 Connection established\r\nX-Padding: " + std::string(100, 'x');
-    for (char c : rest) steps.push_back({0, 100ms, std::string(1, c)});
+    for (char c : rest) steps.push_back({0, 10ms, std::string(1, c)});
     ScriptedProxy trickle(steps);
     ASSERT_TRUE(trickle.ok());
-    CSyncProxySocket proxy;
-    auto start = Clock::now();
+    PumpedClock time;
+    CSyncProxySocket proxy(time.clock);
     EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_HTTP, "127.0.0.1", trickle.port(), nullptr, nullptr, 1,
-                                       [] { return true; }),
+                                       time.Pump()),
               0);
-    auto took = Clock::now() - start;
-    EXPECT_GE(took, 950ms);
-    EXPECT_LT(took, 1500ms);
+    EXPECT_EQ(time.pumped, 20);
     EXPECT_EQ(proxy.GetSocket(), -1);
 }
 

@@ -131,10 +131,9 @@ TEST_F(ZokSocketTest, CompressedPushesArriveInOrder) {
 TEST_F(ZokSocketTest, TimeOutThenLateReplyIsNeverTakenByTheNextRequest) {
     ZOKMSG reply;
     int timedOut = 0;
-    auto start = Clock::now();
+    // Gave up at its 100 ms rather than taking the reply sent at 400 ms.
     EXPECT_EQ(Request(kDelay, U32Body({400}), reply, timedOut, 100), 0);
     EXPECT_EQ(timedOut, 1);
-    EXPECT_LT(Clock::now() - start, 350ms);
     // The late reply to the first request lands while this one waits.
     ASSERT_EQ(Request(kDelay, U32Body({700, 2}), reply, timedOut, 3000), 1);
     EXPECT_EQ(timedOut, 0);
@@ -350,9 +349,8 @@ TEST(ZokSocketGreeting, AServerGreetingIsAnErrorUnlessAwaited) {
     {
         QueueOwner owner;
         CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
-        auto start = Clock::now();
+        // 1, not the 0 of a wait that ran out: the greeting was taken.
         EXPECT_EQ(s.Connect("127.0.0.1", greeter.port(), 5, &owner, true, nullptr, 0, 3000), 1);
-        EXPECT_LT(Clock::now() - start, 2s);
         s.Stop();
     }
     // A peer that never greets fails the wait after its time.

@@ -90,11 +90,31 @@ TEST(AudioDiskTest, SynchronousPlayWaitsAndANewSoundReplacesTheOld) {
         if (SDL_GetTicks() - start < 150 || platform::IsPlayerBusy()) return 2;
         if (!platform::sndPlaySoundMemory(ToneWav(440, 2000), platform::kSndAsync)) return 3;
         if (!platform::sndPlaySoundMemory(ToneWav(1000, 300), platform::kSndAsync)) return 4;
-        // The long sound would still play for well over a second.
-        for (int i = 0; i < 150 && platform::IsPlayerBusy(); ++i) SDL_Delay(10);
+        // A bound for a busy machine only: what proves the replacement is
+        // the output below.
+        for (int i = 0; i < 1000 && platform::IsPlayerBusy(); ++i) SDL_Delay(10);
         return platform::IsPlayerBusy() ? 5 : 0;
     });
-    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(rc, 0);
+    // From the first 10 ms in which the 1000 Hz tone leads, the output holds
+    // no more of the 440 Hz one: the long sound stopped when the new one
+    // began, and nothing of it came back after the new one ended.
+    const auto left = ReadLeft(out);
+    constexpr std::size_t kWindow = 441;
+    std::size_t onset = left.size();
+    for (std::size_t at = 0; at + kWindow <= left.size(); at += kWindow) {
+        const std::vector<double> w(left.begin() + std::ptrdiff_t(at), left.begin() + std::ptrdiff_t(at + kWindow));
+        if (PeakOf(w) > 2000 && PowerAt(w, 1000) > PowerAt(w, 440)) {
+            onset = at;
+            break;
+        }
+    }
+    ASSERT_LT(onset, left.size()) << "the 1000 Hz sound never played";
+    const std::vector<double> before(left.begin(), left.begin() + std::ptrdiff_t(onset));
+    EXPECT_GT(PowerAt(before, 440), 100 * PowerAt(before, 1000)) << "the 440 Hz sounds played first";
+    const std::vector<double> after(left.begin() + std::ptrdiff_t(onset + kWindow), left.end());
+    ASSERT_GT(after.size(), 44100u / 10);
+    EXPECT_GT(PowerAt(after, 1000), 100 * PowerAt(after, 440));
 }
 
 TEST(AudioDiskTest, MusicPlaysOnceAndCanBeRewoundAndPlayedAgain) {

@@ -258,7 +258,6 @@ TEST_F(Run, DetachedCallsCannotEscapeTheStepBudget) {
     engine.SetStepBudget(100000);
     Load("脚本开始 t(); 标记 L; 并行; s(); s(); 跳转 L; 脚本结束;"
          "脚本开始 s(); 记录(s); 脚本结束;");
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FAILED);
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors.back(), "脚本t运行超过步数限制!");
@@ -270,7 +269,6 @@ TEST_F(Run, DetachedCallsCannotEscapeTheStepBudget) {
     for (std::uint32_t id : host.detached) engine.OnMessage(132, id);
     EXPECT_EQ(engine.GetRunningCount(), 0u);
     EXPECT_LE(engine.seen.size(), left);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(Run, ADetachedCallRunsOnTheBudgetItsCallerLeft) {

@@ -8,7 +8,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "testserver"))
 
-from varnel_testserver import mahjong, mjhand, mjplay, mjrules  # noqa: E402
+from varnel_testserver import mahjong, mjhand, mjplay, mjresync, mjrules  # noqa: E402
 from varnel_testserver.mjwall import back_place  # noqa: E402
 
 
@@ -118,6 +118,55 @@ class Hands(unittest.TestCase):
         notes = hand.discard(dealer)
         self.assertEqual(notes[0].code, 221170)
 
+    def test_the_hand_end_reports_every_seat_before_and_after(self):
+        seats = {0: 1001, 1: 3001, 2: 3002, 3: 3003}
+        before = {0: (5, 50), 1: (-3, -30), 2: (0, 0), 3: (-2, -20)}
+        hand, notes = won_hand(seats, before)
+        record, scores = notes[-2].body, notes[-1].body
+        self.assertEqual(ints(record, 8, 1), [4])
+        self.assertEqual(ints(record, 160, 4), [before[c][0] for c in range(4)])
+        self.assertEqual(ints(record, 192, 4), [before[c][1] for c in range(4)])
+        won = [10 if c == hand.winner else -3 for c in range(4)]
+        self.assertEqual(ints(record, 288, 4), won)
+        self.assertEqual(ints(record, 320, 4), [10 * p for p in won])
+        # The score list: every seat with its user id and its totals after the hand.
+        self.assertEqual(len(scores), 4 + 4 * 52)
+        self.assertEqual(ints(scores, 0, 1), [4])
+        for c in range(4):
+            self.assertEqual(ints(scores, 4 + 52 * c + 16, 1), [seats[c]])
+            self.assertEqual(ints(scores, 4 + 52 * c + 24, 2), [before[c][0] + won[c], before[c][1] + 10 * won[c]])
+        self.assertEqual(hand.standings_after()[hand.winner], (before[hand.winner][0] + 10, before[hand.winner][1] + 100))
+
+    def test_the_entry_data_has_no_hand_and_the_board_so_far(self):
+        game = mjplay.Game(1, 4, mahjong.Table(4, {}), [].append)
+        pattern = bytes(i % 251 for i in range(5096))
+        self.assertEqual(game.game_data(pattern), bytes(5096))
+        game.hand, _ = won_hand({}, {c: (1, 10) for c in range(4)})
+        data = game.game_data(pattern)
+        won = [10 if c == game.hand.winner else -3 for c in range(4)]
+        self.assertEqual(data[:5012], bytes(5012))
+        self.assertEqual(ints(data, 5012, 16), won + [1 + p for p in won] + [10 * p for p in won] +
+                         [10 + 10 * p for p in won])
+        self.assertEqual(data[5076:], bytes(20))
+
+
+def ints(body, at, n):
+    return list(mjplay.struct.unpack_from("<%di" % n, body, at))
+
+
+def won_hand(seats, standings):
+    """The first seeded hand the robots play to a win, with its notes."""
+    for seed in range(40):
+        hand = mjhand.Hand(seed, robots=range(4), seats=seats, standings=standings)
+        notes = hand.start()
+        for _ in range(400):
+            if hand.phase == "end":
+                break
+            notes += hand.run_robots(limit=1)
+        if hand.winner >= 0:
+            return hand, notes
+    raise AssertionError("no seed of 40 ends in a win")
+
 
 # Chair 2 waits on the five of the first suit: 4 and 6 of it, three runs
 # and a pair of white dragons.
@@ -148,6 +197,15 @@ class Kongs(unittest.TestCase):
         self.assertEqual(hand.melds[1][0], (mjhand.GANG, FIVES))
         self.assertEqual(hand.phase, "discard")
         self.assertEqual(mjplay.struct.unpack_from("<i", reply, 4)[0], hand.concealed[1][-1])
+
+    def test_the_resync_lists_an_added_kong_with_its_pung(self):
+        hand = rigged([FIVES[3]] + list(range(100, 110)), list(range(110, 123)), 1, [FIVES[:3]])
+        hand.added_gang(1, FIVES[3])
+        hand.finish_added_gang(1)
+        # The pung's claimed tile and hand tiles, then the added one.
+        self.assertEqual(mjresync.meld_entries(hand, 1),
+                         [(mjresync.LIST_ADDED, [2, FIVES[2], FIVES[0], FIVES[1], FIVES[3], 0, 0])])
+        self.assertIn("VIEW 1 hand=11 melds=2:%s " % ",".join(map(str, sorted(FIVES))), mjresync.view_lines(hand)[1])
 
     def test_a_player_waiting_on_the_tile_robs_the_kong(self):
         hand = rigged([FIVES[3]] + list(range(100, 110)), WAITS_ON_FIVE, 1, [FIVES[:3]])

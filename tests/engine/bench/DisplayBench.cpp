@@ -223,8 +223,9 @@ void MemcpyFrame() {
 
 // The phases alternate in short rounds, so that whatever else the machine
 // does weighs on all of them alike; each phase's figure is its fastest frame
-// over all rounds. Arguments: the number of rounds (at least 7, default 15)
-// and the milliseconds per phase and round (default 100).
+// over all rounds. Arguments: the number of rounds (at least 7, default 15),
+// the milliseconds per phase and round (default 100), and optionally the
+// number (1 to 4) of the one phase to run, for a profiler.
 int main(int argc, char** argv) {
     const int rounds = std::max(7, argc > 1 ? std::atoi(argv[1]) : 15);
     const double budget = 1000.0 * std::max(10, argc > 2 ? std::atoi(argv[2]) : 100);
@@ -239,6 +240,14 @@ int main(int argc, char** argv) {
     TheScene();
     ThePixmanScene();
     EngineFullFrame();  // the ten-moved phase starts from a drawn frame
+    if (argc > 3) {
+        const int only = std::atoi(argv[3]);
+        if (only < 1 || only > 4) return 2;
+        Phase& p = phases[only - 1];
+        for (int r = 0; r < rounds; ++r) p.best = std::min(p.best, FastestFrameMicros(p.frame, budget));
+        std::printf("%s: %.1f microseconds\n", p.name, p.best);
+        return 0;
+    }
     std::printf("%-6s", "round");
     for (const Phase& p : phases) std::printf("  %18s", p.name);
     std::printf("   (fastest frame of the round, microseconds)\n");

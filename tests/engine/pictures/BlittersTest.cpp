@@ -203,8 +203,8 @@ TEST(Blitters, WholeRowsMatchPixelByPixel) {
     for (int i = 0; i < 256; ++i)
         for (int k = 0; k < 3; ++k) g_palette[i * 3 + k] = std::uint8_t(rng());
     constexpr int W = 37, H = 5;
-    for (auto member : {BlitRgba, BlitIndexed, BlitIndexedLimited}) {
-        const bool indexed = member != BlitRgba;
+    for (auto member : {BlitRgba, BlitRgbKeyed, BlitIndexed, BlitIndexedLimited}) {
+        const bool indexed = member == BlitIndexed || member == BlitIndexedLimited;
         std::vector<std::uint8_t> src(std::size_t(W) * H * (indexed ? 1 : 4)), frame(std::size_t(W + 6) * H * 4);
         for (auto& b : src) b = indexed ? std::uint8_t(rng() % 16 == 0 ? 5 : rng()) : byte();
         for (auto& b : frame) b = byte();
@@ -227,7 +227,7 @@ TEST(Blitters, WholeRowsMatchPixelByPixel) {
                 a.clip = RECT{x, y, x + 1, y + 1};
                 member(a);
             }
-        EXPECT_EQ(whole, single) << (indexed ? "indexed" : "rgba");
+        EXPECT_EQ(whole, single) << (indexed ? "indexed" : member == BlitRgba ? "rgba" : "keyed");
         EXPECT_NE(whole, frame);
     }
 }
@@ -452,6 +452,132 @@ TEST(Blitters, NothingOutsideTheClipEverChanges) {
         }
     }
     EXPECT_GT(drawn, 1000) << "the run must actually draw";
+}
+
+TEST(Blitters, TurnedFullAlphaRowsMatchTheIndexedRule) {
+    // At full alpha without a back colour a turned 32-bit picture is drawn a
+    // gathered row at a time; the index + alpha member still goes pixel by
+    // pixel with the same rule. Over a palette of random colours, the same
+    // colours and alphas must give the same frame at any angle and clip.
+    std::mt19937 rng(5);
+    std::uint8_t palette[256 * 3];
+    for (auto& b : palette) b = std::uint8_t(rng());
+    constexpr int W = 23, H = 17, F = 40;
+    std::vector<std::uint8_t> indexed(W * H * 2), rgba(W * H * 4);
+    for (int i = 0; i < W * H; ++i) {
+        const int index = int(rng() % 256), r = int(rng() % 4);
+        const std::uint8_t alpha = std::uint8_t(r == 0 ? 0 : r == 1 ? 255 : rng());
+        indexed[i * 2] = std::uint8_t(index);
+        indexed[i * 2 + 1] = alpha;
+        rgba[i * 4] = palette[index * 3 + 2];
+        rgba[i * 4 + 1] = palette[index * 3 + 1];
+        rgba[i * 4 + 2] = palette[index * 3];
+        rgba[i * 4 + 3] = alpha;
+    }
+    std::vector<std::uint8_t> frame(F * F * 4);
+    for (int round = 0; round < 40; ++round) {
+        for (auto& b : frame) b = std::uint8_t(rng() % 3 == 0 ? 0 : rng());
+        std::vector<std::uint8_t> viaRows = frame, viaPixels = frame;
+        BLITARGS a;
+        a.left = int(rng() % 12) - 6;
+        a.top = int(rng() % 12) - 6;
+        a.clip = RECT{int(rng() % 10), int(rng() % 10), 30 + int(rng() % 11), 30 + int(rng() % 11)};
+        a.angle = std::uniform_real_distribution<double>(-360, 360)(rng);
+        a.alpha = round % 5 == 0 ? 1.25 : 1.0;
+        a.src.pitch = W;
+        a.src.rows = H;
+        a.src.x = int(rng() % 3);
+        a.src.width = W;
+        a.src.height = H;
+        a.src.palette = palette;
+        a.frame = PIXELBUF{viaRows.data(), F, F};
+        a.src.pixels = rgba.data();
+        BlitRgbaRotated(a);
+        a.frame.pPixels = viaPixels.data();
+        a.src.pixels = indexed.data();
+        BlitIndexedAlphaRotated(a);
+        ASSERT_EQ(viaRows, viaPixels) << "angle " << a.angle;
+        ASSERT_NE(viaRows, frame);
+    }
+}
+
+// An indexed picture owned the way the resource manager owns one.
+RESPICTURE OwnedIndexed(int w, int h, int frames, std::mt19937& rng) {
+    RESPICTURE p;
+    p.nWidth = std::uint16_t(w);
+    p.nHeight = std::uint16_t(h);
+    p.nFrames = std::uint16_t(frames);
+    p.nFlags = PIC_INDEXED | PIC_KEY;
+    p.nPixelBytes = std::uint32_t(w * h * frames);
+    p.pPixels = NewPixelBytes(p.nPixelBytes);
+    for (std::uint32_t i = 0; i < p.nPixelBytes; ++i) p.pPixels[i] = std::uint8_t(rng() % 8 == 0 ? 5 : rng());
+    p.pPalette = NewPalette();
+    for (int i = 0; i < kPaletteBytes; ++i) p.pPalette[i] = std::uint8_t(rng());
+    p.nPaletteCount = 200;
+    p.nKey = 5;
+    return p;
+}
+
+TEST(Blitters, IndexedColoursLookedUpAheadDrawLikeTheIndices) {
+    // A picture's own view carries its colours looked up ahead; a bare view
+    // of the same pixels reads the palette per pixel. Both must draw the
+    // same, whatever the geometry, and the looked-up colours must follow a
+    // palette changed in place and a key set after loading.
+    std::mt19937 rng(3);
+    RESPICTURE owned = OwnedIndexed(21, 13, 2, rng);
+    constexpr int F = 48;
+    auto draw = [&](const PICTUREVIEW& pic, const ENTITYGEOM& g, int srcY, double alpha, std::uint32_t back,
+                    const std::vector<std::uint8_t>& start) {
+        std::vector<std::uint8_t> f = start;
+        PIXELBUF t{f.data(), F, F};
+        DrawPicture(t, g, pic, 1, srcY, 19, 13, alpha, back);
+        return f;
+    };
+    std::vector<std::uint8_t> start(F * F * 4);
+    for (int round = 0; round < 60; ++round) {
+        if (round == 20) {
+            for (int i = 0; i < 30; ++i) owned.pPalette[i] = std::uint8_t(rng());
+        }
+        if (round == 40) owned.nKey = std::uint32_t(owned.pPixels[0]);
+        for (auto& b : start) b = std::uint8_t(rng());
+        PICTUREVIEW expanded = owned.View(), bare = owned.View();
+        ASSERT_NE(expanded.pExpanded, nullptr);
+        bare.pExpanded = nullptr;
+        ENTITYGEOM g;
+        g.sx = g.x = 10 + int(rng() % 30);
+        g.sy = g.y = 10 + int(rng() % 30);
+        g.width = round % 3 == 0 ? 30 : 19;
+        g.height = round % 3 == 0 ? 9 : 13;
+        g.angle = round % 4 == 0 ? std::uniform_real_distribution<double>(-200, 200)(rng) : 0.0;
+        g.flags = round % 7 == 0 ? GEOM_OVEROPAQUE : 0;
+        const double alpha = round % 5 == 0 ? 0.6 : 1.0;
+        const std::uint32_t back = round % 6 == 0 ? 0x102030 : kNone;
+        const int srcY = round % 2 == 0 ? 0 : 13;  // either frame
+        const auto want = draw(bare, g, srcY, alpha, back, start);
+        ASSERT_EQ(draw(expanded, g, srcY, alpha, back, start), want) << "round " << round;
+        ASSERT_NE(want, start);
+    }
+}
+
+TEST(Blitters, PaletteChangedInPlaceDrawsItsNewColours) {
+    // Pictures sharing a palette reuse one colour table between draws; a
+    // palette reloaded under the same address must not draw the old colours.
+    std::mt19937 rng(9);
+    Picture p = MakePicture(6, 4, PIC_INDEXED, rng);
+    for (auto& b : p.pixels) b = 7;
+    std::vector<std::uint8_t> f(6 * 4 * 4, 0);
+    PIXELBUF t{f.data(), 6, 4};
+    ENTITYGEOM g;
+    g.sx = 3;
+    g.sy = 2;
+    g.width = 6;
+    g.height = 4;
+    for (std::uint8_t red : {10, 99}) {
+        p.palette[7 * 3] = red;
+        DrawPicture(t, g, p.pic, 0, 0, 6, 4, 1.0, kNone);
+        EXPECT_EQ(f[2], red);
+        EXPECT_EQ(f[f.size() - 2], red);
+    }
 }
 
 TEST(Blitters, HalfDiagonalUsesIntegerHalves) {

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,6 +92,13 @@ TEST(TarqAppGame, TheGamesHostCallsAreAnsweredByTheApplication) {
              return app.messages.empty() ? std::string() : app.messages.back();
          },
          "请等待|10|65"},
+        {"AnnounceStarted marks the seat's plate",
+         [&] {
+             host.AnnounceStarted(1001, 3, 5, 2);
+             const SEATPLATE* plate = app.GetSeatPlates()->GetPlate(app.GetSeatPlates()->ChairToSide(2));
+             return std::to_string(plate != nullptr && plate->bReady);
+         },
+         "1"},
         {"AddChatLine",
          [&] {
              host.AddChatLine("<c=255>你好\r\n");
@@ -157,7 +168,8 @@ TEST(TarqAppGame, AFaultAnsweredOnTheSecondTryRestoresTheServersTable) {
         server, key,
         {"--resync", "after:2", "--resync-at", At(44, {0}), "--resync-at", At(52, {1, 0x101}), "--resync-at",
          At(128, {10, -1}), "--resync-at", At(144, {-1, 0, 63}), "--resync-at", At(4212, {0, 2, 0, 0}), "--resync-at",
-         At(3636 + 144, {5, 9, -1}), "--resync-at", At(4852, {13, 14, 13, 13}), "--resync-at", At(4868, tileList)});
+         At(3636 + 144, {5, 9, -1}), "--resync-at", At(4852, {13, 14, 13, 13}), "--resync-at", At(4868, tileList),
+         "--resync-at", At(1200, std::vector<int>(580, 0))});
     ASSERT_NE(port, 0);
     NoOwner owner;
 
@@ -214,6 +226,210 @@ TEST(TarqAppGame, AFaultAnsweredOnTheSecondTryRestoresTheServersTable) {
         EXPECT_EQ(InUseIds(game.m_mjHand[static_cast<std::size_t>(game.ChairToSeat(chair))], 0, kMJConcealed - 1).size(),
                   13u)
             << chair;
+    server.Stop();
+}
+
+// The server's notifications, as the socket's worker thread hands them over.
+struct Inbox : IZokSocketOwner {
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<std::unique_ptr<ZOKMSG>> messages;
+    void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG> msg) override {
+        if (!msg) return;
+        std::lock_guard lock(m);
+        messages.push_back(std::move(msg));
+        cv.notify_one();
+    }
+    std::unique_ptr<ZOKMSG> Next(std::chrono::milliseconds limit) {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, limit, [&] { return !messages.empty(); })) return nullptr;
+        auto msg = std::move(messages.front());
+        messages.pop_front();
+        return msg;
+    }
+};
+
+// The application whose waited requests report a fault to it, as in the
+// program; a mahjong request waits one second.
+class FaultApp : public HostApp {
+public:
+    explicit FaultApp(platform::Clock& clock) : HostApp(clock) { conn.mjTimeoutSec = 1; }
+    CGameConnection* GetConnection() override { return &conn; }
+    IMJConnection* GetMJConnection() override { return &conn; }
+    QuickResyncConnect conn{this, [this] { OnNetworkFault(); }};
+};
+
+// A seat's laid melds as the server's VIEW line gives them: "kind:ids" by
+// group, ids sorted, groups sorted and joined by "/", "-" for none.
+std::string MeldsOf(const std::array<MJTILE, kMJHandPlaces>& hand) {
+    std::vector<std::string> groups;
+    for (int top = 17; top >= 5; top -= 4) {
+        std::vector<int> ids;
+        int kind = -1;
+        for (int p = top; p > top - 4; --p) {
+            const MJTILE& t = hand[static_cast<std::size_t>(p)];
+            if (!t.bInUse || t.bStanding) continue;
+            ids.push_back(t.nId);
+            kind = t.nMeld;
+        }
+        if (ids.empty()) continue;
+        std::sort(ids.begin(), ids.end());
+        std::string g = std::to_string(kind) + ":";
+        for (std::size_t i = 0; i < ids.size(); ++i) g += (i ? "," : "") + std::to_string(ids[i]);
+        groups.push_back(g);
+    }
+    std::sort(groups.begin(), groups.end());
+    std::string out;
+    for (const auto& g : groups) out += (out.empty() ? "" : "/") + g;
+    return out.empty() ? "-" : out;
+}
+
+// The ids of a row's places in use (discards, flowers), in order.
+std::string DiscardsOf(const std::array<MJTILE, kMJDiscardPlaces>& row) {
+    std::string out;
+    for (const MJTILE& t : row)
+        if (t.bInUse) out += (out.empty() ? "" : ",") + std::to_string(t.nId);
+    return out.empty() ? "-" : out;
+}
+
+int StandingCount(const std::array<MJTILE, kMJHandPlaces>& hand) {
+    int n = 0;
+    for (int p = 0; p < kMJConcealed; ++p) n += hand[static_cast<std::size_t>(p)].bInUse && hand[static_cast<std::size_t>(p)].bStanding;
+    return n;
+}
+
+// Mid-hand, with melds laid on three seats by the server's robots, the
+// client's draw goes unanswered: its wait runs out, the application asks for
+// the table again, and the rebuilt model is the table as the server holds
+// it. The hand then plays on to its end from the rebuilt table.
+TEST(TarqAppGame, AFaultMidHandRestoresEverySeatsMeldsAsTheServerHoldsThem) {
+    TestFolders folders;
+    ChildProcess server;
+    std::array<std::uint8_t, 16> key{};
+    // Seed 7: by the client's eighth turn the robots have laid a kong and
+    // chows on chair 1, a chow on chair 2 and one on chair 3.
+    const int port = StartMahjongServer(server, key, {"--play", "7", "--lifetime", "90"});
+    ASSERT_NE(port, 0);
+    Inbox inbox;
+    platform::ManualClock clock;
+    FaultApp app(clock);
+    TestApp();
+    ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|1000|5|0|0"));
+    app.SetChairCount(4);
+    PLAYERINFO own;
+    own.SetInt(0, 1000);
+    app.Seat(0) = own;
+    app.SetServerKey(key);
+    app.conn.SetCipherKey();
+    app.conn.SetNotifyThread(&inbox);
+    int failure = 0;
+    ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
+    std::string text;
+    ASSERT_TRUE(app.conn.EnterGame(text)) << text;
+    CTarqGame& game = app.GetTarqGame();
+    game.ClearTable();
+    ASSERT_TRUE(app.conn.SendReady(text)) << text;
+
+    std::vector<int> mine;
+    std::set<int> melders;
+    bool faulted = false;
+    int winner = -2;
+    auto discardLast = [&] {
+        ASSERT_FALSE(mine.empty());
+        ASSERT_EQ(game.SendDiscard2(mine.back()), 10);
+        mine.pop_back();
+    };
+    // Draws (laying flowers aside) and discards the tile drawn; false when
+    // the draw went unanswered.
+    auto draw = [&]() -> bool {
+        MJDRAWREPLY reply;
+        if (!game.SendDrawRequest(reply)) return false;
+        int tile = reply.GetTile();
+        while (tile >= 136 && tile <= 151) {
+            MJDRAWREPLY replacement;
+            if (!game.SendFlower(tile, replacement)) return true;
+            tile = replacement.GetTile();
+        }
+        mine.push_back(tile);
+        if (reply.MayWin()) {
+            game.m_mjClaim[kMJOptionHu].nTile = tile;
+            EXPECT_EQ(game.SendWinOnDraw(), 10);
+            return true;
+        }
+        discardLast();
+        return true;
+    };
+    for (int n = 0; n < 2000 && winner == -2; ++n) {
+        auto msg = inbox.Next(10s);
+        ASSERT_TRUE(msg) << "no notification after " << n;
+        const std::span<const std::uint8_t> b(msg->body);
+        switch (msg->GetCode()) {
+            case 221200:
+                for (int i = 0; i < platform::ReadI32(b, 8); ++i) mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
+                if (mine.size() == 14) discardLast();
+                break;
+            case 221170: {
+                const int flags = platform::ReadI32(b, 24);
+                if (flags == 0) break;
+                auto& option = game.m_mjClaim[flags & 8 ? kMJOptionHu : kMJOptionPass];
+                option.nChair = platform::ReadI32(b, 4);
+                option.nTile = platform::ReadI32(b, 84);
+                if (flags & 8) {
+                    EXPECT_EQ(game.SendWinOnDiscard(), 10);
+                } else {
+                    EXPECT_EQ(game.SendPass(), 1);
+                }
+                break;
+            }
+            case 229185:
+            case 229190:
+            case 229195:
+            case 229197:
+            case 229199: melders.insert(platform::ReadI32(b, 12)); break;
+            case 229165:
+                if ((platform::ReadI32(b, 0) + 3) % 4 != 0) break;
+                if (faulted || melders.size() < 3) {
+                    ASSERT_TRUE(draw());
+                    break;
+                }
+                faulted = true;
+                server.Write("drop 229000");
+                ASSERT_TRUE(server.WaitFor("OK drop 229000", 10s));
+                ASSERT_FALSE(draw());
+                ASSERT_TRUE(server.WaitFor("DROP 229000", 10s));
+                ASSERT_TRUE(server.WaitFor("RESYNC 1 answered", 10s));
+                EXPECT_TRUE(app.messages.empty());
+                for (int chair = 0; chair < 4; ++chair) {
+                    auto view = server.WaitFor("VIEW " + std::to_string(chair) + " ", 10s);
+                    ASSERT_TRUE(view) << chair;
+                    const int seat = game.ChairToSeat(chair);
+                    const auto& hand = game.m_mjHand[static_cast<std::size_t>(seat)];
+                    const auto& row = game.m_mjDiscard[static_cast<std::size_t>(seat)];
+                    EXPECT_EQ(*view, "VIEW " + std::to_string(chair) + " hand=" + std::to_string(StandingCount(hand)) +
+                                         " melds=" + MeldsOf(hand) + " discards=" + DiscardsOf(row) +
+                                         " flowers=" + DiscardsOf(game.m_mjFlower[static_cast<std::size_t>(seat)]));
+                }
+                {
+                    std::vector<int> held;
+                    for (int p = 0; p < kMJConcealed; ++p) {
+                        const MJTILE& t = game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(p)];
+                        if (t.bInUse && t.bStanding) held.push_back(t.nId);
+                    }
+                    std::sort(held.begin(), held.end());
+                    std::vector<int> want = mine;
+                    std::sort(want.begin(), want.end());
+                    EXPECT_EQ(held, want);
+                }
+                // The server heard that the player is back, and the turn goes on.
+                EXPECT_TRUE(server.WaitFor("MJ 229500", 10s));
+                ASSERT_TRUE(draw());
+                break;
+            case 211080: winner = platform::ReadI32(b, 680); break;
+            default: break;
+        }
+    }
+    EXPECT_TRUE(faulted) << "the hand ended before three seats had melded";
+    EXPECT_NE(winner, -2) << "the hand did not end";
     server.Stop();
 }
 

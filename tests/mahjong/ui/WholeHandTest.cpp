@@ -13,9 +13,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "mahjong/MJGame2.h"
+#include "mahjong/MJHandFlow.h"
 #include "platform/ByteFields.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"
@@ -63,6 +65,13 @@ struct Player {
     int draws = 0;
     int actedFor = 0;
     int modelChecks = 0;
+    bool claimPungs = false;  // claims every kong and pung offered while nobody may win
+    int pungs = 0;
+    int kongs = 0;
+    // The game's notifications handled so far, and the table as this
+    // client's model shows it after each of them.
+    int delivered = 0;
+    std::map<int, std::string> views;
     // Own flower exchanges, answered by the server alone: the local hand
     // flow applies them once the drawn flower is in the model.
     std::vector<std::vector<std::uint8_t>> ownFlowers;
@@ -125,6 +134,40 @@ struct Player {
         EXPECT_EQ(ModelHand(), want) << when;
         ++modelChecks;
     }
+    // The table as the model shows it, written as the test server writes a
+    // player's view (mjhand.view): per chair the own hand's ids or another
+    // hand's size, the laid tiles, the discards with the one on show last,
+    // the declared flowers; then the wall places still holding a tile.
+    std::string View() {
+        auto list = [](std::vector<int> ids) {
+            std::string out = "[";
+            for (std::size_t i = 0; i < ids.size(); ++i) out += (i ? "," : "") + std::to_string(ids[i]);
+            return out + "]";
+        };
+        std::string out = "{\"seats\":[";
+        for (int c = 0; c < 4; ++c) {
+            const auto seat = static_cast<std::size_t>(game.ChairToSeat(c));
+            std::vector<int> standing, laid, discards, flowers;
+            for (int i = 0; i < kMJHandScan; ++i) {
+                const MJTILE& t = game.m_mjHand[seat][static_cast<std::size_t>(i)];
+                if (t.bInUse) (t.bStanding ? standing : laid).push_back(t.nId);
+            }
+            for (const MJTILE& t : game.m_mjDiscard[seat])
+                if (t.bInUse) discards.push_back(t.nId);
+            if (game.m_mjCurrent[seat].bInUse) discards.push_back(game.m_mjCurrent[seat].nId);
+            for (const MJTILE& t : game.m_mjFlower[seat])
+                if (t.bInUse) flowers.push_back(t.nId);
+            std::sort(standing.begin(), standing.end());
+            std::sort(laid.begin(), laid.end());
+            std::sort(flowers.begin(), flowers.end());
+            out += std::string(c ? "," : "") + "{\"hand\":" +
+                   (c == chair ? list(standing) : std::to_string(standing.size())) + ",\"laid\":" + list(laid) +
+                   ",\"discards\":" + list(discards) + ",\"flowers\":" + list(flowers) + "}";
+        }
+        out += "],\"wall\":\"";
+        for (int p = 0; p < 144; ++p) out += game.m_mjWall[static_cast<std::size_t>(p)].bInUse ? '1' : '0';
+        return out + "\"}";
+    }
     // The notification into the table model, as the notification handler
     // routes it.
     void Feed(const ZOKMSG& msg) {
@@ -134,7 +177,11 @@ struct Player {
                 std::copy_n(b.begin(), std::min(b.size(), host.info.record.size()), host.info.record.begin());
                 game.OnNewHand();
                 break;
-            case MJN_DEAL: game.OnDealTiles(b); break;
+            case MJN_DEAL:
+                game.OnDealTiles(b);
+                // The dice have stopped: the deal lays out every hand and the wall.
+                (void)game.OnHandFlowEvent(kMJEventDiceDone, 0);
+                break;
             case MJN_DISCARD: game.OnDiscard(b); break;
             case MJN_DRAWN:
                 game.OnTileDrawn(b);
@@ -182,8 +229,23 @@ struct Player {
                 auto& option = game.m_mjClaim[flags & 8 ? kMJOptionHu : kMJOptionPass];
                 option.nChair = platform::ReadI32(b, 4);
                 option.nTile = platform::ReadI32(b, 84);
+                bool anyWin = false;
+                for (int c = 0; c < 4; ++c) anyWin |= (platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(c)) & 8) != 0;
                 if (flags & 8) {
                     EXPECT_EQ(game.SendWinOnDiscard(), 10);
+                } else if (claimPungs && (flags & 3) && !anyWin) {
+                    // The game's own kong or pung: its claim, its execution
+                    // and the meld laid in the model (with a kong's
+                    // replacement tile); then this player discards.
+                    if (flags & 2) {
+                        game.OnGang();
+                        ++kongs;
+                    } else {
+                        game.OnPeng();
+                        ++pungs;
+                    }
+                    mine = ModelHand();
+                    Discard();
                 } else {
                     EXPECT_EQ(game.SendPass(), 1);
                 }
@@ -286,6 +348,74 @@ TEST_F(PlayServer, AnAbsentPlayerIsPlayedForByTheChairBeforeHis) {
     EXPECT_FALSE(server.WaitFor("PLAY refused", 100ms));
     a.app.conn.Close();
     b.app.conn.Close();
+}
+
+// Four people at the table and no robots: after every batch of
+// notifications the server writes what each player may see of the table,
+// and each client's model, as it stands after the same notifications, must
+// show exactly that.
+TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
+    for (int seed : {1, 2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(seed);
+        Start(seed, {"--views"});
+        std::array<Player, 4> players;
+        for (int c = 0; c < 4; ++c) {
+            players[static_cast<std::size_t>(c)].Enter(c, port, key);
+            players[static_cast<std::size_t>(c)].claimPungs = true;
+        }
+        std::string text;
+        for (Player& p : players) ASSERT_TRUE(p.app.conn.SendReady(text));
+
+        std::array<std::map<int, std::string>, 4> serverViews;  // the last view per count
+        auto drain = [&](std::chrono::milliseconds wait) {
+            while (auto line = server.ReadLine(wait)) {
+                EXPECT_EQ(line->rfind("PLAY refused", 0), std::string::npos) << *line;
+                int chair = -1, n = -1;
+                char json[4096] = {};
+                if (std::sscanf(line->c_str(), "SEEN %d %d %4095s", &chair, &n, json) == 3 && chair >= 0 && chair < 4)
+                    serverViews[static_cast<std::size_t>(chair)][n] = json;
+            }
+        };
+        for (Player& p : players) p.winner = -2;
+        auto running = [&] {
+            return std::any_of(players.begin(), players.end(), [](const Player& p) { return p.winner == -2; });
+        };
+        for (int round = 0; round < 3000 && running(); ++round) {
+            for (Player& p : players) {
+                auto msg = p.inbox.Next(2ms);
+                if (!msg) continue;
+                p.Handle(*msg, -1);
+                const std::uint32_t code = msg->GetCode();
+                if (code >= 210000 && code < 230000) p.views[++p.delivered] = p.View();
+            }
+            drain(5ms);
+        }
+        ASSERT_FALSE(running()) << "the hand did not end";
+        drain(200ms);
+
+        for (int c = 0; c < 4; ++c) {
+            const Player& p = players[static_cast<std::size_t>(c)];
+            int compared = 0;
+            for (const auto& [n, want] : serverViews[static_cast<std::size_t>(c)]) {
+                auto got = p.views.find(n);
+                if (got == p.views.end()) continue;
+                ++compared;
+                if (got->second != want) {
+                    const auto at = std::mismatch(want.begin(), want.end(), got->second.begin(), got->second.end());
+                    ADD_FAILURE() << "chair " << c << " after " << n << " notifications, apart from character "
+                                  << (at.first - want.begin()) << "\n  model:  " << got->second
+                                  << "\n  server: " << want;
+                    break;
+                }
+            }
+            EXPECT_GT(compared, 10) << "chair " << c;
+        }
+        int pungs = 0, kongs = 0;
+        for (Player& p : players) pungs += p.pungs, kongs += p.kongs;
+        std::printf("hand of seed %d: %d pungs, %d kongs on a discard\n", seed, pungs, kongs);
+        for (Player& p : players) p.app.conn.Close();
+        server.Stop();
+    }
 }
 
 }  // namespace

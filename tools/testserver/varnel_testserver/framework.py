@@ -23,7 +23,7 @@ import sys
 import threading
 import time
 
-from . import fault, leave
+from . import fault, leave, say
 from .main import build_parser, run
 
 VERSION_CHECK = 201001
@@ -42,7 +42,7 @@ GAME_DATA_SIZE = 5096
 
 def register(srv, opts, out=None):
     """Adds the framework's handlers to a server; `out` gets the record lines."""
-    out = out or (lambda line: print(line, flush=True))
+    out = out or say
     state = {"conn": None}
     h = srv.handler
     record = srv.record

@@ -22,6 +22,8 @@ Standard input (through the server's command loop) takes:
 import struct
 import threading
 
+from . import say
+
 EXIT_REQUEST = 400006
 EXIT_ANSWER = 400007
 MAX_REQUESTS = 2
@@ -143,7 +145,7 @@ def parse_head(body):
 
 def register(srv, opts, out=None):
     """Adds the leave handlers; returns the table (for the command loop)."""
-    out = out or (lambda line: print(line, flush=True))
+    out = out or say
     seats = {c: 3000 + c for c in range(getattr(opts, "players", 4))}
     for chair, uid in enumerate(s for s in getattr(opts, "seats", "").split(",")):
         if uid:

@@ -22,6 +22,8 @@ Standard input takes, one a line:
   turn <chair> <seconds>                    the chair whose turn it is, and how
                                             long its count-down runs from now
   absent <chair>                            with --play: that player leaves the hand
+  drop <code>                               the next request of that code is
+                                            neither played nor answered (fault)
   push <code> [body hex] / close            as the framework server
   robot-leave <chair> <why> / resync <mode> as the framework server
 
@@ -42,7 +44,7 @@ import sys
 import threading
 import time
 
-from . import framework, mjbodies, mjplay
+from . import framework, mjbodies, mjplay, say
 from .main import build_parser, run
 
 ENTER_GAME = framework.ENTER_GAME
@@ -116,12 +118,16 @@ def parse_seats(text):
 def register(srv, opts, out=None):
     """Adds the mahjong handlers to a server that has the framework's; returns
     the command loop for standard input."""
-    out = out or (lambda line: print(line, flush=True))
+    out = out or say
     table = Table(opts.players, parse_seats(opts.seats))
     state = {"conn": None}
     game = None
     if opts.play is not None:
-        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds)
+        game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
+                           opts.views)
+        srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
+        if hasattr(srv, "resync"):
+            srv.resync.live = game.table_for
         ready = srv.handlers.get(mjplay.READY)
 
         @srv.handler(mjplay.READY)
@@ -153,6 +159,8 @@ def register(srv, opts, out=None):
             out("MJBAD %d %s" % (req.code, e))
             return
         out("MJ %d %d %s" % (req.code, 1 if req.need_reply else 0, mjbodies.describe(fields)))
+        if hasattr(srv, "resync") and srv.resync.should_drop(req.code):
+            return
         if is_on_behalf(req.code, fields):
             why = table.check_on_behalf(conn, fields)
             out("BEHALF %d %s" % (req.code, "ok" if why is None else "refused " + why))
@@ -214,6 +222,9 @@ def register(srv, opts, out=None):
             elif word == "resync" and len(parts) >= 2 and hasattr(srv, "resync"):
                 srv.resync.set_mode(parts[1])
                 out("OK resync %s" % parts[1])
+            elif word == "drop" and len(parts) >= 2 and hasattr(srv, "resync"):
+                srv.resync.drop_next(int(parts[1]))
+                out("OK drop %s" % parts[1])
             elif word in ("push", "close"):
                 conn = state["conn"]
                 if conn is None:
@@ -234,6 +245,8 @@ def add_options(p):
                    help="with --play: the count-down after which a turn may be played on behalf")
     p.add_argument("--claim-seconds", type=float, default=None,
                    help="with --play: a claim window not answered within this time passes by itself")
+    p.add_argument("--views", action="store_true",
+                   help="with --play: print each player's view of the table after every batch of notifications")
     p.add_argument("--play", type=int, default=None, metavar="SEED",
                    help="play whole hands (mjplay) with robots in the empty chairs")
 
@@ -243,6 +256,8 @@ def main(argv=None):
     framework.add_options(p)
     add_options(p)
     opts = p.parse_args(argv)
+    if opts.practice:
+        opts.lifetime = max(opts.lifetime, 3600.0)
 
     def setup(srv):
         framework.register(srv, opts)

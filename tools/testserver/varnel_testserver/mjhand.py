@@ -39,8 +39,13 @@ class HandError(Exception):
 
 
 class Hand:
-    def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1):
+    def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1,
+                 seats=None, standings=None):
         self.players = players
+        # Who sits where (chair -> user id) and the running (points, silver)
+        # of each chair before this hand: the hand's end reports both.
+        self.seats = dict(seats or {})
+        self.standings = {c: (standings or {}).get(c, (0, 0)) for c in range(players)}
         self.dealer = dealer
         self.number = number
         self.chows = chows
@@ -49,8 +54,13 @@ class Hand:
         self.jokers = (self.wall.joker_tile,) if jokers else ()
         self.concealed = {c: [] for c in range(players)}
         self.melds = {c: [] for c in range(players)}  # (kind, tiles)
+        # For each meld, by its index: the chair its claimed tile came from
+        # (the melder's own for a concealed kong) and whether it is an added
+        # kong.
+        self.meld_from = {c: {} for c in range(players)}
         self.discards = {c: [] for c in range(players)}
         self.flowers = {c: [] for c in range(players)}
+        self.shown_flowers = {c: [] for c in range(players)}  # the flowers declared in play
         self.turn = dealer
         self.phase = "deal"
         self.last = None  # (discarder, tile) while it may be claimed
@@ -68,6 +78,11 @@ class Hand:
         # The turn runs down through the chairs: from a player to the one
         # on his right, the chair before his.
         return (chair - 1) % self.players
+
+    def giver_of(self, chair, index):
+        """The chair that gave the claimed tile of a meld; for a meld laid
+        without a claim, the player before the melder."""
+        return self.meld_from[chair].get(index, ((chair + 1) % self.players, False))[0]
 
     def all_tiles(self):
         """Every tile where the hand keeps it, for the conservation check."""
@@ -105,6 +120,31 @@ class Hand:
             flags |= CHI
         return flags | PASS if flags else 0
 
+    def view(self, chair):
+        """The table as the player in `chair` may see it: his own hand's
+        tiles, the others' hand sizes, every chair's laid tiles (every hand
+        once the hand has ended), discards (the
+        one still open to claims last) and declared flowers, and the wall
+        places still holding a tile (a "1" per place)."""
+        seats = []
+        for c in range(self.players):
+            discards = list(self.discards[c])
+            if self.phase == "claim" and self.last and self.last[0] == c:
+                discards.append(self.last[1])
+            laid = [t for _kind, meld in self.melds[c] for t in meld]
+            hand = self.concealed[c]
+            if self.phase == "end":
+                # The hand's end shows every hand laid open.
+                laid, hand = laid + hand, []
+            seats.append({
+                "hand": sorted(hand) if c == chair else len(hand),
+                "laid": sorted(laid),
+                "discards": discards,
+                "flowers": sorted(self.shown_flowers[c]),
+            })
+        in_use = set(self.wall.in_use())
+        return {"seats": seats, "wall": "".join("1" if p in in_use else "0" for p in range(144))}
+
     # ---- records ---------------------------------------------------------
 
     def table_record(self, chair, onlooker=False):
@@ -123,15 +163,35 @@ class Hand:
         ids = [] if onlooker else self.concealed[chair]
         for i in range(32):
             put(b, 212 + 4 * i, ids[i] if i < len(ids) else -1)
+        # The flowers each chair has laid aside, 36 ids a chair.
+        for c in range(4):
+            flowers = self.flowers[c][:36] if c < self.players else []
+            put(b, 340 + 144 * c, *(flowers + [-1] * (36 - len(flowers))))
         return bytes(b)
+
+    def hand_values(self, chair):
+        """(points, silver) the chair won (positive) or lost in the hand."""
+        if self.winner < 0:
+            return 0, 0
+        points = 10 if chair == self.winner else -(10 // (self.players - 1))
+        return points, 10 * points
+
+    def standings_after(self):
+        """The running (points, silver) of each chair after the hand."""
+        return {c: tuple(a + b for a, b in zip(self.standings[c], self.hand_values(c))) for c in range(self.players)}
 
     def round_record(self, drawn):
         b = bytearray(ROUND_RECORD)
         put(b, 0, (2 if drawn else 0) | (1 << 26 if self.robbed else 0))
+        put(b, 8, self.players)
         put(b, 16, self.dealer)
         for c in range(self.players):
             won = 1 if c == self.winner else 0
-            put(b, 288 + 4 * c, 10 * won - (10 // (self.players - 1) if self.winner >= 0 and not won else 0))
+            points, silver = self.hand_values(c)
+            put(b, 160 + 4 * c, self.standings[c][0])
+            put(b, 192 + 4 * c, self.standings[c][1])
+            put(b, 288 + 4 * c, points)
+            put(b, 320 + 4 * c, silver)
             put(b, 660 + 4 * c, won)
             tiles = self.concealed[c]
             for i in range(32):
@@ -181,6 +241,7 @@ class Hand:
             raise HandError("%d is no flower" % tile)
         self.concealed[chair].remove(tile)
         self.flowers[chair].append(tile)
+        self.shown_flowers[chair].append(tile)
         got = self.wall.take_back()
         repl, place = got if got else (-1, -1)
         if repl >= 0:
@@ -232,7 +293,15 @@ class Hand:
             self.claims[chair] = claim
         if claim[0] == "hu" or not self.waiting:
             return self.close_claims()
+        # A claim that no answer still to come can beat is taken at once.
+        beaten_by = {"peng": HU, "gang": HU, "chi": HU | PENG | GANG}.get(claim[0], 0)
+        if beaten_by and not any(f & beaten_by for f in self.waiting.values()):
+            return self.close_claims()
         return []
+
+    def late_pass(self, chair):
+        """A pass that crossed the close of the window it answered: harmless."""
+        return self.phase not in ("claim", "rob") or chair not in self.waiting
 
     def close_claims(self):
         discarder, tile = self.last
@@ -264,6 +333,7 @@ class Hand:
         body = bytearray(64)
         put(body, 12, chair, discarder, tile, *(used + [-1] * (3 - len(used))))
         notes = []
+        self.meld_from[chair][len(self.melds[chair])] = (discarder, False)
         if claim[0] == "gang":
             self.melds[chair].append((GANG, meld))
             got = self.take_replacing_flowers(chair, "back")
@@ -290,6 +360,7 @@ class Hand:
             raise HandError("%d holds no kong of %d" % (chair, tile))
         for t in four:
             self.concealed[chair].remove(t)
+        self.meld_from[chair][len(self.melds[chair])] = (chair, False)
         self.melds[chair].append((0, four))
         got = self.take_replacing_flowers(chair, "back")
         repl, place = got if got else (-1, -1)
@@ -351,6 +422,7 @@ class Hand:
                      if m[0] == PENG and mjrules.face(m[1][0]) == mjrules.face(tile))
         three = self.melds[chair][index][1]
         self.melds[chair][index] = (GANG, three + [tile])
+        self.meld_from[chair][index] = (self.giver_of(chair, index), True)
         got = self.take_replacing_flowers(chair, "back")
         repl, place = got if got else (-1, -1)
         if repl >= 0:
@@ -376,7 +448,20 @@ class Hand:
 
     def end(self, drawn):
         self.phase = "end"
-        return [Note("all", 211080, self.round_record(drawn)), Note("all", 211030, i32(self.winner))]
+        return [Note("all", 211080, self.round_record(drawn)), Note("all", 211030, self.score_list())]
+
+    def score_list(self):
+        """211030: the count, then a 52-byte entry per seated player with his
+        user id (+16), score (+24), silver (+28) and level (+32)."""
+        after = self.standings_after()
+        seated = [c for c in range(self.players) if self.seats.get(c)]
+        body = i32(len(seated))
+        for c in seated:
+            entry = bytearray(52)
+            put(entry, 16, self.seats[c])
+            put(entry, 24, after[c][0], after[c][1], 0)
+            body += bytes(entry)
+        return body
 
     # ---- robots ----------------------------------------------------------
 

@@ -7,6 +7,9 @@ for. The server prints, besides its other lines:
   PLAY start <hand number> dealer=<chair>
   PLAY refused <code> <why>
   PLAY end winner=<chair or -1> drawn=<0/1>
+  SEEN <chair> <n> <json>   with --views, after every batch of notifications:
+                            the table as that player may see it once he has
+                            had n notifications of the game (mjhand.view)
 
 A player who leaves during a hand (the command "absent <chair>") is
 announced to the others (229500, kind 2) and his chair stays his: its
@@ -20,20 +23,24 @@ claim window (or the chance to rob a kong) when it runs out passes by
 himself, as the table's own count-down ends it.
 """
 
+import json
 import struct
 import threading
 import time
 
-from . import mjbodies, mjrules
+from . import mjbodies, mjresync, mjrules
 from .mjhand import Hand, HandError, Note
 
 READY = 201160
+ROBOT_USER = 3000  # a robot's user id is this plus its chair, as the leave requests name it
 DRAW_REPLY_PAD = bytes(16)
 
 
 class Game:
     # The count-down of a turn, after which another player may act for it.
-    def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None):
+    def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False):
+        self.views = views
+        self.delivered = {}  # chair -> the notifications of the game pushed to it
         self.turn_seconds = turn_seconds
         self.claim_seconds = claim_seconds
         self.claim_window = 0  # counts the claim windows, so a stale time-out does nothing
@@ -53,6 +60,32 @@ class Game:
         with self.table_lock:
             return {ident[3]: conn for conn, ident in self.identities.items() if not conn.closed}
 
+    def seat_users(self):
+        """chair -> user id: the people who entered, the robots in the other chairs."""
+        with self.table_lock:
+            people = {ident[3]: ident[0] for conn, ident in self.identities.items() if not conn.closed}
+        return {c: people.get(c, self.table.seats.get(c, ROBOT_USER + c)) for c in range(self.players)}
+
+    # Where the results board of every chair lies in the game data: points of
+    # the last hand, points in total, silver of the last hand, silver in total.
+    BOARD = (5012, 5028, 5044, 5060)
+
+    def game_data(self, data):
+        """The game data of this table in place of the framework's pattern: no
+        hand in its table record, no leave requests, and the results board
+        of the hands played so far."""
+        out = bytearray(len(data))
+        with self.lock:
+            hand = self.hand
+            after = hand.standings_after() if hand else {}
+            last = {c: hand.hand_values(c) for c in range(self.players)} if hand else {}
+        for c in range(self.players):
+            values = (last.get(c, (0, 0))[0], after.get(c, (0, 0))[0], last.get(c, (0, 0))[1], after.get(c, (0, 0))[1])
+            for at, v in zip(self.BOARD, values):
+                if at + 4 * c + 4 <= len(out):
+                    struct.pack_into("<i", out, at + 4 * c, v)
+        return bytes(out)
+
     def chair_of(self, conn):
         with self.table_lock:
             ident = self.identities.get(conn)
@@ -67,13 +100,14 @@ class Game:
         conns = self.connections()
         for note in notes:
             if note.target == "all":
-                targets = conns.values()
+                targets = list(conns.items())
             elif isinstance(note.target, tuple):
-                targets = [c for chair, c in conns.items() if chair != note.target[1]]
+                targets = [(chair, c) for chair, c in conns.items() if chair != note.target[1]]
             else:
-                targets = [conns[note.target]] if note.target in conns else []
-            for conn in targets:
+                targets = [(note.target, conns[note.target])] if note.target in conns else []
+            for chair, conn in targets:
                 conn.push(note.code, note.body)
+                self.delivered[chair] = self.delivered.get(chair, 0) + 1
             if note.code == 211080:
                 self.out("PLAY end winner=%d drawn=%d" % (self.hand.winner, 1 if self.hand.winner < 0 else 0))
             if note.code in (221170, 229180) and self.claim_seconds is not None:
@@ -81,6 +115,10 @@ class Game:
                 timer = threading.Timer(self.claim_seconds, self.claim_timeout, (self.hand, self.claim_window))
                 timer.daemon = True
                 timer.start()
+        if self.views and self.hand is not None:
+            for chair in sorted(conns):
+                self.out("SEEN %d %d %s" % (chair, self.delivered.get(chair, 0),
+                                            json.dumps(self.hand.view(chair), separators=(",", ":"))))
 
     def claim_timeout(self, hand, window):
         """The claim window's count-down ran out: whoever still may answer passes."""
@@ -117,8 +155,9 @@ class Game:
             self.absent = set()
             self.number += 1
             robots = [c for c in range(self.players) if c not in people]
+            standings = self.hand.standings_after() if self.hand else {}
             self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
-                             robots=robots, number=self.number)
+                             robots=robots, number=self.number, seats=self.seat_users(), standings=standings)
             self.out("PLAY start %d dealer=%d" % (self.number, self.hand.dealer))
             notes = self.hand.start()
             notes += self.hand.run_robots()
@@ -150,6 +189,17 @@ class Game:
                 break
             notes += hand.answer(absent[0], ("pass",))
         return notes
+
+    def table_for(self, conn):
+        """The resync answer's pieces for the asking player while a hand
+        runs (None otherwise); the table is printed as VIEW lines."""
+        with self.lock:
+            hand = self.hand
+            if hand is None or hand.phase == "end":
+                return None
+            for line in mjresync.view_lines(hand):
+                self.out(line)
+            return mjresync.table_pieces(hand, self.chair_of(conn))
 
     def leave(self, chair):
         """A player leaves during the hand: the others hear of it."""
@@ -185,6 +235,8 @@ class Game:
             tiles = f["tiles"]
             return (10, b""), hand.discard(chair, tiles[0] if tiles else None)
         if code == 229005:
+            if hand.late_pass(chair):
+                return (10, b""), []
             if hand.phase == "rob":
                 return (10, b""), hand.rob_answer(chair, ("pass",))
             return (10, b""), hand.answer(chair, ("pass",))
