@@ -129,8 +129,10 @@ public:
     virtual void LayoutCurrent(int seat) { (void)seat; }
     virtual void LayoutDiscards(int seat) { (void)seat; }
     virtual void LayoutFlowers(int seat) { (void)seat; }
-    // Sorts the local standing row; laid melds keep their places.
-    virtual void OnSort() { SortHand(kMJLocalSeat, 1, GetLastStandingPlace(kMJLocalSeat)); }
+    // The 排序 button, and the sort after a deal or a rebuild: the sweep over
+    // the local standing row, then the sort (MJGame2Sort.cpp); laid melds
+    // keep their places. Without a drawn table the row is sorted at once.
+    virtual void OnSort();
     virtual void HideStartControl() {}
     virtual void HideInfoAndClock() {}
     virtual void ThrowDice() {}
@@ -322,18 +324,8 @@ public:
 
     // Hooks of the drawn table for the actions.
     virtual void ShowOperateButton(int button, int show) { (void)button, (void)show; }
-    virtual void FlyDrawnTile(int tile) { (void)tile; }
-    // A hand tile's picture in the raised or the normal row.
-    virtual void ShowTileRaised(const MJBIND& bind, int raised) { (void)bind, (void)raised; }
-    virtual void RestoreHandPositions() {}
-    virtual void SetWaitCursor(int on) { (void)on; }
     virtual void OnStart() {}
     virtual void RequestLookOn() {}
-    virtual void ToggleMusic() {}
-    virtual void NextSkinStyle() {}
-    virtual void SaveScreenshot() {}
-    virtual void OnButtonHover(EngineData& data) { (void)data; }
-    virtual void OnTileHover(const MJBIND& bind, int enter) { (void)bind, (void)enter; }
     // The drag of a standing tile within the local hand (MJGame2Drag.cpp):
     // the press takes the tile, moves carry its picture along the row, the
     // release (or leaving the hand area) drops it on the column below.
@@ -346,8 +338,8 @@ public:
     // The dragged picture; without a drawn table the model keeps its centre.
     virtual void GetTilePictureCenter(const MJBIND& bind, int& x, int& y);
     virtual void SetTilePictureX(const MJBIND& bind, int x);
-    virtual int GetTilePictureZ(const MJBIND& bind) { (void)bind; return 0; }
-    virtual void SetTilePictureZ(const MJBIND& bind, int z) { (void)bind, (void)z; }
+    virtual int GetTilePictureZ(const MJBIND& bind);
+    virtual void SetTilePictureZ(const MJBIND& bind, int z);
     MJPOINT m_mjDragPicture;
     // The start of the game once the table is entered: the seats, the table
     // rebuilt for a hand in progress, the start or look-on control, the
@@ -355,30 +347,63 @@ public:
     void OnGameStart() override;
     virtual void ShowStartControl() {}
     virtual void ShowLookOnControl() {}
-    virtual int IsMusicOn() { return 0; }
     // A frame of the clock hand's animation; its data is the hand's path.
     virtual void OnClockFrame(EngineData& data);
-    virtual void SetArrowCursor() {}
     virtual void HideNoteBoard() {}
-    virtual void OnDrawFlightEnd() { UpdateHand(kMJLocalSeat); }
-    virtual void OnDiscardFlightEnd();
-    virtual void OnSortSweepEnd() { SortLocalHand(); }
-    virtual void RemoveJokerMark();
 
     // ---- Replacement tiles and the action hooks of the drawn table ---------------
     // The replacement tile after a kong (MJ_EVENT_GANG_TILE) or a flower
     // (MJ_EVENT_FLOWER_TILE). The drawn table hands it over 200 ms later as
     // that engine event; here it is taken at once.
-    virtual void QueueReplacement(int code, const MJDRAWREPLY& reply) { OnReplacementTile(code, reply); }
+    virtual void QueueReplacement(int code, const MJDRAWREPLY& reply);
     virtual void OnReplacementTile(int code, const MJDRAWREPLY& reply);
-    // Marks the joker just taken into place 0; the drawn table shows the mark
-    // over its picture and takes it away a second later.
-    virtual void ShowJokerMark();
     // Hides or shows the operation buttons of a claim.
     virtual void ShowOperateButtons(int show) { (void)show; }
+
+    // ---- Flights and the joker mark (MJGame2Flights.cpp) ----------------------------
     // The local player's discard flies from its hand place to the current
-    // tile; the drawn table animates it and sends the flight's end event.
-    virtual void FlyDiscard(int place, int tile) { (void)place, (void)tile; }
+    // tile (event 210057 at the end); the drawn tile flies into place 0
+    // (210056). Without a drawn table nothing flies and no event follows.
+    virtual void FlyDiscard(int place, int tile);
+    virtual void FlyDrawnTile(int tile);
+    virtual void OnDrawFlightEnd();
+    virtual void OnDiscardFlightEnd();
+    // Marks the joker just taken into place 0, draws the mark over its
+    // picture and takes it away a second later (210060, RemoveJokerMark).
+    virtual void ShowJokerMark();
+    virtual void RemoveJokerMark();
+    // Hides a table object by id; nothing for one that does not exist.
+    void HideTableEntity(std::uint32_t id);
+    std::uint32_t m_nJokerMark = 0;
+
+    // ---- The pointer over the tiles and buttons (MJGame2Hover.cpp) -------------------
+    // The pointer entering (enter 1) or leaving a tile: the player's own
+    // standing tile rises and sinks, an onlooker's tile brightens.
+    virtual void OnTileHover(const MJBIND& bind, int enter);
+    // A hand tile's picture in the raised or the normal row.
+    virtual void ShowTileRaised(const MJBIND& bind, int raised);
+    // Centre y of a local standing tile's picture, raised and at rest.
+    int GetRaisedY();
+    int GetNormalY() { return GetRaisedY() + 10; }
+    // Every unmelded standing local tile's picture back at its place.
+    virtual void RestoreHandPositions();
+    virtual void OnButtonHover(EngineData& data);
+    virtual void SetWaitCursor(int on);
+    virtual void SetArrowCursor();
+
+    // ---- The sort sweep (MJGame2Sort.cpp) ------------------------------------------
+    virtual void OnSortSweepEnd();
+
+    // ---- Music, skin style and screenshot (MJGame2Options.cpp) ---------------------
+    // Music on: "default.mp3" of the style's sound folder, looping.
+    virtual void ToggleMusic();
+    virtual int IsMusicOn() { return m_nMusic; }
+    // The next of the three styles that is named and not the current one:
+    // its pictures loaded, every picture object given them, the table redrawn.
+    virtual void NextSkinStyle();
+    // Gives every picture object whose picture was loaded again the new one.
+    void RefreshPictureObjects();
+    virtual void SaveScreenshot();
 
     // ---- Trustee mode, the layer's own default (the product replaces it) -------
     // Switches the mode on when the indicator is hidden, off when it is shown.
@@ -467,8 +492,8 @@ public:
     // (logged) when all are taken.
     virtual int AllocEntity();
     virtual int AllocControl();
-    // Sets the tile control's messages for the binding (the message data is
-    // the binding's record number).
+    // Sets the tile control's messages for the binding (they carry the
+    // mouse state, through which the event finds the binding again).
     virtual void BindTileControl(MJBIND* bind);
     virtual void RebindControls();
     // Releases every binding whose place changed since it was drawn.

@@ -143,8 +143,6 @@ void CMJGame2::OnReplacementTile(int code, const MJDRAWREPLY& reply) {
     UpdateHand(kMJLocalSeat);
 }
 
-void CMJGame2::ShowJokerMark() { m_mjHand[kMJLocalSeat][0].bJokerMark = 1; }
-
 // ---- Claims -----------------------------------------------------------------
 
 void CMJGame2::OnPeng() {
@@ -507,17 +505,6 @@ void CMJGame2::DropHandTile(int target) {
 void CMJGame2::SortLocalHand() {
     const int first = IsSeatToDiscard(kMJLocalSeat) ? 0 : 1;
     SortHand(kMJLocalSeat, first, GetLastStandingPlace(kMJLocalSeat));
-    UpdateHand(kMJLocalSeat);
-}
-
-void CMJGame2::OnDiscardFlightEnd() {
-    LayoutCurrent(kMJLocalSeat);
-    PlayTileVoice(kMJLocalSeat, m_mjCurrent[kMJLocalSeat].nId);
-    UpdateHand(kMJLocalSeat);
-}
-
-void CMJGame2::RemoveJokerMark() {
-    m_mjHand[kMJLocalSeat][0].bJokerMark = 0;
     UpdateHand(kMJLocalSeat);
 }
 

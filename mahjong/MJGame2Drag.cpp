@@ -1,6 +1,6 @@
 // CMJGame2's drag of a standing tile within the local hand, and the start of
 // the game when the table is entered. The dragged picture's position and
-// depth go through hooks; without a drawn table the model keeps them.
+// depth go through hooks; without a drawn table the model keeps the centre.
 
 #include <cstddef>
 
@@ -79,14 +79,21 @@ int CMJGame2::GetHandPlaceAt(int x, int y) {
 }
 
 void CMJGame2::GetTilePictureCenter(const MJBIND& bind, int& x, int& y) {
-    (void)bind;
+    if (const CFrameAnimEntity* picture = BindingPicture(bind)) {
+        x = picture->GetX();
+        y = picture->GetY();
+        return;
+    }
     x = m_mjDragPicture.x;
     y = m_mjDragPicture.y;
 }
 
 void CMJGame2::SetTilePictureX(const MJBIND& bind, int x) {
-    (void)bind;
     m_mjDragPicture.x = x;
+    if (CFrameAnimEntity* picture = BindingPicture(bind)) {
+        MoveEntityTo(picture, x, picture->GetY());
+        picture->Redraw();
+    }
 }
 
 void CMJGame2::OnGameStart() {

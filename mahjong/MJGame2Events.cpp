@@ -94,7 +94,13 @@ MJBIND* CMJGame2::FindBindingByControl(std::uint32_t control) {
     if (control == 0) return nullptr;
     for (std::size_t i = 1; i < m_mjBind.size(); ++i) {
         MJBIND& bind = m_mjBind[i];
-        if (bind.nKind != MJKIND_FREE && static_cast<std::uint32_t>(bind.nControl) == control) return &bind;
+        if (bind.nKind == MJKIND_FREE || bind.nControl <= 0) continue;
+        // The binding holds the tile control's number; the engine names the
+        // control by its id (the number itself while no controls exist).
+        const std::uint32_t number = static_cast<std::uint32_t>(bind.nControl);
+        const std::uint32_t id = number < m_nTileControls.size() && m_nTileControls[number] ? m_nTileControls[number]
+                                                                                             : number;
+        if (id == control) return &bind;
     }
     return nullptr;
 }

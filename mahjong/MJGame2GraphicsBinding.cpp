@@ -52,10 +52,11 @@ void CMJGame2::BindTileControl(MJBIND* bind) {
         LogLine("麻将牌控件设置错误，麻将控件未绑定!");
         return;
     }
-    const auto record = std::intptr_t(bind - m_mjBind.data());
+    // No data of their own: the mouse manager then attaches its state, from
+    // whose control under the cursor the event finds this binding again.
     const MJTileControlMessages messages = MJTileControlMessagesFor(
         Host().IsLookOn() != 0, KX_GetPointTo() == kClockAtLocal, m_nChoiceState, IsSeatToDiscard(kMJLocalSeat) != 0);
-    for (const MJControlMessage& m : messages) rec->SetMessage(m.slot, m.code, 0, EngineData::Int(record));
+    for (const MJControlMessage& m : messages) rec->SetMessage(m.slot, m.code, 0);
 }
 
 void CMJGame2::RebindControls() {
@@ -151,7 +152,9 @@ void CMJGame2::UpdateHand(int seat) {
         if (!entity) continue;
         MJTakeSnapshot(bind, place.bStanding ? MJKIND_STANDING : MJKIND_LAID, place.nSide, p, place);
         place.nObject = record;
-        DrawTilePicture(*entity, picture.cell, originX + place.x, originY + place.y, place.nZOrder);
+        // A tile picked in a choice stays in the raised row when redrawn.
+        const int raise = seat == kMJLocalSeat && place.bStanding && place.bRaised ? GetNormalY() - GetRaisedY() : 0;
+        DrawTilePicture(*entity, picture.cell, originX + place.x, originY + place.y - raise, place.nZOrder);
         if (seat == kMJLocalSeat) {
             if (place.bLocked) {
                 entity->SetBackColor(0);

@@ -80,4 +80,7 @@ public:
     virtual int IsGameRunning() { return 0; }
     // The game's own ini file, empty when there is none.
     virtual std::string GetGameIniPath() { return {}; }
+    // The 截屏 button: the screen saved as a JPEG in the temp folder, and a
+    // chat line that says where it went or that it could not be saved.
+    virtual void SaveScreenshot() {}
 };

@@ -115,8 +115,7 @@ public:
     SkinBitmapHandle GetSkinBitmap(const std::string& /*name*/) override { return nullptr; }
     // The seat plates belong to the main window's player pane.
     void DrawNamePlate(int /*side*/) override {}
-
-protected:
+    // The application's clock (screenshot names, time-outs).
     platform::Clock& Clock() { return m_clock; }
 
 private:

@@ -1,5 +1,6 @@
 #include "mahjong/ui/MJGameAppHost.h"
 
+#include <QApplication>
 #include <array>
 
 #include "client/GameConnection.h"
@@ -8,6 +9,7 @@
 #include "mahjong/MJNotifyBodies.h"
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/MJGameTableView2.h"
+#include "mahjong/ui/ScreenGrab.h"
 #include "net/ZokLog.h"
 #include "platform/AudioPlaySound.h"
 #include "platform/ByteFields.h"
@@ -91,4 +93,10 @@ int CMJGameAppHost::IsClockTimerRunning() { return GetClockTimerId() != 0 ? 1 : 
 int CMJGameAppHost::GetClockTimerId() {
     const CMJGameTableView2* pane = m_app.GetTablePane();
     return pane != nullptr ? pane->GetClockId() : 0;
+}
+
+void CMJGameAppHost::SaveScreenshot() {
+    // The active window stands in for the screen where the screen cannot be read.
+    ::SaveScreenshot(m_app.GetTempDir(), m_app.GetGameCode(), m_app.GetUserID(), m_app.Clock(),
+                     QApplication::activeWindow(), [this](const std::string& line) { AddChatLine(line); });
 }

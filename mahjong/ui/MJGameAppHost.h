@@ -64,6 +64,9 @@ public:
     int IsRandomSeatTable() override;
     int IsRelaunched() override;
     int IsGameRunning() override;
+    // Into the application's temp folder, named by the game code, the user
+    // id and the application clock's time; the chat pane says where.
+    void SaveScreenshot() override;
 
 private:
     CMJGameApp& m_app;

@@ -97,6 +97,14 @@ struct Lobby {
 // What the client wrote to standard error, as GBK like the test's literals.
 inline std::string ErrText(const Lobby& lobby) { return platform::Utf8ToGbk(ReadFileText(lobby.errFile)); }
 
+// The own player (1001) in chair 2; the robots of the test server in the
+// other chairs, under the user ids the server gives them.
+inline const std::string kRobotTable =
+    ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
+    "{\"user\": 3000, \"name\": \"east\", \"table\": 5, \"chair\": 0}, "
+    "{\"user\": 3001, \"name\": \"south\", \"table\": 5, \"chair\": 1}, "
+    "{\"user\": 3003, \"name\": \"north\", \"table\": 5, \"chair\": 3}]";
+
 inline int ExitCode(const std::string& line) {
     auto at = line.find("\"code\": ");
     return at == std::string::npos ? -999 : std::stoi(line.substr(at + 8));

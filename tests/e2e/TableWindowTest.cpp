@@ -13,76 +13,12 @@
 #include <thread>
 
 #include "tests/e2e/ClientRun.h"
+#include "tests/e2e/XDisplay.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace e2e;
-
-// The X display the commands below talk to: the test's own.
-std::string gDisplay;
-
-// The output of a shell command run on the test's display.
-std::string Shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* f = ::popen(("export DISPLAY=" + gDisplay + "; " + cmd).c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, f)) out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The first visible window of the client of that size (within 5 pixels),
-// waiting up to `limit`.
-std::optional<Rect> FindClientWindow(int w, int h, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        std::stringstream ids(Shell("xdotool search --onlyvisible --class tarq 2>/dev/null"));
-        for (std::string id; std::getline(ids, id);) {
-            Rect r;
-            const std::string g = Shell("xdotool getwindowgeometry --shell " + id);
-            if (std::sscanf(g.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &r.x, &r.y, &r.w, &r.h) != 4) continue;
-            if (std::abs(r.w - w) <= 5 && std::abs(r.h - h) <= 5) return r;
-        }
-        std::this_thread::sleep_for(200ms);
-    }
-    return std::nullopt;
-}
-
-// Clicks the left button at a point of the screen.
-void Click(int x, int y) {
-    Shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-}
-
-struct Screen {
-    int w = 0, h = 0;
-};
-
-Screen DisplaySize() {
-    Screen s;
-    (void)std::sscanf(Shell("xdotool getdisplaygeometry").c_str(), "%d %d", &s.w, &s.h);
-    return s;
-}
-
-// Saves the display as a PNG.
-bool Screenshot(const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    return Shell("import -window root '" + path + "' 2>/dev/null && echo saved").find("saved") != std::string::npos;
-}
-
-// How many pixels of the rectangle are dark (text, pictures) in a screenshot.
-int Ink(const std::string& png, const Rect& r) {
-    const std::string out = Shell(kPython + " -c \"from PIL import Image; im = Image.open('" + png +
-                                  "').convert('L').crop((" + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
-                                  std::to_string(r.x + r.w) + "," + std::to_string(r.y + r.h) +
-                                  ")); print(sum(1 for p in im.getdata() if p < 128))\"");
-    return out.empty() ? -1 : std::stoi(out);
-}
 
 std::string Hex(const std::string& bytes) {
     std::string s;
@@ -93,14 +29,6 @@ std::string Hex(const std::string& bytes) {
     }
     return s;
 }
-
-// The own player (1001) in chair 2; the robots of the test server in the
-// other chairs, under the user ids the server gives them.
-const std::string kRobotTable =
-    ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
-    "{\"user\": 3000, \"name\": \"east\", \"table\": 5, \"chair\": 0}, "
-    "{\"user\": 3001, \"name\": \"south\", \"table\": 5, \"chair\": 1}, "
-    "{\"user\": 3003, \"name\": \"north\", \"table\": 5, \"chair\": 3}]";
 
 // The main window's panes on a screen of that size: the right-hand column
 // starts after the table's width (14/18 of the screen) and a bar; the
@@ -153,14 +81,8 @@ protected:
     // Each test has an X server of its own, so that no other test's window
     // lies over the points it clicks or takes the keys it types.
     void SetUp() override {
-        if (Shell("command -v xdotool").empty() || Shell("command -v Xvfb").empty()) {
-            GTEST_SKIP() << "needs xdotool and Xvfb";
-        }
-        ASSERT_TRUE(xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}));
-        auto number = xvfb.ReadLine(10s);
-        ASSERT_TRUE(number && !number->empty());
-        display = ":" + *number;
-        gDisplay = display;
+        if (!HasXTools()) GTEST_SKIP() << "needs xdotool and Xvfb";
+        ASSERT_TRUE(StartXvfb(xvfb, display));
     }
 
     // Starts the server with `extra` options, the lobby and the client, and

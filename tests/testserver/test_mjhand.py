@@ -4,6 +4,7 @@ judged by the standard rules, and a seed replays a hand exactly."""
 
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "testserver"))
@@ -254,6 +255,64 @@ class Pending(unittest.TestCase):
         self.assertEqual(game.hand.turn, 1)
         self.assertIn(229185, conns[0].pushed)
         self.assertNotIn(229185, conns[1].pushed)
+
+
+class OwnTurn(unittest.TestCase):
+    def test_the_last_one_who_may_claim_drawing_passes_and_draws(self):
+        table = mahjong.Table(4, {})
+        game = mjplay.Game(1, 4, table, [].append, turn_seconds=0)
+        conn = FakeConnection()
+        table.identities[conn] = (1002, 3, 5, 2)
+        # Chair 3 discards a five that chair 2 (the next to move) may chow.
+        game.hand = rigged(list(range(100, 113)), WAITS_ON_FIVE, 3)
+        game.hand.concealed[3][0] = FIVES[0]
+        game.hand.discard(3, FIVES[0])
+        head = [("head", (1002, 3, 5, 2))]
+        for other in [c for c in game.hand.waiting if c != 2]:
+            game.hand.answer(other, ("pass",))
+        self.assertEqual(list(game.hand.waiting), [2])
+        rc, _body = game.on_request(conn, 229000, head, False)
+        self.assertEqual(rc, 10)
+        self.assertEqual((game.hand.turn, game.hand.phase), (2, "discard"))
+        self.assertIn(229165, conn.pushed)
+
+    def test_a_draw_while_another_may_still_claim_changes_nothing(self):
+        table = mahjong.Table(4, {})
+        game = mjplay.Game(1, 4, table, [].append, turn_seconds=0)
+        conn = FakeConnection()
+        table.identities[conn] = (1002, 3, 5, 2)
+        game.hand = rigged([FIVES[1], FIVES[2]] + list(range(100, 111)), WAITS_ON_FIVE, 3)
+        game.hand.concealed[3][0] = FIVES[0]
+        game.hand.discard(3, FIVES[0])
+        self.assertIn(1, game.hand.waiting)
+        waiting = dict(game.hand.waiting)
+        self.assertEqual(game.on_request(conn, 229000, [("head", (1002, 3, 5, 2))], False), (1010, b""))
+        self.assertEqual(game.hand.waiting, waiting)
+        self.assertEqual(game.hand.phase, "claim")
+
+
+class ByItself(unittest.TestCase):
+    def test_hands_start_by_themselves_and_robots_discard_at_a_pace(self):
+        table = mahjong.Table(4, {})
+        lines = []
+        game = mjplay.Game(1, 4, table, lines.append, auto_start=0.05, clock=(3, 1, 1), pace=(0.2, 0.05))
+        conn = FakeConnection()
+        arrived = []
+        conn.push = lambda code, body=b"": arrived.append((code, body, time.monotonic()))
+        table.identities[conn] = (1002, 3, 5, 2)
+        game.on_enter()
+        for _ in range(200):
+            if any(code == 221170 for code, _b, _t in arrived):
+                break
+            time.sleep(0.01)
+        self.assertIn("PLAY start 1 dealer=0", lines)
+        codes = [code for code, _b, _t in arrived]
+        self.assertEqual(codes[:2], [211040, 221200])
+        record = arrived[0][1]
+        self.assertEqual(ints(record, 72, 1) + ints(record, 156, 2), [3, 1, 1])
+        dealt = arrived[1][2]
+        discard = next(t for code, _b, t in arrived if code == 221170)
+        self.assertGreaterEqual(discard - dealt, 0.2)
 
 
 if __name__ == "__main__":

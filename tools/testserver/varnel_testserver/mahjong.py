@@ -7,6 +7,7 @@ registered too):
 
   python3 -m varnel_testserver.mahjong --key HEX [framework options]
       [--players 4] [--seats UID0,UID1,UID2,UID3] [--play SEED]
+      [--auto-start SECONDS] [--clock DISCARD,CLAIM,EXTRA] [--pace DEAL,MOVE]
 
 With --play the entered players play whole hands against robots (mjplay);
 the scripted answers are then not used.
@@ -123,8 +124,10 @@ def register(srv, opts, out=None):
     state = {"conn": None}
     game = None
     if opts.play is not None:
+        clock = tuple(int(v) for v in opts.clock.split(","))
+        pace = tuple(float(v) for v in opts.pace.split(",")) if opts.pace else None
         game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
-                           opts.views)
+                           opts.views, opts.auto_start, clock, pace)
         srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
         if hasattr(srv, "resync"):
             srv.resync.live = game.table_for
@@ -150,6 +153,8 @@ def register(srv, opts, out=None):
         state["conn"] = conn
         if entered:
             entered(conn, req)
+        if game is not None:
+            game.on_enter()
 
     def handle(conn, req):
         state["conn"] = conn
@@ -245,6 +250,12 @@ def add_options(p):
                    help="with --play: the count-down after which a turn may be played on behalf")
     p.add_argument("--claim-seconds", type=float, default=None,
                    help="with --play: a claim window not answered within this time passes by itself")
+    p.add_argument("--auto-start", type=float, default=None, metavar="SECONDS",
+                   help="with --play: start each hand this long after entry or the last hand, without ready")
+    p.add_argument("--clock", default="15,10,3", metavar="DISCARD,CLAIM,EXTRA",
+                   help="with --play: the count-down seconds the table record gives the clients")
+    p.add_argument("--pace", default="", metavar="DEAL,MOVE",
+                   help="with --play: seconds of quiet after a deal, and before each robot's discard")
     p.add_argument("--views", action="store_true",
                    help="with --play: print each player's view of the table after every batch of notifications")
     p.add_argument("--play", type=int, default=None, metavar="SEED",

@@ -39,9 +39,14 @@ class HandError(Exception):
 
 
 class Hand:
+    # The count-downs the table record gives the clients: the discard turn,
+    # the claim window and the extra seconds before playing for another.
+    CLOCK = (15, 10, 3)
+
     def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1,
-                 seats=None, standings=None):
+                 seats=None, standings=None, clock=CLOCK):
         self.players = players
+        self.clock = clock
         # Who sits where (chair -> user id) and the running (points, silver)
         # of each chair before this hand: the hand's end reports both.
         self.seats = dict(seats or {})
@@ -152,12 +157,12 @@ class Hand:
         put(b, 32, self.number, 100, 10, self.dealer, 0, self.turn, 0x101)
         options = 8 if mjrules.is_win(self.concealed[self.turn], self.jokers) else 0
         put(b, 60, options)
-        put(b, 72, 15)
+        put(b, 72, self.clock[0])
         put(b, 92, 3, 4, 0, 0)
         put(b, 108, 1, 1 if self.chows else 0, 1, 0, 0)
         w = self.wall
         put(b, 128, w.start, w.joker_place)
-        put(b, 136, self.jokers[0] if self.jokers else -1, -1, w.joker_tile, w.back_taken, w.front, 10, 3)
+        put(b, 136, self.jokers[0] if self.jokers else -1, -1, w.joker_tile, w.back_taken, w.front, *self.clock[1:])
         for c in range(4):
             put(b, 196 + 4 * c, len(self.concealed[c]) if c < self.players else 0)
         ids = [] if onlooker else self.concealed[chair]

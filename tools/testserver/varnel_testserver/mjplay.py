@@ -7,6 +7,7 @@ for. The server prints, besides its other lines:
   PLAY start <hand number> dealer=<chair>
   PLAY refused <code> <why>
   PLAY end winner=<chair or -1> drawn=<0/1>
+  PLAY discard <chair> drawn|held   a person's discard: the tile just drawn, or another
   SEEN <chair> <n> <json>   with --views, after every batch of notifications:
                             the table as that player may see it once he has
                             had n notifications of the game (mjhand.view)
@@ -21,9 +22,22 @@ flowers drawn). From the next hand on a robot plays his chair.
 With a claim time-out (--claim-seconds), a player who has not answered a
 claim window (or the chance to rob a kong) when it runs out passes by
 himself, as the table's own count-down ends it.
+
+With an automatic start (--auto-start SECONDS) a hand starts that long
+after the first player entered and after each hand's end, whether the
+players sent ready or not, as a table that starts by itself; the
+count-downs the clients are given (--clock DISCARD,CLAIM,EXTRA) may be
+made short for such runs.
+
+With a pace (--pace DEAL,MOVE) the notifications go out as people at a
+table would see them: after a deal, nothing more for DEAL seconds (the
+clients throw the dice and deal), and each discard of a robot MOVE
+seconds after what went before. The hand itself moves on at once;
+only what the clients hear is paced, in its order.
 """
 
 import json
+import queue
 import struct
 import threading
 import time
@@ -38,10 +52,17 @@ DRAW_REPLY_PAD = bytes(16)
 
 class Game:
     # The count-down of a turn, after which another player may act for it.
-    def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False):
+    def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False,
+                 auto_start=None, clock=Hand.CLOCK, pace=None):
         self.views = views
         self.delivered = {}  # chair -> the notifications of the game pushed to it
         self.turn_seconds = turn_seconds
+        self.pace = pace
+        self.outbox = queue.Queue()
+        if pace is not None:
+            threading.Thread(target=self.send_paced, daemon=True).start()
+        self.auto_start = auto_start
+        self.clock = clock
         self.claim_seconds = claim_seconds
         self.claim_window = 0  # counts the claim windows, so a stale time-out does nothing
         self.absent = set()
@@ -97,6 +118,28 @@ class Game:
             if self.table.turn_chair != self.hand.turn:
                 self.table.turn_chair = self.hand.turn
                 self.table.turn_deadline = time.monotonic() + self.turn_seconds
+        if self.pace is None:
+            self.send(notes)
+        else:
+            self.outbox.put((self.hand, notes))
+
+    def send_paced(self):
+        dealt = False
+        while True:
+            hand, notes = self.outbox.get()
+            for note in notes:
+                if note.code == 221200:
+                    dealt = True
+                    self.send([note])
+                    continue
+                if dealt:
+                    dealt = False
+                    time.sleep(self.pace[0])
+                if note.code == 221170 and struct.unpack_from("<i", note.body, 4)[0] in hand.robots:
+                    time.sleep(self.pace[1])
+                self.send([note])
+
+    def send(self, notes):
         conns = self.connections()
         for note in notes:
             if note.target == "all":
@@ -110,12 +153,14 @@ class Game:
                 self.delivered[chair] = self.delivered.get(chair, 0) + 1
             if note.code == 211080:
                 self.out("PLAY end winner=%d drawn=%d" % (self.hand.winner, 1 if self.hand.winner < 0 else 0))
+                self.schedule_start()
             if note.code in (221170, 229180) and self.claim_seconds is not None:
                 self.claim_window += 1
                 timer = threading.Timer(self.claim_seconds, self.claim_timeout, (self.hand, self.claim_window))
                 timer.daemon = True
                 timer.start()
-        if self.views and self.hand is not None:
+        # A paced table's clients lag behind the hand: no views of it.
+        if self.views and self.pace is None and self.hand is not None:
             for chair in sorted(conns):
                 self.out("SEEN %d %d %s" % (chair, self.delivered.get(chair, 0),
                                             json.dumps(self.hand.view(chair), separators=(",", ":"))))
@@ -145,19 +190,43 @@ class Game:
             notes += self.move_on(hand)
             self.push(notes)
 
+    def on_enter(self):
+        """A player entered: with an automatic start the first hand is due."""
+        with self.lock:
+            if self.number == 0:
+                self.schedule_start()
+
+    def schedule_start(self):
+        if self.auto_start is None:
+            return
+        timer = threading.Timer(self.auto_start, self.start_by_itself)
+        timer.daemon = True
+        timer.start()
+
+    def start_by_itself(self):
+        with self.lock:
+            if not self.hand or self.hand.phase == "end":
+                self.start_hand()
+
     def on_ready(self, conn):
         with self.lock:
             self.ready.add(self.chair_of(conn))
             people = set(self.connections())
             if not people <= self.ready or (self.hand and self.hand.phase != "end"):
                 return
+            self.start_hand()
+
+    def start_hand(self):
+        with self.lock:
+            people = set(self.connections())
             self.ready = set()
             self.absent = set()
             self.number += 1
             robots = [c for c in range(self.players) if c not in people]
             standings = self.hand.standings_after() if self.hand else {}
             self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
-                             robots=robots, number=self.number, seats=self.seat_users(), standings=standings)
+                             robots=robots, number=self.number, seats=self.seat_users(), standings=standings,
+                             clock=self.clock)
             self.out("PLAY start %d dealer=%d" % (self.number, self.hand.dealer))
             notes = self.hand.start()
             notes += self.hand.run_robots()
@@ -225,7 +294,14 @@ class Game:
             self.absent.discard(chair)
             return (10, b""), [Note(("others", chair), 229500, struct.pack("<5i", 0, 0, 0, chair, 1))]
         if code == 229000:
-            rc, body, notes = hand.draw(chair)
+            notes = []
+            if hand.phase == "claim" and list(hand.waiting) == [chair] and not hand.claims \
+                    and chair == hand.next_chair(hand.last[0]):
+                # The last one who may still claim the discard before his own
+                # turn draws instead: his count-down ran out first, he passes.
+                notes = hand.answer(chair, ("pass",))
+            rc, body, more = hand.draw(chair)
+            notes += more
             if chair in self.absent and rc == 10:
                 for t in [t for t in hand.concealed[chair] if mjrules.is_flower(t)]:
                     if hand.phase == "discard":
@@ -233,7 +309,12 @@ class Game:
             return (rc, body), notes
         if code == mjbodies.DISCARD:
             tiles = f["tiles"]
-            return (10, b""), hand.discard(chair, tiles[0] if tiles else None)
+            tile = tiles[0] if tiles else None
+            drawn = hand.drawn
+            notes = hand.discard(chair, tile)
+            # Whether the player let the tile he drew go, or kept it and chose another.
+            self.out("PLAY discard %d %s" % (chair, "drawn" if tile is None or tile == drawn else "held"))
+            return (10, b""), notes
         if code == 229005:
             if hand.late_pass(chair):
                 return (10, b""), []
