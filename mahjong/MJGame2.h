@@ -394,7 +394,11 @@ public:
     // ---- The sort sweep (MJGame2Sort.cpp) ------------------------------------------
     virtual void OnSortSweepEnd();
 
-    // ---- Music, skin style and screenshot (MJGame2Options.cpp) ---------------------
+    // ---- Table sounds, music, skin style and screenshot (MJGame2Options.cpp) ---------
+    // The program's own sound of that number with the player's flags (0
+    // waits for its end, 1 plays at once, 17 is dropped while another
+    // plays); nothing while the player has silenced the game.
+    void PlayTableSound(int sound, int flags) override;
     // Music on: "default.mp3" of the style's sound folder, looping.
     virtual void ToggleMusic();
     virtual int IsMusicOn() { return m_nMusic; }

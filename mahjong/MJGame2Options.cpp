@@ -1,6 +1,6 @@
-// CMJGame2's system buttons that change the table's look and sound: music
-// on and off, the next skin style, and the screenshot (the application
-// captures and saves it). A style change loads the style's
+// CMJGame2's table sounds, and the system buttons that change the table's
+// look and sound: music on and off, the next skin style, and the screenshot
+// (the application captures and saves it). A style change loads the style's
 // pictures under the names the table's objects already use; every picture
 // object is then given the new picture of its name, and the whole table is
 // framed afresh.
@@ -11,12 +11,18 @@
 #include "engine/ResourceManager.h"
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJGameHost.h"
+#include "platform/AudioPlaySound.h"
 
 namespace {
 
 constexpr std::string_view kMusicFile = "default.mp3";
 
 }  // namespace
+
+void CMJGame2::PlayTableSound(int sound, int flags) {
+    if (Host().IsSilent()) return;
+    (void)platform::PlaySound(sound, std::uint32_t(flags));
+}
 
 void CMJGame2::ToggleMusic() {
     CSoundManager& sound = GetSoundManager();

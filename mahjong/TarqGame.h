@@ -95,8 +95,9 @@ public:
     virtual void DrawJokerFrame() {}
     virtual void EnableTrusteeButton(int enable) { (void)enable; }
     virtual void DisableLookOnButton() {}
-    // Fills and shows the settlement of the hand just ended.
-    virtual void ShowSettlement(MJBody record) { (void)record; }
+    // Fills and shows the settlement of the hand just ended, in the view set
+    // by SetSettlementView (TarqGameSettlement.cpp).
+    virtual void ShowSettlement(MJBody record);
     // The pause before a concealed kong's replacement tile is taken.
     virtual void PauseMs(int ms);
 
@@ -108,7 +109,21 @@ public:
     int m_bPrevAbsent = 0;
     int m_nPrevDiscards = 0;
 
+    // ---- Settlement (TarqGameSettlement.cpp) -----------------------------------
+    // Where the settlement of a hand shows: the product's window.
+    class ISettlementView {
+    public:
+        virtual ~ISettlementView() = default;
+        virtual void ShowSettlement(MJBody record) = 0;
+    };
+    void SetSettlementView(ISettlementView* view) { m_pSettlementView = view; }
+    // The settlement closed: the table is made ready for the next hand,
+    // unless a hand already runs again.
+    virtual void OnSettlementClosed();
+
 private:
+    ISettlementView* m_pSettlementView = nullptr;
+
     // The trustee's view of the table: the product's buttons and actions.
     class TrusteeTable : public ITarqTrusteeTable {
     public:

@@ -18,6 +18,7 @@
 #include "mahjong/ui/MJGameTableView2.h"
 #include "mahjong/ui/MJOperateView.h"
 #include "mahjong/ui/TarqApp.h"
+#include "mahjong/ui/TarqSettlement.h"
 #include "platform/AudioPlaySound.h"
 
 namespace {
@@ -27,6 +28,8 @@ constexpr int kExitLineColour = 2906200;
 }  // namespace
 
 CMainFrame::CMainFrame(CTarqApp* app, QWidget* parent) : CMJGameFrameWnd(app, parent), m_pTarq(app) {}
+
+CMainFrame::~CMainFrame() = default;
 
 CMJGameChatView* CMainFrame::CreateChatPane() { return new CMJGameChatView(m_pTarq); }
 
@@ -40,6 +43,7 @@ bool CMainFrame::OnCreateClient() {
     m_pTable = new CMJGameTableView2(m_pTarq);
     m_pOuter->SetPane(0, 0, m_pTable);
     if (ITableGame* game = m_pTarq->GetTableGame()) (void)m_pTable->AttachGame(game);
+    m_settlement = std::make_unique<CTarqSettlement>(m_pTarq, m_pTarq->GetTarqGame(), m_pTarq->GetTarqGameData(), m_pTable);
     m_pOuter->SetColumnInfo(0, info->GetWindowWidth(), 0);
 
     m_pInner = new CFlatSplitterWnd(4, 1);

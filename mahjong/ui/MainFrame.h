@@ -8,12 +8,14 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "mahjong/ui/MJGameFrameWnd.h"
 
 class CExitConsentDlg;
 class CTarqApp;
+class CTarqSettlement;
 
 class CMainFrame : public CMJGameFrameWnd {
 public:
@@ -22,6 +24,7 @@ public:
     static constexpr int kConsentSeconds = 30;
 
     explicit CMainFrame(CTarqApp* app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     bool OnCreateClient() override;
     // While the player has made fewer than two leave requests in this game
@@ -37,6 +40,8 @@ public:
 
     // The consent note open for that requester, or null.
     CExitConsentDlg* ConsentNote(int userId) const;
+    // The game's settlement over the table pane.
+    CTarqSettlement* GetSettlement() const { return m_settlement.get(); }
 
 protected:
     std::int64_t OnMessage(platform::ui::Message& message) override;
@@ -46,4 +51,5 @@ protected:
 private:
     CTarqApp* m_pTarq;
     std::map<int, QPointer<CExitConsentDlg>> m_consentNotes;
+    std::unique_ptr<CTarqSettlement> m_settlement;
 };

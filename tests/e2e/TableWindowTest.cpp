@@ -64,18 +64,6 @@ struct Board {
     }
 };
 
-// The table pane's own buttons, in the engine's display (the table pane,
-// from the window's top left): start in the middle at 6/7 of the height,
-// trustee at the bottom right.
-struct TableButtons {
-    int startX = 0, startY = 0, trusteeX = 0, trusteeY = 0;
-    explicit TableButtons(Screen s) {
-        const int w = s.w * 14 / 18, top = 25, h = s.h - top;
-        startX = w / 2, startY = top + h * 6 / 7;
-        trusteeX = w - 25, trusteeY = top + h - 12;
-    }
-};
-
 class TableWindow : public ::testing::Test {
 protected:
     // Each test has an X server of its own, so that no other test's window
@@ -114,22 +102,27 @@ protected:
         EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);
     }
 
-    // One hand from the start button to the settlement closed: the player
-    // starts, hands his play to the trustee, and the hand runs to its end.
-    void PlayHand(int number) {
-        const TableButtons buttons(screen);
-        Click(buttons.startX, buttons.startY);
-        ASSERT_TRUE(server.peer.WaitFor("PLAY start " + std::to_string(number), 20s)) << "hand " << number << " starts";
-        std::this_thread::sleep_for(2000ms);  // the deal and the dice
-        Click(buttons.trusteeX, buttons.trusteeY);
-        ASSERT_TRUE(server.peer.WaitFor("PLAY end", 150s)) << "hand " << number << " ends";
-        // The settlement over the table; its 确定 closes it.
+    // The player in chair 0 says `text` (201210: his id, then the text from
+    // byte 48), and an onlooker of the own chair arrives through the lobby.
+    void ChatAndOnlooker(const std::string& text) {
+        std::string said(48, '\0');
+        said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
+        said += text + std::string(1, '\0');
+        server.peer.Write("push 201210 " + Hex(said));
+        ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
+        lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
+                         "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
+        ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
+    }
+
+    // Waits for the end of a hand and closes its settlement with 确定.
+    void FinishHand(int number) {
+        ASSERT_TRUE(server.peer.WaitFor("PLAY end", 90s)) << "hand " << number << " ends";
         auto settlement = FindClientWindow(480, 360, 15s);
-        ASSERT_TRUE(settlement) << "the settlement shows";
+        ASSERT_TRUE(settlement) << "the settlement of hand " << number << " shows";
         std::this_thread::sleep_for(500ms);
         Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/settlement-" + std::to_string(number) + ".png");
         Click(settlement->x + settlement->w - 60, settlement->y + settlement->h - 25);
-        std::this_thread::sleep_for(1000ms);
     }
 
     // The loopback web server of the advert pages; answers its root.
@@ -165,16 +158,7 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     ASSERT_TRUE(Screenshot(before));
     const int listBefore = Ink(before, panes.players), chatBefore = Ink(before, panes.chat);
 
-    // A player says something (201210: his id, then the text from byte 48).
-    std::string said(48, '\0');
-    said[0] = static_cast<char>(3000 & 0xFF), said[1] = static_cast<char>(3000 >> 8);
-    said += std::string("大家好，今天手气不错") + std::string(1, '\0');
-    server.peer.Write("push 201210 " + Hex(said));
-    ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
-    // An onlooker arrives through the lobby.
-    lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
-                     "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
-    ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
+    ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("大家好，今天手气不错"));
     std::this_thread::sleep_for(1000ms);
     const std::string after = (shots / "after.png").string();
     ASSERT_TRUE(Screenshot(after));
@@ -193,7 +177,7 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     const int column = screen.w * 14 / 18 + 5;
     Shell("xdotool mousemove " + std::to_string(column + 30) + " 75");
     std::this_thread::sleep_for(1000ms);
-    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png"));
+    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-and-players.png"));
     CloseThroughTheLobby();
 }
 
@@ -231,5 +215,48 @@ TEST_F(TableWindow, ARobotAsksToLeaveAndTheConsentNoteAnswers) {
     Click(note->x + 110, note->y + 90);
     auto answer = server.peer.WaitFor("LEAVEANSWER 1001 3000 1", 10s);
     EXPECT_TRUE(answer) << ErrText(lobby);
+    CloseThroughTheLobby();
+}
+
+// A session at the table with every pane filled: the advert page from a
+// loopback web server, a chat line and an onlooker, and hands played to
+// their end against the server's robots, after which the results board
+// carries the rounds. The screenshots of the whole window are kept.
+TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
+    const std::string root = StartAdvertPages();
+    ASSERT_FALSE(root.empty());
+    // Hands that start by themselves, with count-downs of a second: the
+    // client left to itself plays its turns when they run out.
+    serverModule = "varnel_testserver.mahjong";
+    serverLifetime = 240;
+    Enter({"--play", "11", "--auto-start", "1.5", "--clock", "1,1,1", "--claim-seconds", "2", "--pace", "5,0.3"}, root,
+          ", \"lifetime\": 240");
+    ASSERT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
+
+    ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("开局了，各位好运"));
+
+    // The results board before any hand: hovering over its tab shows it.
+    const Board board(screen);
+    Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
+    std::this_thread::sleep_for(1000ms);
+    const std::string before = (shots / "board-before.png").string();
+    ASSERT_TRUE(Screenshot(before));
+    const int figuresBefore = Ink(before, board.figures);
+
+    for (int hand = 1; hand <= 2; ++hand) ASSERT_NO_FATAL_FAILURE(FinishHand(hand));
+
+    // The third hand under way, and the board again, now with the rounds'
+    // totals and last results.
+    ASSERT_TRUE(server.peer.WaitFor("PLAY start 3", 15s));
+    std::this_thread::sleep_for(8000ms);
+    Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
+    std::this_thread::sleep_for(1000ms);
+    const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png";
+    ASSERT_TRUE(Screenshot(after));
+    EXPECT_NE(Ink(after, board.figures), figuresBefore) << "the board shows the rounds";
+    // Away from the pane, the pane goes back to its page.
+    Shell("xdotool mousemove 200 200");
+    std::this_thread::sleep_for(11000ms);
+    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window-advert.png"));
     CloseThroughTheLobby();
 }

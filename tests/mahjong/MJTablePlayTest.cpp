@@ -3,7 +3,8 @@
 // shows them (positions, layers, frames in the shown buffer) while the fake
 // clock runs the flights, the joker mark, the replacement tile's wait and
 // the sort sweep; the drag with the right button; the music and skin style
-// switches; the screenshot button reaching the application.
+// switches; the screenshot button reaching the application; the table's
+// sounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "engine/ParticleEntity.h"
 #include "engine/ResourceManager.h"
+#include "platform/AudioPlaySound.h"
 #include "platform/Profile.h"
 #include "tests/mahjong/DrawnTable.h"
 #include "tests/mahjong/ProductRulesGame.h"
@@ -376,6 +378,25 @@ TEST(TableButtons, TheScreenshotButtonReachesTheApplication) {
     game.OnGameEvent(210037, none, 0);
     EXPECT_EQ(host.screenshots, 1);
     EXPECT_EQ(game.m_nTrustee, 0u);
+}
+
+// The program's sounds asked for, by id.
+std::vector<int> g_soundsAsked;
+std::span<const std::uint8_t> NoteSound(int id, std::string_view) {
+    g_soundsAsked.push_back(id);
+    return {};
+}
+
+TEST(TableButtons, TableSoundsAreTheProgramsOwnUnlessSilenced) {
+    FakeMJHost host;
+    CMJGame2 game(host, host.engine, host.resources);
+    platform::SetSoundResourceFinder(&NoteSound);
+    host.silent = 1;
+    game.PlayTableSound(29100, 17);
+    host.silent = 0;
+    game.PlayTableSound(29103, 1);
+    platform::SetSoundResourceFinder(nullptr);
+    EXPECT_EQ(g_soundsAsked, std::vector<int>{29103});
 }
 
 }  // namespace

@@ -348,3 +348,55 @@ TEST_F(Product, ThePanelsReadTheTable) {
 }
 
 }  // namespace
+
+// The settlement: each hand's end goes to the window's view; closing it
+// readies the table for the next hand unless a hand already runs again, and
+// a watcher gets no start button.
+class SettlementGame : public ProductGame {
+public:
+    using ProductGame::ProductGame;
+    Calls table;
+    void ShowStartControl() override { table.push_back("start"); }
+    void EnableTrusteeButton(int enable) override { table.push_back("trustee " + std::to_string(enable)); }
+    void ShowSystemButtons(int show) override { table.push_back("system " + std::to_string(show)); }
+};
+
+struct SettlementView : CTarqGame::ISettlementView {
+    std::vector<std::size_t> shown;
+    void ShowSettlement(MJBody record) override { shown.push_back(record.size()); }
+};
+
+TEST(ProductSettlement, TheHandEndShowsItAndClosingItReadiesTheTable) {
+    struct Case {
+        int running, playing, lookOn;
+        Calls buttons;
+        bool reset;
+    };
+    const Case cases[] = {{0, 0, 0, {"trustee 1", "system 0", "start"}, true},
+                          {1, 0, 0, {}, false},
+                          {0, 1, 0, {}, false},
+                          {0, 0, 1, {}, true}};
+    for (const Case& c : cases) {
+        ProductHost host;
+        SettlementGame game{host, host.engine, host.resources};
+        SettlementView view;
+        std::vector<std::uint8_t> record(MJ_LEN_ROUND_RECORD, 0);
+        game.OnHandEnd(record);  // no view yet: nothing to show it in
+        game.SetSettlementView(&view);
+        game.OnHandEnd(record);
+        EXPECT_EQ(view.shown, std::vector<std::size_t>{record.size()});
+
+        host.gameRunning = c.running;
+        host.lookOn = c.lookOn;
+        game.m_bPlaying = c.playing;
+        host.info.Set(56, 0x101);
+        host.plates.SetDealerFlags(1);
+        host.plates.SetReadyFlags(1);
+        game.table.clear();
+        game.OnSettlementClosed();
+        EXPECT_EQ(game.table, c.buttons) << c.running << c.playing << c.lookOn;
+        EXPECT_EQ(host.info.GetTableFlags(), c.reset ? 0 : 0x101);
+        EXPECT_EQ(host.plates.GetPlate(0)->bReady, c.reset ? 0 : 1);
+        EXPECT_EQ(host.plates.GetPlate(0)->bDealer, c.reset ? 0 : 1);
+    }
+}

@@ -6,9 +6,12 @@
 #include <QTest>
 
 #include "client/ReportListCtrl.h"
+#include "mahjong/TarqGame.h"
 #include "mahjong/ui/ResultDlg.h"
+#include "mahjong/ui/TarqSettlement.h"
 #include "platform/ui/QtText.h"
 #include "tests/client/QtTestApp.h"
+#include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/ui/ResultsTestSupport.h"
 
 namespace {
@@ -106,4 +109,39 @@ TEST(ResultDlg, DrawnHandAndClosing) {
     QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
     EXPECT_EQ(source.closed, 2);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+// The product's settlement in the window: one dialog, made at the first
+// hand end and shown again at the next, whose 确定 resets the game's table.
+TEST(TarqSettlement, OneDialogForEveryHandAndItsCloseResetsTheTable) {
+    TestApp();
+    ResultsApp app;
+    FakeMJHost host;
+    CTarqGame game{host, host.engine, host.resources};
+    ResultsInfo data(host.seatHost);
+    QWidget table;
+    table.resize(800, 600);
+    table.show();
+    std::vector<std::uint8_t> record(MJ_LEN_ROUND_RECORD, 0);
+    {
+        CTarqSettlement settlement(&app, game, data, &table);
+        EXPECT_EQ(settlement.Dialog(), nullptr);
+        data.SetResult({-30, -30, -30, 90}, {-3, -3, -3, 9});
+        host.info.Set(56, 1);
+        game.OnHandEnd(record);
+        CResultDlg* dialog = settlement.Dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Cell(dialog->PlayerList(), 3, 2), FromGbk("9分")) << "read from the game information";
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(host.info.GetTableFlags(), 0) << "the table was reset";
+
+        data.SetResult({0, 0, 0, 0}, {1, 2, 3, -6});
+        game.OnHandEnd(record);
+        EXPECT_EQ(settlement.Dialog(), dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(Cell(dialog->PlayerList(), 3, 2), FromGbk("-6分"));
+    }
+    game.OnHandEnd(record);  // the window is gone: nothing shows, nothing breaks
 }
