@@ -100,7 +100,7 @@ void CDisplayPlane::Relist() {
             e.snapshot = e.live;
             e.snapshot.layer = layer;
             m_pending.push_back(e.snapshot);
-            if (e.nShown) m_sorted.insert(KeyOf(e));
+            if (e.nShown) m_sorted.emplace(KeyOf(e), &e);
         }
     }
 }
@@ -136,7 +136,7 @@ std::uint32_t CDisplayPlane::QueueDraw(std::uint32_t entityId, const ENTITYGEOM&
     e.snapshot = e.live;
     auto& stored = m_entries[h] = e;
     if (Listed(stored)) {
-        m_sorted.insert(KeyOf(stored));
+        m_sorted.emplace(KeyOf(stored), &stored);
         m_pending.push_back(stored.snapshot);
     }
     return h;
@@ -162,7 +162,7 @@ void CDisplayPlane::UpdateEntity(std::uint32_t handle, std::uint32_t shown, int 
     e.snapshot = live;
     if (Listed(e)) {
         m_pending.push_back(e.snapshot);
-        m_sorted.insert(KeyOf(e));
+        m_sorted.emplace(KeyOf(e), &e);
     }
     if (handle == m_modalHandle) {
         m_floor = layer - 1;
@@ -181,7 +181,7 @@ void CDisplayPlane::UpdateEntityState(std::uint32_t handle, std::uint32_t shown,
     e.alpha = alpha;
     e.snapshot.layer = layer;
     e.live.layer = layer;
-    if (Listed(e)) m_sorted.insert(KeyOf(e));
+    if (Listed(e)) m_sorted.emplace(KeyOf(e), &e);
     if (handle == m_modalHandle) {
         m_floor = layer - 1;
         if (!e.nShown) PopModal(handle);
@@ -308,10 +308,8 @@ void CDisplayPlane::MergeDirtyRects(std::vector<RECT>& list) {
 
 void CDisplayPlane::BuildDrawList(const std::vector<RECT>& dirty, bool all, std::vector<const PLANEENTRY*>& out) {
     out.clear();
-    for (const SortKey& k : m_sorted) {
-        auto it = m_entries.find(std::get<2>(k));
-        if (it == m_entries.end()) continue;
-        PLANEENTRY& e = it->second;
+    for (const auto& [key, entry] : m_sorted) {
+        PLANEENTRY& e = *entry;
         bool draw = all || e.nForced;
         e.nForced = 0;
         if (draw || AreaMeetsAny(e.live, dirty)) out.push_back(&e);

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +36,11 @@ bool AreaMeets(const ENTITYGEOM& g, const RECT& r);
 
 class CDisplayPlane {
 public:
+    CDisplayPlane() = default;
+    // The drawing order points into the entries: a plane stays where it is.
+    CDisplayPlane(const CDisplayPlane&) = delete;
+    CDisplayPlane& operator=(const CDisplayPlane&) = delete;
+
     // View: centre, scroll (the scene point shown at the centre), size.
     void SetViewport(int cx, int cy, int scrollX, int scrollY, int width, int height);
     void SetOrigin(int scrollX, int scrollY);
@@ -97,7 +101,9 @@ private:
     int m_cx = 0, m_cy = 0, m_scrollX = 0, m_scrollY = 0, m_width = 0, m_height = 0, m_radius = 0;
     std::map<std::uint32_t, PLANEENTRY> m_entries;
     std::uint32_t m_nextHandle = 1;
-    std::set<SortKey> m_sorted;
+    // The listed entries in drawing order, each with its node in m_entries
+    // (whose nodes never move); an entry leaves this before it leaves there.
+    std::map<SortKey, PLANEENTRY*> m_sorted;
     std::vector<ENTITYGEOM> m_pending;
     std::map<std::uint32_t, std::uint32_t> m_hitTest;
     std::vector<std::uint32_t> m_modal;

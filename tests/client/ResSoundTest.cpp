@@ -1,6 +1,5 @@
 #include "client/ResSound.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/AudioPlaySound.h"
@@ -21,14 +20,15 @@ std::span<const std::uint8_t> TwoTones(int id, std::string_view) {
 TEST(ResSound, PlaysResourcesWithoutInterruptingAndIgnoresUnknownIds) {
     TempDir dir;
     const auto out = dir.path() / "out.raw";
-    const int rc = RunWithDriver("disk", out, [] {
+    const int rc = RunWithDriver("disk", out, [&] {
         platform::SetSoundResourceFinder(TwoTones);
         PlayResSound(12345);
         if (platform::IsPlayerBusy()) return 1;
+        const std::uintmax_t from = OutputBytes(out);
         PlayResSound(29000);
         if (!platform::IsPlayerBusy()) return 2;
         PlayResSound(29001);  // dropped: the first still plays
-        SDL_Delay(600);
+        if (!WaitForOutput(out, from, 600)) return 3;
         return 0;
     });
     ASSERT_EQ(rc, 0);

@@ -18,14 +18,15 @@ using platform::kSampleOverridePos;
 TEST(AudioDiskTest, SampleOf440HzReachesTheOutput) {
     TempDir dir;
     const auto out = dir.path() / "out.raw";
-    const int rc = RunWithDriver("disk", out, [] {
+    const int rc = RunWithDriver("disk", out, [&] {
         auto lib = platform::MakeSdlSampleLibrary();
         if (!lib->Init(-1, 44100, 0)) return 1;
         const auto wav = ToneWav(440, 300);
         const std::uint32_t sample = lib->SampleLoadMemory(wav, 3, kSampleOverridePos);
         if (!sample) return 2;
+        const std::uintmax_t from = OutputBytes(out);
         if (!lib->ChannelPlay(lib->SampleGetChannel(sample, false), true)) return 3;
-        SDL_Delay(500);
+        if (!WaitForOutput(out, from, 500)) return 4;
         lib->Free();
         return 0;
     });
@@ -39,7 +40,7 @@ TEST(AudioDiskTest, SampleOf440HzReachesTheOutput) {
 TEST(AudioDiskTest, FourQuickPlaysOfOneSampleSoundAtMostThreeVoices) {
     TempDir dir;
     const auto out = dir.path() / "out.raw";
-    const int rc = RunWithDriver("disk", out, [] {
+    const int rc = RunWithDriver("disk", out, [&] {
         auto lib = platform::MakeSdlSampleLibrary();
         if (!lib->Init(-1, 44100, 0)) return 1;
         const auto wav = LevelWav(3000, 400);
@@ -51,8 +52,9 @@ TEST(AudioDiskTest, FourQuickPlaysOfOneSampleSoundAtMostThreeVoices) {
         for (int i = 0; i < 3; ++i) lib->ChannelPlay(lib->SampleGetChannel(plain, false), true);
         if (lib->SampleGetChannel(plain, false) != 0) return 2;
         lib->Stop();
+        const std::uintmax_t from = OutputBytes(out);
         for (int i = 0; i < 4; ++i) lib->ChannelPlay(lib->SampleGetChannel(over, false), true);
-        SDL_Delay(600);
+        if (!WaitForOutput(out, from, 600)) return 3;
         lib->Free();
         return 0;
     });
@@ -67,13 +69,14 @@ TEST(AudioDiskTest, FourQuickPlaysOfOneSampleSoundAtMostThreeVoices) {
 TEST(AudioDiskTest, NoStopFlagDropsASecondSoundWhileOnePlays) {
     TempDir dir;
     const auto out = dir.path() / "out.raw";
-    const int rc = RunWithDriver("disk", out, [] {
+    const int rc = RunWithDriver("disk", out, [&] {
         const auto first = ToneWav(440, 400), second = ToneWav(1000, 400);
         const auto flags = platform::kSndAsync | platform::kSndNoStop | platform::kSndMemory;
+        const std::uintmax_t from = OutputBytes(out);
         if (!platform::sndPlaySoundMemory(first, flags)) return 1;
         if (platform::sndPlaySoundMemory(second, flags)) return 2;
         if (!platform::IsPlayerBusy()) return 3;
-        SDL_Delay(600);
+        if (!WaitForOutput(out, from, 600)) return 4;
         return 0;
     });
     ASSERT_EQ(rc, 0);
@@ -158,8 +161,9 @@ TEST(AudioDiskTest, OggFromSoxPlaysAsSampleAndAsMusic) {
         auto lib = platform::MakeSdlSampleLibrary();
         if (!lib->Init(-1, 44100, 0)) return 1;
         const std::uint32_t sample = lib->SampleLoadFile(ogg.string(), 0, 0, 3, kSampleOverridePos);
+        const std::uintmax_t from = OutputBytes(out);
         if (!sample || !lib->ChannelPlay(lib->SampleGetChannel(sample, false), true)) return 2;
-        SDL_Delay(400);
+        if (!WaitForOutput(out, from, 400)) return 5;
         std::string reply;
         if (platform::mciSendString("open " + ogg.string(), reply) != 0) return 3;
         platform::mciSendString("status " + ogg.string() + " length", reply);

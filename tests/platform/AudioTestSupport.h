@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -76,6 +79,27 @@ inline int RunWithDriver(const char* driver, const std::string& diskFile, const 
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return 255;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+// Bytes of the disk driver's output so far (0 before it exists).
+inline std::uintmax_t OutputBytes(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
+// Waits until the disk driver's output holds `milliseconds` of sound (44100
+// Hz, S16 stereo) past `from` bytes, for at most ten seconds. The driver
+// writes at the pace the machine allows, so a fixed sleep can leave a
+// loaded machine's output short; the output itself says when the sound
+// played. The margin covers what the file's buffer still holds.
+inline bool WaitForOutput(const std::filesystem::path& path, std::uintmax_t from, int milliseconds) {
+    const std::uintmax_t want = from + std::uintmax_t(44100) * 4 * std::uintmax_t(milliseconds) / 1000 + 8192;
+    for (int i = 0; i < 1000; ++i) {
+        if (OutputBytes(path) >= want) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // The left channel of the disk driver's raw S16 stereo output.
