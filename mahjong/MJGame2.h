@@ -353,8 +353,8 @@ public:
 
     // ---- Replacement tiles and the action hooks of the drawn table ---------------
     // The replacement tile after a kong (MJ_EVENT_GANG_TILE) or a flower
-    // (MJ_EVENT_FLOWER_TILE). The drawn table hands it over 200 ms later as
-    // that engine event; here it is taken at once.
+    // (MJ_EVENT_FLOWER_TILE). On the drawn table it arrives 200 ms later as
+    // that engine event (MJGame2Flights.cpp); without one it is taken at once.
     virtual void QueueReplacement(int code, const MJDRAWREPLY& reply);
     virtual void OnReplacementTile(int code, const MJDRAWREPLY& reply);
     // Hides or shows the operation buttons of a claim.

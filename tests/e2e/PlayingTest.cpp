@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -135,20 +136,30 @@ TEST_F(Playing, LeftToItselfTheClientPlaysWholeHandsAndExpiredTurnsSwitchTrustee
     EXPECT_NE(std::find(discards.begin() + 3, discards.end(), "held"), discards.end()) << Record();
 }
 
-TEST_F(Playing, ThePlayersClicksReachTheServer) {
+TEST_F(Playing, ClicksOnTheOwnHandDiscardTheTilesClicked) {
     // Long enough turns for a person: 20 s to discard, claim windows of 3 s
     // (the server's 4 s).
     Enter("20,3,2", "4");
-    // The client draws by itself once the claim window before its turn has
-    // closed; then a click on a tile of the hand discards it.
-    ASSERT_TRUE(WaitFor("MJ 229000 1 head=1001", 60s)) << Record() << ClientLog();
-    std::this_thread::sleep_for(1500ms);
-    const std::string hand = kArtefacts + "/own-turn.png";
-    ASSERT_TRUE(Screenshot(hand));
-    const std::vector<Rect> tiles = OwnTiles(hand);
-    ASSERT_GE(tiles.size(), 13u) << "the own hand on " << hand;
-    Click(tiles[4].x, tiles[4].y);
-    auto discard = WaitFor("PLAY discard 2 ", 10s);
-    ASSERT_TRUE(discard) << Record() << ErrText(lobby);
-    EXPECT_EQ(*discard, "PLAY discard 2 held") << "the clicked tile, not the one drawn";
+    const std::string shot = kArtefacts + "/clicks.png";
+    // In each of his turns (the client draws by itself once the claim
+    // window before his turn has closed) the person points at the second
+    // tile of his hand and clicks it.
+    int discards = 0;
+    for (int n = 0; n < 400 && discards < 3; ++n) {
+        auto line = WaitFor("MJ 229000 1 head=1001", 90s);
+        ASSERT_TRUE(line) << Record() << ClientLog();
+        std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(Screenshot(shot));
+        const std::vector<Rect> tiles = OwnTiles(shot);
+        ASSERT_GE(tiles.size(), 2u) << "the own hand on " << shot;
+        Shell("xdotool mousemove " + std::to_string(tiles[1].x) + " " + std::to_string(tiles[1].y - 150));
+        std::this_thread::sleep_for(200ms);
+        Click(tiles[1].x, tiles[1].y);
+        auto discard = WaitFor("PLAY discard 2 ", 10s);
+        ASSERT_TRUE(discard) << Record() << ErrText(lobby);
+        EXPECT_EQ(*discard, "PLAY discard 2 held") << "the clicked tile, not the one drawn";
+        ++discards;
+    }
+    EXPECT_EQ(discards, 3) << Record();
+    EXPECT_EQ(Count("PLAY refused"), 0) << Record();
 }

@@ -8,6 +8,7 @@ for. The server prints, besides its other lines:
   PLAY refused <code> <why>
   PLAY end winner=<chair or -1> drawn=<0/1>
   PLAY discard <chair> drawn|held   a person's discard: the tile just drawn, or another
+  PLAY offer <chair> <flags>        a person may claim a discard (the claim flags)
   SEEN <chair> <n> <json>   with --views, after every batch of notifications:
                             the table as that player may see it once he has
                             had n notifications of the game (mjhand.view)
@@ -154,6 +155,11 @@ class Game:
             if note.code == 211080:
                 self.out("PLAY end winner=%d drawn=%d" % (self.hand.winner, 1 if self.hand.winner < 0 else 0))
                 self.schedule_start()
+            if note.code == 221170:
+                flags = struct.unpack_from("<4i", note.body, 24)
+                for chair in sorted(conns):
+                    if 0 <= chair < 4 and flags[chair]:
+                        self.out("PLAY offer %d %d" % (chair, flags[chair]))
             if note.code in (221170, 229180) and self.claim_seconds is not None:
                 self.claim_window += 1
                 timer = threading.Timer(self.claim_seconds, self.claim_timeout, (self.hand, self.claim_window))
