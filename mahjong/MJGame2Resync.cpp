@@ -1,7 +1,8 @@
 // The table rebuilt from the game information after the server sent it
 // again (a resync after a network fault, a watcher or a returning player).
 // Every count and id comes from the server: counts are capped by the table's
-// room, and an entry naming a tile or chair outside the table is dropped.
+// room, and a meld entry naming a chair outside the table, or a tile outside
+// it or already laid, is dropped.
 //
 // The melds travel in the game data area as five lists (pungs, chows, kongs
 // on a discard, added kongs, concealed kongs) from offset 1200, each 16
@@ -17,6 +18,7 @@
 // first id that is no flower (the new-hand record's block at 340 lands there).
 #include <algorithm>
 #include <array>
+#include <bitset>
 
 #include "client/GameInfo.h"
 #include "mahjong/MJGame2.h"
@@ -76,15 +78,17 @@ void CMJGame2::RestoreTable() {
     const int players = std::clamp(m_nPlayerCount, 0, kMJSeats);
     const int end = ScanCount(GetHandSize());
 
-    // Every concealed hand stands full before the melds take their tiles.
+    // The melds are laid on empty rows: a meld's hand side then takes
+    // nothing, and a full local row could not make way for a third group.
+    // The rows are filled below the melds afterwards.
     for (int chair = 0; chair < players; ++chair) {
         const int seat = ChairToSeat(chair);
         if (!ValidSeat(seat)) continue;
         auto& hand = Hand(seat);
-        hand[0].bInUse = hand[0].bStanding = 0;
-        for (int place = 1; place < end; ++place) hand[static_cast<std::size_t>(place)].bInUse = hand[static_cast<std::size_t>(place)].bStanding = 1;
+        for (int place = 0; place < end; ++place) hand[static_cast<std::size_t>(place)].bInUse = hand[static_cast<std::size_t>(place)].bStanding = 0;
     }
 
+    std::bitset<kTileIds> laid;
     for (int chair = 0; chair < players; ++chair) {
         const int seat = ChairToSeat(chair);
         if (!ValidSeat(seat)) continue;
@@ -99,10 +103,21 @@ void CMJGame2::RestoreTable() {
                 for (std::size_t k = 0; k < kMeldEntryWords; ++k) w[k] = platform::ReadI32(data, entry + 4 * k, kMJNoTile);
                 const bool kong = list != kListPeng && list != kListChi;
                 const bool giverOk = list == kListConcealed ? w[0] == chair : w[0] >= 0 && w[0] < players && w[0] != chair;
-                if (!giverOk || !IsTile(w[1]) || !IsTile(w[2]) || !IsTile(w[3]) || (kong && !IsTile(w[4]))) {
+                // Each id is one tile: an entry naming a tile outside the
+                // table, twice, or one already laid is dropped.
+                const int tiles = kong ? 4 : 3;
+                bool tilesOk = true;
+                std::bitset<kTileIds> mine;
+                for (int k = 1; k <= tiles && tilesOk; ++k) {
+                    const int id = w[static_cast<std::size_t>(k)];
+                    tilesOk = IsTile(id) && !laid.test(static_cast<std::size_t>(id)) && !mine.test(static_cast<std::size_t>(id));
+                    if (tilesOk) mine.set(static_cast<std::size_t>(id));
+                }
+                if (!giverOk || !tilesOk) {
                     Host().WriteLog("RestoreTable: meld entry dropped");
                     continue;
                 }
+                laid |= mine;
                 if (!kong) w[4] = kMJNoTile;
                 MeldBody body = BodyOf(chair, w);
                 switch (list) {
@@ -142,14 +157,17 @@ void CMJGame2::RestoreTable() {
         const bool local = seat == kMJLocalSeat;
         const int count = local ? ownCount : std::clamp(info->GetInt(chair), 0, kMJIdList);
         int place = chair == drawnChair ? 0 : 1;
-        for (int i = 0; i < count && place < room; ++i, ++place) {
+        for (int i = 0; i < count && place < room; ++i) {
+            const int id = local ? own[static_cast<std::size_t>(i)] : kMJUnknownTile;
+            if (!IsTile(id) && id != kMJUnknownTile) continue;  // no tile of this table
             MJTILE& t = hand[static_cast<std::size_t>(place)];
-            t.nId = local ? own[static_cast<std::size_t>(i)] : kMJUnknownTile;
+            t.nId = id;
             t.bInUse = t.bStanding = 1;
             if (place == 0) {
                 t.nFace = hand[1].nFace;
                 t.nState = hand[1].nState;
             }
+            ++place;
         }
     }
 }

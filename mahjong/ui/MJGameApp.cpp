@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
+
+#include <chrono>
 
 #include "client/GameConnection.h"
 #include "client/GameInfo.h"
@@ -93,12 +96,19 @@ void CMJGameApp::OnNetworkFault() {
         }
         m_clock.Sleep(kResyncPauseMs);
     }
-    MsgBoxModeless("您的网络出现了异常，请重新登录大厅。", 10, 65);
+    // The player reads the message for its ten seconds before the window
+    // closes; the connection closes at once, so nothing else happens meanwhile.
+    constexpr int kMessageSeconds = 10;
+    MsgBoxModeless("您的网络出现了异常，请重新登录大厅。", kMessageSeconds, 65);
     if (platform::ui::WindowId main = GetMainWindow()) {
         CloseConnection();
-        platform::ui::PostMessage(main, platform::ui::WM_CLOSE);
+        CloseWindowAfter(main, kMessageSeconds);
     }
     m_bInFault = false;
+}
+
+void CMJGameApp::CloseWindowAfter(platform::ui::WindowId window, int seconds) {
+    QTimer::singleShot(std::chrono::seconds(seconds), [window] { platform::ui::PostMessage(window, platform::ui::WM_CLOSE); });
 }
 
 int CMJGameApp::GetSeatVoiceSet(int chair) {

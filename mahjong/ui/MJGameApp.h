@@ -91,6 +91,9 @@ public:
     void PlaySound(int soundId, int flags) override;
     // A modeless message with the buttons "确定" and "取消".
     virtual void MsgBoxModeless(const std::string& text, int seconds, int type);
+    // Posts WM_CLOSE to the window once the seconds have passed (from the
+    // event loop), so that a message shown before closing can be read.
+    virtual void CloseWindowAfter(platform::ui::WindowId window, int seconds);
 
     // Another table in place of the game object's; null restores the game's.
     void SetGameTable(CMJGameTable* table) { m_pTable = table != nullptr ? table : &m_gameTable; }

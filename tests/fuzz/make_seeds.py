@@ -123,6 +123,21 @@ def main():
     write(folder, "mjnotify", "deal", struct.pack("<16i", 0, 2, 13, *range(0, 52, 4)))
     write(folder, "mjnotify", "reason", bytes(16) + b"r" * 70)
 
+    # The table sent again: chair byte, then a game data area with a hand
+    # running, chair 1's pung and chair 2's concealed kong, counts and the
+    # own tiles, and two flowers of chair 0.
+    area = bytearray(5096)
+    struct.pack_into("<2i", area, 52, 1, 0x101)
+    struct.pack_into("<4i", area, 1200, 0, 1, 0, 0)
+    struct.pack_into("<7i", area, 1200 + 16 + 112, 0, 40, 49, 58, -1, 0, 0)
+    struct.pack_into("<4i", area, 1200 + 4 * 464, 0, 0, 1, 0)
+    struct.pack_into("<7i", area, 1200 + 4 * 464 + 16 + 224, 2, 108, 115, 122, 129, 0, 0)
+    struct.pack_into("<3i", area, 4228, 136, 140, -1)
+    struct.pack_into("<4i", area, 4852, 13, 11, 10, 13)
+    struct.pack_into("<14i", area, 4868, *range(0, 52, 4), -1)
+    write(folder, "mjresync", "melds", bytes([0]) + bytes(area))
+    write(folder, "mjresync", "onlooker", bytes([6]) + bytes(area[:4900]))
+
     # The HTML panes' whitelist file: two records under a zero key.
     from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
     enc = Cipher(algorithms.AES(bytes(16)), modes.ECB()).encryptor()

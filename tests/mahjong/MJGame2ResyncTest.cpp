@@ -66,7 +66,8 @@ std::vector<int> Places(int first, int last) {
 TEST_F(Resync, EveryMeldKindIsLaidWithTheConcealedRowsBelowIt) {
     // Chair 0: a pung from chair 1 and a concealed kong; chair 1: a pung of
     // 1-dots from chair 2 with its fourth tile added; chair 3: a chow; the
-    // local chair 2: a kong on chair 3's discard, and it has drawn.
+    // local chair 2: a kong on chair 3's discard and two pungs, and it has
+    // drawn.
     Count(kPeng, 0, 1);
     Entry(kPeng, 0, 0, {1, Suit(1, 5, 0), Suit(1, 5, 1), Suit(1, 5, 2), -1});
     Count(kConcealed, 0, 1);
@@ -77,12 +78,14 @@ TEST_F(Resync, EveryMeldKindIsLaidWithTheConcealedRowsBelowIt) {
     Entry(kChi, 3, 0, {0, Suit(2, 3), Suit(2, 4), Suit(2, 5), -1});
     Count(kGang, 2, 1);
     Entry(kGang, 2, 0, {3, Suit(0, 9, 0), Suit(0, 9, 1), Suit(0, 9, 2), Suit(0, 9, 3)});
-    const std::vector<int> own = {Suit(1, 1), Suit(1, 2), Suit(1, 3), Suit(2, 7), Suit(2, 8),
-                                  Suit(2, 9), Honour(5), Honour(5, 1), Honour(6), Honour(7), Suit(0, 4)};
+    Count(kPeng, 2, 2);
+    Entry(kPeng, 2, 0, {1, Suit(1, 7, 0), Suit(1, 7, 1), Suit(1, 7, 2)});
+    Entry(kPeng, 2, 1, {0, Honour(6, 0), Honour(6, 1), Honour(6, 2)});
+    const std::vector<int> own = {Suit(1, 1), Suit(1, 2), Suit(1, 3), Honour(5), Suit(0, 4)};
     for (std::size_t i = 0; i < 32; ++i) host.info.Set(212 + 4 * i, i < own.size() ? own[i] : -1);
     host.info.Set(196, 7);
     host.info.Set(200, 10);
-    host.info.Set(204, 11);
+    host.info.Set(204, 5);
     host.info.Set(208, 10);
     host.info.Set(52, 2);      // chair 2's turn
     host.info.Set(56, 0x101);  // ... and he has drawn
@@ -99,8 +102,11 @@ TEST_F(Resync, EveryMeldKindIsLaidWithTheConcealedRowsBelowIt) {
     EXPECT_EQ(Group(0, 13), "0:108,115,122,129");
     EXPECT_EQ(Group(1, 17), "2:0,9,18,27");
     EXPECT_EQ(Group(3, 17), "3:74,75,76");
-    EXPECT_EQ(Group(2, 17), "2:8,17,26,35");
-    for (int chair : {0, 1, 2, 3}) EXPECT_EQ(Group(chair, 9), "") << chair;
+    // The groups follow the lists: pungs, chows, kongs, added, concealed.
+    EXPECT_EQ(Group(2, 17), "1:42,51,60");
+    EXPECT_EQ(Group(2, 13), "1:113,120,127");
+    EXPECT_EQ(Group(2, 9), "2:8,17,26,35");
+    for (int chair : {0, 1, 3}) EXPECT_EQ(Group(chair, 9), "") << chair;
     // The concealed kong's top tile shows its face, the three below do not.
     int faceUp = 0;
     for (int p = 10; p <= 13; ++p) faceUp += HandOf(0)[static_cast<std::size_t>(p)].nFace;
@@ -114,8 +120,8 @@ TEST_F(Resync, EveryMeldKindIsLaidWithTheConcealedRowsBelowIt) {
     EXPECT_EQ(Standing(0), Places(1, 7));
     EXPECT_EQ(Standing(1), Places(1, 10));
     EXPECT_EQ(Standing(3), Places(1, 10));
-    // The local player holds his eleven tiles, the drawn one at place 0.
-    EXPECT_EQ(Standing(2), Places(0, 10));
+    // The local player holds his five tiles, the drawn one at place 0.
+    EXPECT_EQ(Standing(2), Places(0, 4));
     std::vector<int> held;
     for (int p : Standing(2)) held.push_back(HandOf(2)[static_cast<std::size_t>(p)].nId);
     std::sort(held.begin(), held.end());
@@ -140,7 +146,7 @@ TEST_F(Resync, TheServersCountsAndEntriesAreHeldToTheTable) {
     host.info.Set(196, 13);
     // Chair 1: entries naming a tile outside the table, himself as the giver
     // of a pung, a stranger as the melder of a concealed kong, and a
-    // negative count: nothing is laid. Chair 3 claims 40 concealed tiles.
+    // negative count: nothing is laid.
     Count(kPeng, 1, 2);
     Entry(kPeng, 1, 0, {2, 152, Suit(1, 1), Suit(1, 1, 1)});
     Entry(kPeng, 1, 1, {1, Suit(1, 2), Suit(1, 2, 1), Suit(1, 2, 2)});
@@ -148,7 +154,15 @@ TEST_F(Resync, TheServersCountsAndEntriesAreHeldToTheTable) {
     Entry(kConcealed, 1, 0, {3, Honour(2), Honour(2, 1), Honour(2, 2), Honour(2, 3)});
     Count(kGang, 1, -5);
     host.info.Set(200, 13);
+    // Chair 3: a pung naming a tile chair 0 has laid already, and 40
+    // concealed tiles.
+    Count(kPeng, 3, 1);
+    Entry(kPeng, 3, 0, {0, Suit(0, 1, 0), Suit(2, 9), Suit(2, 9, 1)});
     host.info.Set(208, 40);
+    // The local player's list names a tile outside the table: it is left out.
+    host.info.Set(212, 500);
+    host.info.Set(216, Suit(1, 1));
+    host.info.Set(220, -1);
     // Flowers: a list that runs past the table's eight places, and one that
     // starts with a tile that is no flower.
     for (std::size_t i = 0; i < 36; ++i) Put(kFlowers + 144 + 4 * i, Flower(1 + static_cast<int>(i % 8)));
@@ -162,6 +176,8 @@ TEST_F(Resync, TheServersCountsAndEntriesAreHeldToTheTable) {
     for (int top : {17, 13, 9, 5}) EXPECT_EQ(Group(1, top), "") << top;
     EXPECT_EQ(Standing(1), Places(1, 13));
     EXPECT_EQ(Standing(3), Places(1, 13));
+    EXPECT_EQ(Standing(2), Places(1, 1));
+    EXPECT_EQ(HandOf(2)[1].nId, Suit(1, 1));
     int flowersOf1 = 0, flowersOf3 = 0;
     for (const MJTILE& t : game.m_mjFlower[static_cast<std::size_t>(game.ChairToSeat(1))]) flowersOf1 += t.bInUse;
     for (const MJTILE& t : game.m_mjFlower[static_cast<std::size_t>(game.ChairToSeat(3))]) flowersOf3 += t.bInUse;

@@ -52,6 +52,12 @@ public:
         messages.push_back(text + "|" + std::to_string(seconds) + "|" + std::to_string(type));
     }
     void StopTableCountdown() override { ++countdownStops; }
+    // The delayed close at once, with its delay recorded.
+    void CloseWindowAfter(platform::ui::WindowId window, int seconds) override {
+        closeDelays.push_back(seconds);
+        platform::ui::PostMessage(window, platform::ui::WM_CLOSE);
+    }
+    std::vector<int> closeDelays;
 
     FakeConnection connection;
     std::vector<std::string> messages;
@@ -95,6 +101,8 @@ TEST(TarqApp, NetworkFaultRetriesThreeTimesThreeSecondsApart) {
             EXPECT_EQ(app.connection.closes, 1);
             ASSERT_EQ(main.got.size(), 1u);
             EXPECT_EQ(main.got[0].message, platform::ui::WM_CLOSE);
+            // ... once the player has had the message's ten seconds.
+            EXPECT_EQ(app.closeDelays, std::vector<int>{10});
         }
     }
     // Without a main window the player is told and nothing is closed.
