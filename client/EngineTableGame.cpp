@@ -41,6 +41,8 @@ std::int64_t CEngineTableGame::OnRelayout() {
 int CEngineTableGame::NewTimerId() { return static_cast<int>(m_game.GetResourceManager().NewId()); }
 std::uint32_t CEngineTableGame::Milliseconds() { return platform::GetTickCount(); }
 
+bool CEngineTableGame::IsIdle() { return m_game.IsIdle(); }
+
 bool CEngineTableGame::FrameTick() {
     if (!m_game.OnFrameTimer()) return false;
     // What reached the shown buffer since the last tick: the pane repaints

@@ -35,6 +35,7 @@ public:
     int NewTimerId() override;
     std::uint32_t Milliseconds() override;
     bool FrameTick() override;
+    bool IsIdle() override;
     TableGameRect ChangedArea() const override { return m_changed; }
     // The engine keeps its own mean over the same ring.
     void SetMeanFrameTime(int) override {}

@@ -58,7 +58,7 @@ void CQVGameTableView::InitScreen() {
 std::int64_t CQVGameTableView::OnGameEntered() {
     if (m_pGame == nullptr) return 0;
     if (m_bEarlyScreen == 0) InitScreen();
-    SetTimer(GetWindowId(), kFrameTimerId, kFramePeriodMs);
+    SetFramePeriod(kFramePeriodMs);
     m_nHoverTimerId = m_pGame->NewTimerId();
     SetTimer(GetWindowId(), static_cast<std::uint32_t>(m_nHoverTimerId), kHoverPeriodMs);
     m_pGame->OnGameEnter();
@@ -69,7 +69,20 @@ std::int64_t CQVGameTableView::OnGameEntered() {
 
 void CQVGameTableView::KillTimers() {
     KillTimer(GetWindowId(), kFrameTimerId);
+    m_nFramePeriod = 0;
     if (m_nHoverTimerId != 0) KillTimer(GetWindowId(), static_cast<std::uint32_t>(m_nHoverTimerId));
+}
+
+void CQVGameTableView::SetFramePeriod(std::uint32_t ms) {
+    if (ms == m_nFramePeriod) return;
+    m_nFramePeriod = ms;
+    SetTimer(GetWindowId(), kFrameTimerId, ms);
+}
+
+void CQVGameTableView::WakeIfBusy() {
+    if (m_nFramePeriod == 0 || m_pGame == nullptr || m_pGame->IsIdle()) return;
+    m_nIdleTicks = 0;
+    SetFramePeriod(kFramePeriodMs);
 }
 
 void CQVGameTableView::OnTimer(std::uint32_t id) {
@@ -89,6 +102,13 @@ void CQVGameTableView::OnTimer(std::uint32_t id) {
             const TableGameRect a = m_pGame->ChangedArea();
             update(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top).intersected(rect()));
         }
+        if (m_nFramePeriod == 0) return;  // the game was shut down by the tick
+        if (!m_pGame->IsIdle()) {
+            m_nIdleTicks = 0;
+            SetFramePeriod(kFramePeriodMs);
+        } else if (m_nIdleTicks < kIdleTicksBeforeBackOff && ++m_nIdleTicks == kIdleTicksBeforeBackOff) {
+            SetFramePeriod(kIdleFramePeriodMs);
+        }
         return;
     }
     if (m_nHoverTimerId != 0 && id == static_cast<std::uint32_t>(m_nHoverTimerId)) {
@@ -104,9 +124,11 @@ void CQVGameTableView::OnTimer(std::uint32_t id) {
             m_bHoverInside = 0;
             m_pGame->OnMouseLeave();
         }
+        WakeIfBusy();
         return;
     }
     m_pGame->OnTimer(static_cast<int>(id));
+    WakeIfBusy();
 }
 
 std::int64_t CQVGameTableView::OnMessage(Message& m) {
@@ -124,6 +146,7 @@ void CQVGameTableView::OnSize(int cx, int cy, bool changed) {
     const QPoint at = ScreenPos();
     m_pGame->SetScreenPos(at.x(), at.y());
     if (m_bStarted != 0) m_pGame->OnRelayout();
+    WakeIfBusy();
 }
 
 void CQVGameTableView::paintEvent(QPaintEvent* event) {
@@ -133,8 +156,10 @@ void CQVGameTableView::paintEvent(QPaintEvent* event) {
         // Nothing drawn yet: the pane's own colour rather than what was there.
         painter.fillRect(event->rect(), palette().window());
     } else {
-        // The engine's buffer as it stands, without a copy.
-        painter.drawImage(0, 0, QImage(f.bits, f.width, f.height, f.stride, QImage::Format_RGB32));
+        // The engine's buffer as it stands, without a copy, and of it only
+        // what is to be repainted.
+        const QRect r = event->rect().intersected(QRect(0, 0, f.width, f.height));
+        painter.drawImage(r.topLeft(), QImage(f.bits, f.width, f.height, f.stride, QImage::Format_RGB32), r);
     }
     if (!m_bPainted) {
         m_bPainted = true;
@@ -163,6 +188,7 @@ void CQVGameTableView::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
     if (e->button() == Qt::LeftButton) m_pGame->OnLButtonDown(MouseFlags(e), p.x(), p.y());
     else if (e->button() == Qt::RightButton) m_pGame->OnRButtonDown(MouseFlags(e), p.x(), p.y());
+    WakeIfBusy();
 }
 
 void CQVGameTableView::mouseReleaseEvent(QMouseEvent* e) {
@@ -172,6 +198,7 @@ void CQVGameTableView::mouseReleaseEvent(QMouseEvent* e) {
     if (!rect().contains(p) && !m_pGame->HasCapture()) return;
     if (e->button() == Qt::LeftButton) m_pGame->OnLButtonUp(MouseFlags(e), p.x(), p.y());
     else if (e->button() == Qt::RightButton) m_pGame->OnRButtonUp(MouseFlags(e), p.x(), p.y());
+    WakeIfBusy();
 }
 
 // Qt's default turns a double click into a second press; the game gets the
@@ -185,6 +212,7 @@ void CQVGameTableView::mouseMoveEvent(QMouseEvent* e) {
     if (!rect().contains(p) && !m_pGame->HasCapture()) return;
     m_pGame->ApplyCursor();
     m_pGame->OnMouseMove(MouseFlags(e), p.x(), p.y());
+    WakeIfBusy();
 }
 
 void CQVGameTableView::wheelEvent(QWheelEvent* e) { e->accept(); }
@@ -200,6 +228,7 @@ void CQVGameTableView::ForwardKey(QKeyEvent* e, bool down) {
     if (!down) flags |= 0x8000;
     if (down) m_pGame->OnKeyDown(vk, 1, flags);
     else m_pGame->OnKeyUp(vk, 1, flags);
+    WakeIfBusy();
 }
 
 // Keys typed on the view itself. A key a focused child does not take comes

@@ -10,6 +10,13 @@
 // (Qt grabs the mouse on a press, the game expects no implicit capture); the
 // game sets the cursor before every move; a key reaches the game once,
 // whether the view or one of its children has the focus.
+//
+// Idle back-off: once the game has had nothing to do for half a second of
+// frame ticks, the frame timer runs every 50 ms instead of every 10 ms, so an
+// idle table costs a few wake-ups a second rather than a hundred. Any tick,
+// input, hover call or timer after which the game has work brings the 10 ms
+// period back at once; work that reaches the game from elsewhere (a server
+// message) waits at most one slow tick.
 #pragma once
 
 #include <QPoint>
@@ -30,6 +37,8 @@ public:
     // without a busy loop.
     static constexpr std::uint32_t kFramePeriodMs = 10;
     static constexpr std::uint32_t kHoverPeriodMs = 100;
+    static constexpr std::uint32_t kIdleFramePeriodMs = 50;
+    static constexpr int kIdleTicksBeforeBackOff = 50;
     static constexpr int kFrameRing = 100;
 
     // Win32 mouse-key flags of the forwarded mouse messages.
@@ -54,6 +63,8 @@ public:
     int GetHoverTimerId() const { return m_nHoverTimerId; }
     bool IsStarted() const { return m_bStarted != 0; }
     int MeanFrameTime() const { return m_nMeanFrameTime; }
+    // The frame timer's current period; 0 while it does not run.
+    std::uint32_t FramePeriod() const { return m_nFramePeriod; }
     // Where the pointer is, in screen coordinates; QCursor::pos() unless a test sets it.
     void SetCursorSource(std::function<QPoint()> source) { m_cursorSource = std::move(source); }
 
@@ -80,6 +91,9 @@ private:
     void ForwardKey(QKeyEvent* event, bool down);
     void WatchChildren(QObject* object);
     QPoint ScreenPos() const;
+    void SetFramePeriod(std::uint32_t ms);
+    // After a call into the game: the fast period again if it now has work.
+    void WakeIfBusy();
 
     ITableGame* m_pGame = nullptr;
     std::array<int, kFrameRing> m_frameTimes{};
@@ -89,6 +103,8 @@ private:
     int m_nHoverTimerId = 0;
     int m_bStarted = 0;
     int m_bEarlyScreen = 0;
+    std::uint32_t m_nFramePeriod = 0;
+    int m_nIdleTicks = 0;
     bool m_bPainted = false;
     std::function<QPoint()> m_cursorSource;
 };

@@ -57,6 +57,10 @@ public:
     // One frame-timer tick: pump the engine's queue, render when a frame is
     // due; true when a new frame was presented and the pane must repaint.
     virtual bool FrameTick() = 0;
+    // True while the game has nothing to do until input, a message or a
+    // timer reaches it: the pane may then tick more slowly. A game that
+    // cannot tell is never idle.
+    virtual bool IsIdle() { return false; }
     // What the last presented frame changed; the whole pane unless the game
     // knows better.
     virtual TableGameRect ChangedArea() const { return {0, 0, 1 << 20, 1 << 20}; }

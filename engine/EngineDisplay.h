@@ -50,6 +50,8 @@ public:
     void InitDepth(CDisplaySurface& target, int width, int height);
     // 0 after drawing, -1 when nothing had changed (nothing is presented).
     int Render(std::uint32_t time, CDisplaySurface& target);
+    // True while the next Render has something to draw.
+    bool HasFrameToRender() const { return m_bFullRedraw || AnyPending(); }
 
     int SetBackground(std::uint32_t pictureId, int x, int y, int width, int height, std::uint32_t flags);
     int SetBackgroundMode(int mode);

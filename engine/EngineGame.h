@@ -214,6 +214,8 @@ public:
 
     void PumpEvents();
     int IsFrameDue() { return m_system.IsFrameDue(); }
+    // True while the engine waits for input, a message or a timer.
+    bool IsIdle() const { return m_system.IsIdle(); }
     // One tick of the host's frame timer: the pump on every tick; on a due
     // tick the animations, rendering and presenting, and the frame time.
     // True when a new frame was presented and the view must be repainted

@@ -160,6 +160,12 @@ public:
     bool HasObjectApply(std::uint32_t entityId) const;
     bool HasChannelApply(std::uint32_t channel) const;
     bool HasPendingWork() const { return !m_running.empty() || !m_pending.empty(); }
+    // Nothing to do until something arrives from outside: no message queued,
+    // no effect running or scheduled, nothing to draw, no looping music to
+    // watch. The host may then tick more slowly.
+    bool IsIdle() const {
+        return m_queue.empty() && !HasPendingWork() && !m_pDisplay->HasFrameToRender() && !m_sound.IsMusicLooping();
+    }
     int RunApplies();
     void ScheduleApplies();
     const std::vector<APPLYREC>& RunningApplies() const { return m_running; }

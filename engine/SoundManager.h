@@ -58,6 +58,8 @@ public:
 
     bool IsMusicOpen() const { return m_bMusicOpen != 0; }
     bool IsMusicPlaying() const { return m_bPlaying != 0; }
+    // Looping music is watched from the frame ticks, to restart it at its end.
+    bool IsMusicLooping() const { return m_bPlaying != 0 && m_bLooping != 0; }
     const std::string& GetMusicPath() const { return m_szMusicPath; }
 
 private:

@@ -1,6 +1,8 @@
 #include "client/web/WebEngineSetup.h"
 
 #include <QByteArray>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -28,6 +30,17 @@ void PrepareWebEngine() {
         QWebEngineUrlScheme scheme(name);
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);
+    }
+    // The web views draw through Qt Quick. With its default, hardware
+    // renderer, a single web view makes Qt compose the whole top-level window
+    // as a texture on every repaint, anywhere in it: on a machine without a
+    // GPU (software OpenGL) that costs most of a core while the table
+    // animates. The software renderer hands the views' pictures to the
+    // window's ordinary raster backing store, so a repaint of the table pane
+    // copies only what changed. A choice made outside (QT_QUICK_BACKEND)
+    // stands.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
     if (geteuid() == 0) {
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

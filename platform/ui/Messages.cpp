@@ -206,10 +206,21 @@ protected:
         item.msg.message = WM_TIMER;
         item.msg.wParam = it->second.second;
         item.timerTick = true;
+        // A tick with nothing queued before it is handled at once: a queued
+        // one would cost the loop a second wake-up for the same work, a
+        // hundred times a second for the table's frame timer.
+        if (waitDepth_ == 0 && Idle()) {
+            Deliver(item);
+            return;
+        }
         Enqueue(std::move(item));
     }
 
 private:
+    bool Idle() {
+        std::lock_guard lock(mutex_);
+        return queue_.empty() && sent_.empty();
+    }
     bool PopSent(Item& out) {
         std::lock_guard lock(mutex_);
         if (sent_.empty()) return false;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,62 @@ TEST(QVGameTableView, KeepsTheMeanOfTheLastHundredFrameTimes) {
     game.tickCost = 130;
     view.OnTimer(CQVGameTableView::kFrameTimerId);  // one entry replaced
     EXPECT_EQ(game.mean, 31);
+}
+
+TEST(QVGameTableView, AnIdleGameIsTickedMoreSlowlyUntilItHasWork) {
+    TestApp();
+    RecordingTableGame game;
+    CQVGameTableView view(nullptr);
+    auto* edit = new QLineEdit(&view);  // keys typed there reach the game too
+    view.resize(200, 100);
+    view.show();
+    ASSERT_TRUE(view.AttachGame(&game));
+    view.InitScreen();
+    QApplication::processEvents();  // the child is polished and watched
+    EXPECT_EQ(view.FramePeriod(), 0u) << "no frame timer before the game is entered";
+    platform::ui::SendMessage(view.GetWindowId(), WM_GAMEENTERED);
+    constexpr auto frame = CQVGameTableView::kFrameTimerId;
+    constexpr auto fast = CQVGameTableView::kFramePeriodMs, slow = CQVGameTableView::kIdleFramePeriodMs;
+    EXPECT_EQ(view.FramePeriod(), fast);
+    // A busy game keeps the fast period however long it runs.
+    for (int i = 0; i < 3 * CQVGameTableView::kIdleTicksBeforeBackOff; ++i) view.OnTimer(frame);
+    EXPECT_EQ(view.FramePeriod(), fast);
+
+    const auto idleFor = [&](int ticks) {
+        game.idle = true;
+        for (int i = 0; i < ticks; ++i) view.OnTimer(frame);
+    };
+    idleFor(CQVGameTableView::kIdleTicksBeforeBackOff - 1);
+    EXPECT_EQ(view.FramePeriod(), fast);
+    idleFor(1);
+    EXPECT_EQ(view.FramePeriod(), slow);
+    idleFor(10);
+    EXPECT_EQ(view.FramePeriod(), slow);
+    // Input, hover and timers that leave the game idle change nothing.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10));
+    view.OnTimer(static_cast<std::uint32_t>(view.GetHoverTimerId()));
+    view.OnTimer(4321);
+    EXPECT_EQ(view.FramePeriod(), slow);
+
+    // Each way work reaches the game brings the fast period back at once.
+    const std::vector<std::pair<const char*, std::function<void()>>> wakers = {
+        {"a tick", [&] { view.OnTimer(frame); }},
+        {"a click", [&] { QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(10, 10)); }},
+        {"a key", [&] { QTest::keyClick(edit, Qt::Key_A); }},
+        {"a game timer", [&] { view.OnTimer(4321); }},
+        {"the hover timer", [&] { view.OnTimer(static_cast<std::uint32_t>(view.GetHoverTimerId())); }},
+    };
+    for (const auto& [what, wake] : wakers) {
+        idleFor(CQVGameTableView::kIdleTicksBeforeBackOff);
+        ASSERT_EQ(view.FramePeriod(), slow) << what;
+        game.idle = false;
+        wake();
+        EXPECT_EQ(view.FramePeriod(), fast) << what;
+    }
+    view.KillTimers();
+    EXPECT_EQ(view.FramePeriod(), 0u);
+    view.OnTimer(4321);
+    EXPECT_EQ(view.FramePeriod(), 0u) << "nothing restarts a killed frame timer";
 }
 
 TEST(QVGameTableView, HoverReportsEntryAndLeavingOnce) {

@@ -11,7 +11,7 @@
 // A game that records every call the pane makes, by name.
 struct RecordingTableGame : ITableGame {
     std::vector<std::string> calls;
-    bool canStart = true, initialised = false, capture = false;
+    bool canStart = true, initialised = false, capture = false, idle = false;
     std::uint32_t clock = 0, tickCost = 0;
     int mean = -1;
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(8 * 4, 0x00FF8000u);
@@ -36,6 +36,7 @@ struct RecordingTableGame : ITableGame {
     int NewTimerId() override { return 77; }
     std::uint32_t Milliseconds() override { return clock; }
     bool FrameTick() override { clock += tickCost; return true; }
+    bool IsIdle() override { return idle; }
     void SetMeanFrameTime(int ms) override { mean = ms; }
     TableGameFrame GetFrame() override {
         return {reinterpret_cast<const std::uint8_t*>(pixels.data()), 8, 4, 32};

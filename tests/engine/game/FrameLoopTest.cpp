@@ -235,6 +235,28 @@ TEST_F(FrameLoop, QueuedCodesGoToTheSystemCommandsOrToTheGame) {
     EXPECT_EQ(game.events[1].code, 30u);
 }
 
+TEST_F(FrameLoop, IdleOnlyWhileNothingWaits) {
+    Start();
+    NextFrame();  // the first frame draws the whole screen
+    NextFrame();
+    EXPECT_TRUE(game.IsIdle());
+    // A queued message, a change to draw and a running effect each keep
+    // the engine busy until a tick or a frame has dealt with them.
+    game.GetSystemObject().PostMessage(200, EngineData::Int(1));
+    EXPECT_FALSE(game.IsIdle());
+    Tick();
+    EXPECT_TRUE(game.IsIdle());
+    CCanvasEntity* box = game.CreateCanvasEntity(2, 40, 40, 10, 10, 0x0000ff);
+    game.ShowEntity(box, true);
+    EXPECT_FALSE(game.IsIdle());
+    NextFrame();
+    EXPECT_TRUE(game.IsIdle());
+    game.ApplyAlpha(box, -0.5, 0.0, 0, 0);
+    EXPECT_FALSE(game.IsIdle());
+    for (int frame = 0; frame < 5 && !game.IsIdle(); ++frame) NextFrame();
+    EXPECT_TRUE(game.IsIdle()) << "the fade ends";
+}
+
 TEST_F(FrameLoop, ShutdownStopsTheTimersAndLogsOnlyWhenLogging) {
     Start();
     game.DoConsoleCommand("/logon");
