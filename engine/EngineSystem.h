@@ -11,6 +11,8 @@
 // when the outermost delivery returns.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -159,7 +161,15 @@ public:
     std::int32_t RequestApplyStop(std::uint32_t applyId, std::int32_t result);
     bool HasObjectApply(std::uint32_t entityId) const;
     bool HasChannelApply(std::uint32_t channel) const;
-    bool HasPendingWork() const { return !m_running.empty() || !m_pending.empty(); }
+    // An apply is scheduled, runs, or was cancelled and must still send its
+    // completion. One held waiting (for ResumeApply, a channel or a group)
+    // is no work: only a call from outside, or another apply that is work,
+    // releases it. `except` names an apply not to count (one that never ends).
+    bool HasPendingWork(std::uint32_t except = 0) const {
+        return !m_pending.empty() || std::any_of(m_running.begin(), m_running.end(), [&](const APPLYREC& r) {
+                   return r.nId == 0 || (!r.bWaiting && (except == 0 || r.nId != except));
+               });
+    }
     // Nothing to do until something arrives from outside: no message queued,
     // no effect running or scheduled, nothing to draw, no looping music to
     // watch. The host may then tick more slowly.

@@ -190,6 +190,29 @@ TEST_F(ApplyTest, AnEntityThatGoesWhilePendingOrRunningStillSendsTheCompletion) 
     EXPECT_EQ(arrived.back().first, 903u);
 }
 
+TEST_F(ApplyTest, AnApplyHeldWaitingIsNoWorkUntilItIsReleased) {
+    CEngineEntity* e = Plain(0, 0);
+    APPLYPARAM p;
+    system->InitApplyParam(p, 30, 0, {}, 0);
+    int steps = 0;
+    const std::uint32_t id = system->AddApply(
+        e->GetId(), p, [&](CEngineEntity*, APPLYPARAM&, CEngineSystem&, std::uint32_t) { return ++steps, 0; }, 0, 0,
+        1, 2);
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(system->HasPendingWork()) << "scheduled";
+    Tick(30);
+    EXPECT_FALSE(system->HasPendingWork()) << "held from the start";
+    EXPECT_EQ(steps, 0);
+    ASSERT_EQ(system->ResumeApply(id), 1);
+    EXPECT_TRUE(system->HasPendingWork());
+    EXPECT_FALSE(system->HasPendingWork(id)) << "not counting the one that runs";
+    Tick(60);
+    Tick(90);
+    EXPECT_GT(steps, 0);
+    (void)system->RequestApplyStop(id, 1);
+    EXPECT_FALSE(system->HasPendingWork()) << "held again";
+}
+
 TEST_F(ApplyTest, AStepMessageWithOwnedDataIsSentEveryStepAndFreedOnce) {
     auto path = std::make_unique<Block>(42);
     const Block* raw = path.get();

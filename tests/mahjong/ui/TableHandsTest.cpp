@@ -73,7 +73,12 @@ struct TablePlayer {
         game->OnFrameTimer();
     }
     // Something moves, or an engine event waits to be handed to the game.
-    bool Busy() { return game->GetSystemObject().HasPendingWork() || game->GetSystemObject().GetQueueSize() > 0; }
+    // The trustee indicator's colour cycle never ends while the mode is on,
+    // so it alone does not count.
+    bool Busy() {
+        CEngineSystem& system = game->GetSystemObject();
+        return system.HasPendingWork(game->m_nTrusteeCycle) || system.GetQueueSize() > 0;
+    }
     // Runs the engine until nothing moves (bounded), then one frame more.
     void Settle() {
         for (int n = 0; n < 500 && Busy(); ++n) Tick();
