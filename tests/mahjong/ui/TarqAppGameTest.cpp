@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <set>
 #include <functional>
 #include <string>
@@ -16,6 +13,7 @@
 #include "client/GameCodes.h"
 #include "platform/ByteFields.h"
 #include "platform/Clock.h"
+#include "tests/mahjong/ui/LoopbackHand.h"
 #include "tests/mahjong/ui/MahjongServer.h"
 #include "tests/mahjong/ui/MahjongUiTestSupport.h"
 
@@ -228,26 +226,6 @@ TEST(TarqAppGame, AFaultAnsweredOnTheSecondTryRestoresTheServersTable) {
             << chair;
     server.Stop();
 }
-
-// The server's notifications, as the socket's worker thread hands them over.
-struct Inbox : IZokSocketOwner {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::unique_ptr<ZOKMSG>> messages;
-    void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG> msg) override {
-        if (!msg) return;
-        std::lock_guard lock(m);
-        messages.push_back(std::move(msg));
-        cv.notify_one();
-    }
-    std::unique_ptr<ZOKMSG> Next(std::chrono::milliseconds limit) {
-        std::unique_lock lock(m);
-        if (!cv.wait_for(lock, limit, [&] { return !messages.empty(); })) return nullptr;
-        auto msg = std::move(messages.front());
-        messages.pop_front();
-        return msg;
-    }
-};
 
 // The application whose waited requests report a fault to it, as in the
 // program; a mahjong request waits one second.

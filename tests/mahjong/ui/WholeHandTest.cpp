@@ -153,37 +153,17 @@ struct Player {
     // routes it.
     void Feed(const ZOKMSG& msg) {
         const std::span<const std::uint8_t> b(msg.body);
-        switch (const std::uint32_t code = msg.GetCode()) {
-            case MJN_NEW_HAND:
-                std::copy_n(b.begin(), std::min(b.size(), host.info.record.size()), host.info.record.begin());
-                game.OnNewHand();
-                break;
-            case MJN_DEAL:
-                game.OnDealTiles(b);
-                // The dice have stopped: the deal lays out every hand and the wall.
-                (void)game.OnHandFlowEvent(kMJEventDiceDone, 0);
-                break;
-            case MJN_DISCARD: game.OnDiscard(b); break;
-            case MJN_DRAWN:
-                game.OnTileDrawn(b);
-                if (platform::ReadI32(b, 0) == chair) {
-                    for (const auto& flower : ownFlowers) game.OnFlower(flower);
-                    ownFlowers.clear();
-                }
-                break;
-            case MJN_COUNTDOWN_END: game.OnCountdownEnd(b); break;
-            case MJN_PENG_CLAIMED: game.OnPengClaimed(b); break;
-            case MJN_CHI_CLAIMED: game.OnChiClaimed(b); break;
-            case MJN_GANG_CLAIMED: game.OnGangClaimed(b); break;
-            case MJN_PENG_PLACED: game.OnPengPlaced(b); break;
-            case MJN_CHI_PLACED: game.OnChiPlaced(b); break;
-            case MJN_GANG_PLACED:
-            case MJN_CONCEALED_GANG:
-            case MJN_ADDED_GANG: game.OnGangPlaced(code, b); break;
-            case MJN_FLOWER: game.OnFlower(b); break;
-            case MJN_HAND_RESULT: game.OnHandEnd(b); break;
-            case MJN_LEAVE_RETURN: game.OnPlayerLeaveReturn(b); break;
-            default: break;
+        const std::uint32_t code = msg.GetCode();
+        if (code == MJN_LEAVE_RETURN) {
+            game.OnPlayerLeaveReturn(b);
+            return;
+        }
+        (void)FeedNotification(game, host, msg);
+        // The dice have stopped: the deal lays out every hand and the wall.
+        if (code == MJN_DEAL) (void)game.OnHandFlowEvent(kMJEventDiceDone, 0);
+        if (code == MJN_DRAWN && platform::ReadI32(b, 0) == chair) {
+            for (const auto& flower : ownFlowers) game.OnFlower(flower);
+            ownFlowers.clear();
         }
     }
     // Handles one notification; `actFor` is the chair this client draws and
