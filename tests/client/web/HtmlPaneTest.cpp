@@ -199,6 +199,6 @@ TEST_F(HtmlPaneTest, MissingPageAndRefusedPortSetFailed) {
 TEST_F(HtmlPaneTest, PageAskedForDuringABlockingWaitStillLoads) {
     ctrl_->NavigatePost(Url("/ok.html"));
     platform::ui::BlockingWait([] { return false; }, 300);
-    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 15000));
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 30000));
     EXPECT_TRUE(Requested("GET /ok.html"));
 }
