@@ -480,6 +480,26 @@ TEST_F(PlayServer, AnAbsentPlayerIsPlayedForByTheChairBeforeHis) {
     b.app.conn.Close();
 }
 
+// A wall that makes a robbed kong under the full play (dealer chair 0, no
+// jokers): the dealer lets go the lone five of dots, chair 3 pungs it with
+// its pair and later draws the fourth five; chair 2, waiting on a five
+// between its four and six from its first draw on, robs the added kong.
+// Every other copy of a tile someone might claim lies deep in the wall.
+std::string RobbedKongWall() {
+    const std::array<std::vector<int>, 4> dealt = {{
+        {4, 36, 37, 38, 39, 40, 41, 78, 79, 80, 108, 115, 73, 74},
+        {96, 97, 98, 105, 106, 107, 57, 58, 59, 122, 129, 54, 63},
+        {45, 46, 47, 81, 82, 83, 110, 117, 124, 111, 118, 3, 112},
+        {13, 22, 42, 43, 44, 75, 76, 77, 109, 116, 123, 113, 114},
+    }};
+    // The deal: 13 rounds of one tile a chair from the dealer down, then
+    // the dealer's fourteenth; the draws of chairs 2, 1, 0 and 3 follow.
+    std::string stack = "0:";
+    for (std::size_t round = 0; round < 13; ++round)
+        for (std::size_t chair : {0u, 3u, 2u, 1u}) stack += std::to_string(dealt[chair][round]) + ",";
+    return stack + std::to_string(dealt[0][13]) + ",5,0,119,31;100:121,128,135,130,126,133";
+}
+
 // Four people at the table and no robots: after every batch of
 // notifications the server writes what each player may see of the table,
 // and each client's model, as it stands after the same notifications, must
@@ -491,12 +511,15 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         int seed;
         int absent = -1;  // the chair that leaves after its first draws, -1 none
         bool keepTiles = true;  // else every discard is the tile just drawn: slow hands, often drawn
+        std::string stack;      // the wall stacked, see RobbedKongWall
     };
     Kinds all;
-    const std::vector<Hand> hands{{2}, {7}, {8}, {36}, {47}, {3, -1, false}, {1, 2}};
+    const std::vector<Hand> hands{{2}, {7}, {8}, {36}, {47}, {3, -1, false}, {1, 2}, {1, -1, true, RobbedKongWall()}};
     for (const Hand& hand : hands) {
         SCOPED_TRACE(hand.seed);
-        Start(hand.seed, {"--views", "--turn-seconds", "0"});
+        std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
+        if (!hand.stack.empty()) options.insert(options.end(), {"--stack", hand.stack});
+        Start(hand.seed, options);
         std::array<Player, 4> players;
         for (int c = 0; c < 4; ++c) {
             players[static_cast<std::size_t>(c)].Enter(c, port, key);
@@ -566,7 +589,7 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
                     break;
                 }
             }
-            EXPECT_GT(compared, p.absent ? 3 : 10) << "chair " << c;
+            EXPECT_GE(compared, 5) << "chair " << c;
         }
         Kinds seen;
         for (Player& p : players)
@@ -581,10 +604,9 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         for (Player& p : players) p.app.conn.Close();
         server.Stop();
     }
-    // A robbed kong is rare in play: counted when it happens, not required.
     for (const char* kind : {"pung", "chow", "chow, one of several pairs", "kong on a discard", "concealed kong",
-                             "added kong", "win on a discard", "win on a draw", "drawn hand", "flower",
-                             "played for an absent player"})
+                             "added kong", "added kong, robbed", "win robbing a kong", "win on a discard",
+                             "win on a draw", "drawn hand", "flower", "played for an absent player"})
         EXPECT_GT(all[kind], 0) << "no hand had: " << kind;
 }
 
