@@ -1,12 +1,12 @@
-// Whole hands over loopback: clients with the real connection and request
-// builders against the test server playing the empty chairs with its
-// robots. The test stands in for the table's hand flow with the plainest
-// play (discard the tile just drawn, pass every claim, win when the server
-// says the hand may), so every request of a hand meets the server's own
-// model of it. Every notification is also fed to the client's table model,
-// whose own hand must hold exactly the tiles the server dealt and drew to
-// this client, less those it discarded and exchanged, whenever the play
-// stands between turns.
+// Whole hands over loopback: clients with the real connection, request
+// builders and game against the test server, which plays the empty chairs
+// with its robots. The test stands in for the table's hand flow: with the
+// plain play (discard the tile just drawn, pass every claim, win when the
+// server says the hand may) one client's own hand must hold exactly the
+// tiles the server dealt and drew to it whenever the play stands between
+// turns; with the full play four clients claim every kind of meld through
+// the game's own actions, and each one's model must show the table as the
+// server keeps it after every notification.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,7 +150,6 @@ struct Player {
                 ++kinds["added kong"];
             } else {
                 ASSERT_TRUE(game.ExecConcealedGang(tile)) << "concealed kong of " << tile;
-                
                 mine = ModelHand();
                 ++kinds["concealed kong"];
             }
@@ -228,14 +227,15 @@ struct Player {
         }
         if (pairs.empty()) return false;
         game.OnChi();
-        if (game.GetChoiceState() != 3) return false;
+        constexpr int kChoosingChow = 3;
+        EXPECT_EQ(game.GetChoiceState(), kChoosingChow) << "吃 did not open the choice";
         for (int id : {pairs.back().first, pairs.back().second}) {
             MJBIND bind;
             bind.nId = id;
             bind.nIndex = game.FindHandTile(kMJLocalSeat, id);
             game.OnChiChoiceClick(bind);
         }
-        if (game.GetChoiceState() == 3) return false;
+        EXPECT_NE(game.GetChoiceState(), kChoosingChow) << "the chow of " << tile << " was not made";
         kinds[pairs.size() > 1 ? "chow, one of several pairs" : "chow"]++;
         return true;
     }
@@ -331,13 +331,12 @@ struct Player {
                 option.nChair = platform::ReadI32(b, 4);
                 option.nTile = platform::ReadI32(b, 84);
                 bool othersMayWin = false, othersMayClaim = false, nearerWins = false;
-                const int discarder = option.nChair;
+                // The turn runs down from the discarder d: chair d-1 is nearest.
+                const auto distance = [discarder = option.nChair](int x) { return (discarder - x + 4) % 4; };
                 for (int c = 0; c < 4; ++c) {
                     const int other = platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(c));
                     othersMayWin |= (other & 8) != 0;
                     othersMayClaim |= c != chair && other != 0;
-                    // The turn runs down from the discarder: chair d-1 is nearest.
-                    const auto distance = [&](int x) { return (discarder - x + 4) % 4; };
                     nearerWins |= c != chair && (other & 8) && distance(c) < distance(chair);
                 }
                 if ((flags & 8) && nearerWins) {
@@ -514,7 +513,9 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         std::string stack;      // the wall stacked, see RobbedKongWall
     };
     Kinds all;
-    const std::vector<Hand> hands{{2}, {7}, {8}, {36}, {47}, {3, -1, false}, {1, 2}, {1, -1, true, RobbedKongWall()}};
+    const std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""}, {8, -1, true, ""},
+                                  {36, -1, true, ""}, {47, -1, true, ""}, {3, -1, false, ""},
+                                  {1, 2, true, ""},   {1, -1, true, RobbedKongWall()}};
     for (const Hand& hand : hands) {
         SCOPED_TRACE(hand.seed);
         std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
