@@ -225,18 +225,20 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     ASSERT_TRUE(Screenshot(kArtefacts + "/before-sort.png"));
     const std::vector<std::string> before = Faces(OwnTiles(kArtefacts + "/before-sort.png"));
     Click(sortX, buttonY);
-    // The sweep crosses the hand, then the hand is laid out sorted.
+    // The sweep crosses the hand and fades; then the same tiles stand in
+    // another order.
+    const auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
     std::vector<std::string> after = before;
-    for (int i = 0; i < 20 && after == before; ++i) {
+    for (int i = 0; i < 20 && (after == before || sorted(after) != sorted(before)); ++i) {
         std::this_thread::sleep_for(500ms);
         ASSERT_TRUE(Screenshot(kArtefacts + "/after-sort.png"));
         after = Faces(OwnTiles(kArtefacts + "/after-sort.png"));
     }
     EXPECT_NE(before, after) << "the hand's order changed";
-    std::vector<std::string> a = before, b = after;
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    EXPECT_EQ(a, b) << "the same tiles, sorted";
+    EXPECT_EQ(sorted(before), sorted(after)) << "the same tiles";
 
     // 4. 截图 writes the screen as a JPEG into the state folder's temp
     // folder and says so in the chat.
