@@ -327,7 +327,7 @@ class Game:
             self.out("PLAY discard %d %s" % (chair, "drawn" if tile is None or tile == drawn else "held"))
             return (10, b""), notes
         if code == 229005:
-            if hand.late_pass(chair):
+            if hand.late_pass(chair, f.get("chair"), f.get("tile")):
                 return (10, b""), []
             if hand.phase == "rob":
                 return (10, b""), hand.rob_answer(chair, ("pass",))
