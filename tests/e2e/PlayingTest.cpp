@@ -170,10 +170,11 @@ TEST_F(Playing, LeftToItselfTheClientPlaysWholeHandsAndExpiredTurnsSwitchTrustee
 }
 
 TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
-    // Long enough turns for a person: 20 s to discard, claim windows of 3 s
-    // (the server's 4 s). With seed 18 a pung is offered to him soon after
-    // his first discard, whichever tile that was.
-    Enter(18, "20,3,2", "4");
+    // Long enough turns for a person: 20 s to discard, claim windows of 5 s
+    // (the server's 6 s), time enough to find 碰 on a loaded machine. With
+    // seed 18 a pung is offered to him soon after his first discard,
+    // whichever tile that was.
+    Enter(18, "20,5,2", "6");
     const Screen s = screen;
     const std::string shot = kArtefacts + "/clicks.png";
     const std::string buttons = std::string(VARNEL_BINARY_DIR) + "/bin/skins/Classic/PGCHG.png";

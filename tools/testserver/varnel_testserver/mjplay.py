@@ -9,7 +9,7 @@ for. The server prints, besides its other lines:
   PLAY end winner=<chair or -1> drawn=<0/1>
   PLAY discard <chair> drawn|held   a person's discard: the tile just drawn, or another
   PLAY offer <chair> <flags>        a person may claim a discard (the claim flags)
-  PLAY meld <chair> peng|chi|gang|concealed-gang   a person's claim or kong was laid
+  PLAY meld <chair> peng|chi|gang|concealed-gang   a person laid a claimed meld or a concealed kong
   SEEN <chair> <n> <json>   with --views, after every batch of notifications:
                             the table as that player may see it once he has
                             had n notifications of the game (mjhand.view)
