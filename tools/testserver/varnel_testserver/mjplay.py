@@ -9,6 +9,7 @@ for. The server prints, besides its other lines:
   PLAY end winner=<chair or -1> drawn=<0/1>
   PLAY discard <chair> drawn|held   a person's discard: the tile just drawn, or another
   PLAY offer <chair> <flags>        a person may claim a discard (the claim flags)
+  PLAY meld <chair> peng|chi|gang|concealed-gang   a person laid a claimed meld or a concealed kong
   SEEN <chair> <n> <json>   with --views, after every batch of notifications:
                             the table as that player may see it once he has
                             had n notifications of the game (mjhand.view)
@@ -247,11 +248,15 @@ class Game:
             if hand is None or hand.phase == "end":
                 return 1010, b""
             chair = mjbodies.field(fields, "head")[3] if on_behalf else self.chair_of(conn)
+            melds = len(hand.melds.get(chair, ()))
             try:
                 reply, notes = self.step(hand, chair, code, fields)
             except HandError as e:
                 self.out("PLAY refused %d %s" % (code, str(e).replace(" ", "-")))
                 return (229450 if code == mjbodies.DISCARD else 1010), b""
+            if len(hand.melds.get(chair, ())) > melds:
+                kind = hand.melds[chair][-1][0]
+                self.out("PLAY meld %d %s" % (chair, {1: "peng", 2: "gang", 4: "chi"}.get(kind, "concealed-gang")))
             notes += self.move_on(hand)
             self.push(notes)
             return reply
