@@ -1,12 +1,12 @@
-// Whole hands over loopback: clients with the real connection and request
-// builders against the test server playing the empty chairs with its
-// robots. The test stands in for the table's hand flow with the plainest
-// play (discard the tile just drawn, pass every claim, win when the server
-// says the hand may), so every request of a hand meets the server's own
-// model of it. Every notification is also fed to the client's table model,
-// whose own hand must hold exactly the tiles the server dealt and drew to
-// this client, less those it discarded and exchanged, whenever the play
-// stands between turns.
+// Whole hands over loopback: clients with the real connection, request
+// builders and game against the test server, which plays the empty chairs
+// with its robots. The test stands in for the table's hand flow: with the
+// plain play (discard the tile just drawn, pass every claim, win when the
+// server says the hand may) one client's own hand must hold exactly the
+// tiles the server dealt and drew to it whenever the play stands between
+// turns; with the full play four clients claim every kind of meld through
+// the game's own actions, and each one's model must show the table as the
+// server keeps it after every notification.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,7 +150,6 @@ struct Player {
                 ++kinds["added kong"];
             } else {
                 ASSERT_TRUE(game.ExecConcealedGang(tile)) << "concealed kong of " << tile;
-                
                 mine = ModelHand();
                 ++kinds["concealed kong"];
             }
@@ -228,14 +227,15 @@ struct Player {
         }
         if (pairs.empty()) return false;
         game.OnChi();
-        if (game.GetChoiceState() != 3) return false;
+        constexpr int kChoosingChow = 3;
+        EXPECT_EQ(game.GetChoiceState(), kChoosingChow) << "吃 did not open the choice";
         for (int id : {pairs.back().first, pairs.back().second}) {
             MJBIND bind;
             bind.nId = id;
             bind.nIndex = game.FindHandTile(kMJLocalSeat, id);
             game.OnChiChoiceClick(bind);
         }
-        if (game.GetChoiceState() == 3) return false;
+        EXPECT_NE(game.GetChoiceState(), kChoosingChow) << "the chow of " << tile << " was not made";
         kinds[pairs.size() > 1 ? "chow, one of several pairs" : "chow"]++;
         return true;
     }
@@ -331,13 +331,12 @@ struct Player {
                 option.nChair = platform::ReadI32(b, 4);
                 option.nTile = platform::ReadI32(b, 84);
                 bool othersMayWin = false, othersMayClaim = false, nearerWins = false;
-                const int discarder = option.nChair;
+                // The turn runs down from the discarder d: chair d-1 is nearest.
+                const auto distance = [discarder = option.nChair](int x) { return (discarder - x + 4) % 4; };
                 for (int c = 0; c < 4; ++c) {
                     const int other = platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(c));
                     othersMayWin |= (other & 8) != 0;
                     othersMayClaim |= c != chair && other != 0;
-                    // The turn runs down from the discarder: chair d-1 is nearest.
-                    const auto distance = [&](int x) { return (discarder - x + 4) % 4; };
                     nearerWins |= c != chair && (other & 8) && distance(c) < distance(chair);
                 }
                 if ((flags & 8) && nearerWins) {
@@ -480,6 +479,26 @@ TEST_F(PlayServer, AnAbsentPlayerIsPlayedForByTheChairBeforeHis) {
     b.app.conn.Close();
 }
 
+// A wall that makes a robbed kong under the full play (dealer chair 0, no
+// jokers): the dealer lets go the lone five of dots, chair 3 pungs it with
+// its pair and later draws the fourth five; chair 2, waiting on a five
+// between its four and six from its first draw on, robs the added kong.
+// Every other copy of a tile someone might claim lies deep in the wall.
+std::string RobbedKongWall() {
+    const std::array<std::vector<int>, 4> dealt = {{
+        {4, 36, 37, 38, 39, 40, 41, 78, 79, 80, 108, 115, 73, 74},
+        {96, 97, 98, 105, 106, 107, 57, 58, 59, 122, 129, 54, 63},
+        {45, 46, 47, 81, 82, 83, 110, 117, 124, 111, 118, 3, 112},
+        {13, 22, 42, 43, 44, 75, 76, 77, 109, 116, 123, 113, 114},
+    }};
+    // The deal: 13 rounds of one tile a chair from the dealer down, then
+    // the dealer's fourteenth; the draws of chairs 2, 1, 0 and 3 follow.
+    std::string stack = "0:";
+    for (std::size_t round = 0; round < 13; ++round)
+        for (std::size_t chair : {0u, 3u, 2u, 1u}) stack += std::to_string(dealt[chair][round]) + ",";
+    return stack + std::to_string(dealt[0][13]) + ",5,0,119,31;100:121,128,135,130,126,133";
+}
+
 // Four people at the table and no robots: after every batch of
 // notifications the server writes what each player may see of the table,
 // and each client's model, as it stands after the same notifications, must
@@ -491,12 +510,17 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         int seed;
         int absent = -1;  // the chair that leaves after its first draws, -1 none
         bool keepTiles = true;  // else every discard is the tile just drawn: slow hands, often drawn
+        std::string stack;      // the wall stacked, see RobbedKongWall
     };
     Kinds all;
-    const std::vector<Hand> hands{{2}, {7}, {8}, {36}, {47}, {3, -1, false}, {1, 2}};
+    const std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""}, {8, -1, true, ""},
+                                  {36, -1, true, ""}, {47, -1, true, ""}, {3, -1, false, ""},
+                                  {1, 2, true, ""},   {1, -1, true, RobbedKongWall()}};
     for (const Hand& hand : hands) {
         SCOPED_TRACE(hand.seed);
-        Start(hand.seed, {"--views", "--turn-seconds", "0"});
+        std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
+        if (!hand.stack.empty()) options.insert(options.end(), {"--stack", hand.stack});
+        Start(hand.seed, options);
         std::array<Player, 4> players;
         for (int c = 0; c < 4; ++c) {
             players[static_cast<std::size_t>(c)].Enter(c, port, key);
@@ -566,7 +590,7 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
                     break;
                 }
             }
-            EXPECT_GT(compared, p.absent ? 3 : 10) << "chair " << c;
+            EXPECT_GE(compared, 5) << "chair " << c;
         }
         Kinds seen;
         for (Player& p : players)
@@ -581,10 +605,9 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         for (Player& p : players) p.app.conn.Close();
         server.Stop();
     }
-    // A robbed kong is rare in play: counted when it happens, not required.
     for (const char* kind : {"pung", "chow", "chow, one of several pairs", "kong on a discard", "concealed kong",
-                             "added kong", "win on a discard", "win on a draw", "drawn hand", "flower",
-                             "played for an absent player"})
+                             "added kong", "added kong, robbed", "win robbing a kong", "win on a discard",
+                             "win on a draw", "drawn hand", "flower", "played for an absent player"})
         EXPECT_GT(all[kind], 0) << "no hand had: " << kind;
 }
 

@@ -44,7 +44,7 @@ class Hand:
     CLOCK = (15, 10, 3)
 
     def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1,
-                 seats=None, standings=None, clock=CLOCK):
+                 seats=None, standings=None, clock=CLOCK, stack=None):
         self.players = players
         self.clock = clock
         # Who sits where (chair -> user id) and the running (points, silver)
@@ -55,7 +55,7 @@ class Hand:
         self.number = number
         self.chows = chows
         self.robots = set(robots)
-        self.wall = Wall(seed, jokers)
+        self.wall = Wall(seed, jokers, stack)
         self.jokers = (self.wall.joker_tile,) if jokers else ()
         self.concealed = {c: [] for c in range(players)}
         self.melds = {c: [] for c in range(players)}  # (kind, tiles)

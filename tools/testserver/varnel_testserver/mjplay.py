@@ -55,8 +55,9 @@ DRAW_REPLY_PAD = bytes(16)
 class Game:
     # The count-down of a turn, after which another player may act for it.
     def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False,
-                 auto_start=None, clock=Hand.CLOCK, pace=None):
+                 auto_start=None, clock=Hand.CLOCK, pace=None, stack=None):
         self.views = views
+        self.stack = stack or {}  # the first hand's stacked wall, for tests (mjwall.parse_stack)
         self.delivered = {}  # chair -> the notifications of the game pushed to it
         self.turn_seconds = turn_seconds
         self.pace = pace
@@ -231,9 +232,10 @@ class Game:
             self.number += 1
             robots = [c for c in range(self.players) if c not in people]
             standings = self.hand.standings_after() if self.hand else {}
+            stack = self.stack if self.number == 1 else {}
             self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
-                             robots=robots, number=self.number, seats=self.seat_users(), standings=standings,
-                             clock=self.clock)
+                             jokers=not stack, robots=robots, number=self.number, seats=self.seat_users(),
+                             standings=standings, clock=self.clock, stack=stack)
             self.out("PLAY start %d dealer=%d" % (self.number, self.hand.dealer))
             notes = self.hand.start()
             notes += self.hand.run_robots()
