@@ -176,7 +176,16 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     // whichever tile that was.
     Enter(18, "20,5,2", "6");
     const Screen s = screen;
-    const std::string shot = kArtefacts + "/clicks.png";
+    // Screenshots are read from the run's own folder (another run of the
+    // test may write the artefacts at the same time) and kept as artefacts.
+    const auto take = [&](const std::string& name) -> std::string {
+        const std::string path = (lobby.dir / name).string();
+        if (!Screenshot(path)) return "";
+        std::error_code ec;
+        std::filesystem::create_directories(kArtefacts, ec);
+        std::filesystem::copy_file(path, kArtefacts + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
+        return path;
+    };
     const std::string buttons = std::string(VARNEL_BINARY_DIR) + "/bin/skins/Classic/PGCHG.png";
     // The system buttons along the bottom of the table pane, whose lower
     // left corner is the screen's.
@@ -184,7 +193,8 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     // Clicks a tile of the own hand and reads the discard the server got.
     auto discardAt = [&](std::size_t index) -> std::optional<std::string> {
         std::this_thread::sleep_for(1500ms);
-        if (!Screenshot(shot)) return std::nullopt;
+        const std::string shot = take("clicks.png");
+        if (shot.empty()) return std::nullopt;
         const std::vector<Tile> tiles = OwnTiles(shot);
         if (tiles.size() <= index) return std::nullopt;
         // No move away first: the pointer may still rest where it clicked.
@@ -204,7 +214,8 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     ASSERT_TRUE(offer) << Record();
     ASSERT_NE(std::stoi(offer->substr(13)) & 1, 0) << "a pung is offered: " << *offer;
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Screenshot(shot));
+    const std::string shot = take("offer.png");
+    ASSERT_FALSE(shot.empty());
     // 碰 is the first cell of the claim buttons' picture.
     auto peng = FindPicture(shot, buttons, QRect(0, 0, 40, 40), QRect(0, s.h - 260, s.w * 14 / 18, 200));
     ASSERT_TRUE(peng) << "no 碰 button on " << shot;
@@ -223,8 +234,9 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     std::this_thread::sleep_for(1500ms);
     Shell("xdotool mousemove " + std::to_string(sortX) + " " + std::to_string(buttonY));
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Screenshot(kArtefacts + "/before-sort.png"));
-    const std::vector<std::string> before = Faces(OwnTiles(kArtefacts + "/before-sort.png"));
+    const std::string beforeSort = take("before-sort.png");
+    ASSERT_FALSE(beforeSort.empty());
+    const std::vector<std::string> before = Faces(OwnTiles(beforeSort));
     Click(sortX, buttonY);
     // The sweep crosses the hand and fades; then the same tiles stand in
     // another order.
@@ -233,10 +245,12 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
         return v;
     };
     std::vector<std::string> after = before;
+    std::string afterSort;
     for (int i = 0; i < 20 && (after == before || sorted(after) != sorted(before)); ++i) {
         std::this_thread::sleep_for(500ms);
-        ASSERT_TRUE(Screenshot(kArtefacts + "/after-sort.png"));
-        after = Faces(OwnTiles(kArtefacts + "/after-sort.png"));
+        afterSort = take("after-sort.png");
+        ASSERT_FALSE(afterSort.empty());
+        after = Faces(OwnTiles(afterSort));
     }
     EXPECT_NE(before, after) << "the hand's order changed";
     EXPECT_EQ(sorted(before), sorted(after)) << "the same tiles";
@@ -247,7 +261,7 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     ASSERT_TRUE(Jpegs(temp).empty());
     // The chat pane: the lower part of the right-hand column.
     const Rect chat{s.w * 14 / 18 + 15, s.h / 2, s.w / 5, s.h / 2 - 40};
-    const int chatBefore = Ink(kArtefacts + "/after-sort.png", chat);
+    const int chatBefore = Ink(afterSort, chat);
     Click(shotX, buttonY);
     std::vector<std::filesystem::path> jpegs;
     for (int i = 0; i < 50 && jpegs.empty(); ++i) {
@@ -259,7 +273,8 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
                                    "'); im.load(); print(im.format, im.size[0], im.size[1])\"");
     EXPECT_EQ(size, "JPEG " + std::to_string(s.w) + " " + std::to_string(s.h) + "\n");
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Screenshot(kArtefacts + "/screenshot-said.png"));
-    EXPECT_GT(Ink(kArtefacts + "/screenshot-said.png", chat), chatBefore + 50) << "the chat line says where it went";
+    const std::string said = take("screenshot-said.png");
+    ASSERT_FALSE(said.empty());
+    EXPECT_GT(Ink(said, chat), chatBefore + 50) << "the chat line says where it went";
     EXPECT_EQ(Count("PLAY refused"), 0) << Record();
 }
