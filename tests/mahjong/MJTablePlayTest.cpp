@@ -370,6 +370,20 @@ TEST_F(TablePlay, MusicAndTheSkinStyleSwitch) {
     EXPECT_EQ(game->m_strStyle, "Classic");
 }
 
+TEST_F(TablePlay, WithoutStylesInTheIniTheSkinButtonSwitchesBetweenTheShippedOnes) {
+    TempDir dir;
+    host.iniFile = dir.path() / "Tarq.ini";
+    ASSERT_TRUE(platform::WritePrivateProfileString("GAMESET", "Music", "0", host.iniFile));
+    Enter();
+    DealHand();
+    EXPECT_EQ(game->m_strStyle, "Classic");
+    EngineData none;
+    game->OnGameEvent(210031, none, 0);
+    EXPECT_EQ(game->m_strStyle, "Ocean");
+    game->OnGameEvent(210031, none, 0);
+    EXPECT_EQ(game->m_strStyle, "Classic");
+}
+
 TEST(TableButtons, TheScreenshotButtonReachesTheApplication) {
     ScreenshotHost host;
     PlayGame game(host, host.engine, host.resources);
