@@ -312,10 +312,11 @@ public:
     CONTROLREC* RequestControl(std::uint32_t entityId, std::uint32_t flags) {
         return m_system.RequestControl(entityId, flags);
     }
-    int BindControl(CONTROLREC* rec, CEngineEntity* entity, std::uint32_t flags) {
-        return m_system.BindControl(rec, entity, flags);
-    }
-    int UnbindControl(std::uint32_t id) { return m_system.UnbindControl(id); }
+    // Binding a control to the entity under the pointer, or taking it away,
+    // changes what the pointer is over although it did not move: the
+    // pointer's position is handled again once the caller's layout is done.
+    int BindControl(CONTROLREC* rec, CEngineEntity* entity, std::uint32_t flags);
+    int UnbindControl(std::uint32_t id);
     std::uint32_t SetControlMessage(CONTROLREC* rec, std::uint32_t slot, std::uint32_t code);
     std::uint32_t SetControlMessageEx(CONTROLREC* rec, std::uint32_t slot, std::uint32_t base);
     void ShowControl(CONTROLREC* rec, bool show);
@@ -448,6 +449,7 @@ private:
     void DrawFrameTime();
     void DrawInvalidAreas();
     void ResendIfMouseLeft(CEngineEntity* entity);
+    void ResendLaterIfUnderMouse(const CEngineEntity* entity);
     int MoveEntity(CEngineEntity* entity, int x, int y, bool relative);
     // A self-removing button of 3s x 2s centred at (x, y), linked to the box
     // so it moves, shows, fades and dies with it.

@@ -7,6 +7,7 @@
 
 #include "engine/ApplyActions.h"
 #include "engine/CanvasEntity.h"
+#include "engine/EngineControl.h"
 #include "engine/EngineGame.h"
 #include "engine/EngineUtil.h"
 #include "engine/FontRenderer.h"
@@ -104,6 +105,26 @@ void CEngineGame::ShowEntity(CEngineEntity* entity, bool show) {
 
 void CEngineGame::ResendIfMouseLeft(CEngineEntity* entity) {
     if (m_pMouse && entity->GetHitTestable() && !IsMouseOver(entity)) m_pMouse->ResendPosition();
+}
+
+void CEngineGame::ResendLaterIfUnderMouse(const CEngineEntity* entity) {
+    if (!m_pMouse || !entity) return;
+    if (m_pMouse->State().nEntity == entity->GetId() || (entity->IsShown() && IsMouseOver(entity)))
+        m_system.PostMessage(kResendPositionCommand);
+}
+
+int CEngineGame::BindControl(CONTROLREC* rec, CEngineEntity* entity, std::uint32_t flags) {
+    const int bound = m_system.BindControl(rec, entity, flags);
+    if (bound) ResendLaterIfUnderMouse(entity);
+    return bound;
+}
+
+int CEngineGame::UnbindControl(std::uint32_t id) {
+    CONTROLREC* rec = m_system.GetControl(id);
+    const CEngineEntity* entity = rec ? m_system.GetEntity(rec->nEntityId) : nullptr;
+    const int unbound = m_system.UnbindControl(id);
+    if (unbound) ResendLaterIfUnderMouse(entity);
+    return unbound;
 }
 
 int CEngineGame::MoveEntity(CEngineEntity* entity, int x, int y, bool relative) {

@@ -69,7 +69,11 @@ void CMouseManager::EvaluateHit() {
     m_state.nHitEntity = hit;
 
     if (m_state.nEntity) {
-        if (hit == m_state.nEntity) {
+        // Still the same entity with the same control: only a move. An
+        // entity that was given another control since it was entered is
+        // left and entered again, so that the new control hears the pointer.
+        const CEngineEntity* same = hit == m_state.nEntity ? m_pSystem->GetEntity(hit) : nullptr;
+        if (same && same->GetControlId() == m_state.nControl) {
             SendToControl(m_state.nControl, MOUSEEV_MOVE);
             return;
         }

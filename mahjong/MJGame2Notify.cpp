@@ -402,6 +402,13 @@ void CMJGame2::OnHandEnd(MJBody record) {
         }
         UpdateHand(seat);
     }
+    // A win on a discard takes the discard into the winner's hand: it
+    // leaves the discarder's place, so the tile is not shown twice.
+    const int discarder = platform::ReadI32(record, 676, -1);
+    const int discarderSeat = ChairToSeat(discarder);
+    if (discarder >= 0 && discarder < players && ValidSeat(discarderSeat) && KnownTile(winTile) &&
+        m_mjCurrent[static_cast<std::size_t>(discarderSeat)].nId == winTile)
+        FreeCurrentTile(discarder);
     ClearPlaying();
 }
 

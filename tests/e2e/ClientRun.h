@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -104,6 +107,67 @@ inline const std::string kRobotTable =
     "{\"user\": 3000, \"name\": \"east\", \"table\": 5, \"chair\": 0}, "
     "{\"user\": 3001, \"name\": \"south\", \"table\": 5, \"chair\": 1}, "
     "{\"user\": 3003, \"name\": \"north\", \"table\": 5, \"chair\": 3}]";
+
+// The real client at the mahjong test server's table with robots in the
+// other chairs (kRobotTable): hands with a seed that start by themselves,
+// the count-downs short, and every line the server prints kept.
+struct RobotTableRun {
+    Keys keys;
+    Server server;
+    Lobby lobby;
+    std::vector<std::string> record;
+
+    // `clock`: the count-downs the client is given (discard, claim window,
+    // extra seconds); `claimSeconds`: when the server passes an unanswered
+    // claim window by itself; `extra`: more server options. The client has
+    // entered when this returns "", else it says what failed.
+    std::string Start(int seed, const std::string& clock, const std::string& claimSeconds,
+                      const std::vector<std::string>& extra, int lifetime, const std::string& display) {
+        std::vector<std::string> args = {"--version", "14.0", "--play", std::to_string(seed), "--auto-start", "1.5",
+                                         "--clock", clock, "--claim-seconds", claimSeconds, "--pace", "5,0.3"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (!server.Start(keys, args, "varnel_testserver.mahjong", lifetime)) return "the test server did not start";
+        if (!lobby.Start(keys, server.port, kRobotTable + ", \"lifetime\": " + std::to_string(lifetime), display))
+            return "the lobby did not start";
+        if (!WaitFor("REQUEST 200110", std::chrono::seconds(30))) return "the client did not enter\n" + ErrText(lobby);
+        return "";
+    }
+
+    // Reads the server's record up to the first line with `needle`, keeping
+    // every line read.
+    std::optional<std::string> WaitFor(const std::string& needle, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            auto line = server.peer.ReadLine(std::max(left, std::chrono::milliseconds(1)));
+            if (!line) return std::nullopt;
+            record.push_back(*line);
+            if (line->find(needle) != std::string::npos) return line;
+        }
+        return std::nullopt;
+    }
+
+    // Lines of the record so far that start with `prefix`.
+    int Count(const std::string& prefix) const {
+        return static_cast<int>(std::count_if(record.begin(), record.end(),
+                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+
+    std::string Record() const {
+        std::string all;
+        for (const auto& l : record) all += l + "\n";
+        return all;
+    }
+
+    // The client's own logs in its state folder.
+    std::string ClientLog() const {
+        std::string all;
+        std::error_code ec;
+        for (const auto& f : std::filesystem::directory_iterator(lobby.dir / "home" / "state", ec))
+            if (f.path().filename().string().rfind("Game", 0) == 0) all += ReadFileText(f.path());
+        return all;
+    }
+};
 
 inline int ExitCode(const std::string& line) {
     auto at = line.find("\"code\": ");

@@ -21,7 +21,7 @@ using namespace e2e;
 
 const std::string kArtefacts = std::string(VARNEL_BINARY_DIR) + "/artefacts/recovery";
 
-class Recovery : public ::testing::Test {
+class Recovery : public ::testing::Test, protected OwnXServer, protected RobotTableRun {
 protected:
     void SetUp() override {
         if (!HasXTools()) GTEST_SKIP() << "needs xdotool and Xvfb";
@@ -32,43 +32,12 @@ protected:
     // to itself; `fault` says which request goes unanswered and how the
     // server answers the resync.
     void Enter(const std::vector<std::string>& fault) {
-        std::vector<std::string> args = {"--version", "14.0", "--play", "11", "--auto-start", "1.5", "--clock", "1,1,1",
-                                         "--claim-seconds", "2", "--pace", "5,0.3"};
-        args.insert(args.end(), fault.begin(), fault.end());
-        ASSERT_TRUE(server.Start(keys, args, "varnel_testserver.mahjong", 200));
-        ASSERT_TRUE(lobby.Start(keys, server.port, kRobotTable + ", \"lifetime\": 200", display));
-        ASSERT_TRUE(WaitFor("REQUEST 200110", 30s)) << ErrText(lobby);
+        ASSERT_EQ(Start(11, "1,1,1", "2", fault, 200, display), "");
         screen = DisplaySize();
         ASSERT_TRUE(FindClientWindow(screen.w, screen.h, 20s)) << "the main window fills the screen";
     }
 
-    // Reads the server's record up to the first line with `needle`, keeping
-    // every line read.
-    std::optional<std::string> WaitFor(const std::string& needle, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-            auto line = server.peer.ReadLine(std::max(left, 1ms));
-            if (!line) return std::nullopt;
-            record.push_back(*line);
-            if (line->find(needle) != std::string::npos) return line;
-        }
-        return std::nullopt;
-    }
-
-    std::string Record() const {
-        std::string all;
-        for (const auto& l : record) all += l + "\n";
-        return all;
-    }
-
-    ChildProcess xvfb;
-    std::string display;
-    Keys keys;
-    Server server;
-    Lobby lobby;
     Screen screen;
-    std::vector<std::string> record;
 };
 
 }  // namespace

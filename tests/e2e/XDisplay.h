@@ -93,4 +93,11 @@ inline bool StartXvfb(ChildProcess& xvfb, std::string& display) {
     return true;
 }
 
+// The test's own X server, for a fixture to inherit before what runs on
+// it, so that it stops after the client.
+struct OwnXServer {
+    ChildProcess xvfb;
+    std::string display;
+};
+
 }  // namespace e2e

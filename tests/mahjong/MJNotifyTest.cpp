@@ -325,6 +325,26 @@ TEST_F(Notify, HandEndOpensEveryHandAndShowsTheWinningTile) {
     }
 }
 
+TEST_F(Notify, HandEndTakesTheTileWonOnFromTheDiscardersPlace) {
+    // Chair 3 wins on tile 49, discarded by chair 1; chair 2's tile on show is another.
+    const int discarder = game.ChairToSeat(1), other = game.ChairToSeat(2);
+    game.m_mjCurrent[static_cast<std::size_t>(discarder)] = MJTILE{};
+    game.m_mjCurrent[static_cast<std::size_t>(discarder)].nId = 49;
+    game.m_mjCurrent[static_cast<std::size_t>(discarder)].bInUse = 1;
+    game.m_mjCurrent[static_cast<std::size_t>(other)] = game.m_mjCurrent[static_cast<std::size_t>(discarder)];
+    game.m_mjCurrent[static_cast<std::size_t>(other)].nId = 50;
+    auto record = Body(MJ_LEN_ROUND_RECORD, {{676, 1}, {680, 3}, {684, 49}, {660 + 12, 2}, {848 + 3 * 128, 49}, {852 + 3 * 128, -1}});
+    for (int chair = 0; chair < 3; ++chair) (void)platform::WriteI32(record, 848 + 128 * static_cast<std::size_t>(chair), -1);
+    game.OnHandEnd(record);
+    EXPECT_EQ(game.m_mjCurrent[static_cast<std::size_t>(discarder)].bInUse, 0);
+    EXPECT_EQ(game.m_mjCurrent[static_cast<std::size_t>(other)].bInUse, 1);
+    // A win on a draw (no discarder) leaves every place as it was.
+    game.m_mjCurrent[static_cast<std::size_t>(discarder)].bInUse = 1;
+    (void)platform::WriteI32(record, 676, -1);
+    game.OnHandEnd(record);
+    EXPECT_EQ(game.m_mjCurrent[static_cast<std::size_t>(discarder)].bInUse, 1);
+}
+
 TEST_F(Notify, RefusedWatcherTurnsTheWatchedHandFaceDownOnlyForThatOnlooker) {
     host.lookOn = 1;
     Stand(3, {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 45, 49});

@@ -187,6 +187,39 @@ TEST_F(TablePlay, AClickedTileFliesToTheCurrentTileAndLandsThere) {
     EXPECT_EQ(shown, 13);
 }
 
+// The hand closes up under a pointer that does not move: the next click
+// there discards the tile that now stands under it, as a person sees it,
+// and that tile rises as if the pointer had just entered it.
+TEST_F(TablePlay, AClickUnderAStillPointerTakesTheTileLaidOutThere) {
+    Enter();
+    host.connection = &conn;
+    DealHand();
+    DrawnTurn(Suit(0, 2));
+    const int x = Place(4).GetX(), y = Place(4).GetY();
+    const int normal = game->GetNormalY(), raised = game->GetRaisedY();
+    Move(x, y);
+    Click();
+    ASSERT_EQ(conn.sent.size(), 1u);
+    Land();
+
+    DrawnTurn(Suit(1, 7));
+    auto& hand = game->m_mjHand[kMJLocalSeat];
+    // Find the place whose picture now stands under the pointer.
+    int under = -1;
+    for (int p = 0; p < kMJConcealed; ++p)
+        if (CFrameAnimEntity* e = PictureOf(kMJLocalSeat, p); e && e->IsShown() && e->GetX() == x) under = p;
+    ASSERT_GE(under, 1);
+    const int tile = hand[std::size_t(under)].nId;
+    EXPECT_EQ(Place(under).GetY(), raised);
+    EXPECT_EQ(Place(under == 1 ? 2 : 1).GetY(), normal);
+    Click();
+    ASSERT_EQ(conn.sent.size(), 2u) << "the click reached no tile";
+    Land();
+    EXPECT_EQ(game->m_mjCurrent[kMJLocalSeat].nId, tile);
+    for (int p = 0; p < kMJConcealed; ++p)
+        if (hand[std::size_t(p)].bInUse) EXPECT_NE(hand[std::size_t(p)].nId, tile);
+}
+
 TEST_F(TablePlay, TheDrawnJokerFliesInAndIsMarkedForASecond) {
     Enter();
     host.connection = &conn;
@@ -320,7 +353,10 @@ TEST_F(TablePlay, DraggingWithTheRightButtonMovesTheTileAlongTheRow) {
     Step();
     EXPECT_EQ(places[1].nId, last);
     EXPECT_EQ(places[2].nId, first);
-    EXPECT_EQ(game->Sounds(29100), sounds + 1);
+    // The drop's own sound; then the still pointer leaves the dragged
+    // picture and enters the tile laid out under it, which rises.
+    EXPECT_EQ(game->Sounds(29100), sounds + 3);
+    EXPECT_EQ(Place(1).GetY(), game->GetRaisedY());
     // Every place's picture at its own column again, showing its new tile.
     for (int p = 1; p <= 13; ++p) {
         CFrameAnimEntity* e = PictureOf(kMJLocalSeat, p);

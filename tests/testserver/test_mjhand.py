@@ -9,7 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "testserver"))
 
-from varnel_testserver import mahjong, mjhand, mjplay, mjresync, mjrules  # noqa: E402
+from varnel_testserver import mahjong, mjhand, mjplay, mjresync, mjrules, mjwall  # noqa: E402
 from varnel_testserver.mjwall import back_place  # noqa: E402
 
 
@@ -106,6 +106,20 @@ class Hands(unittest.TestCase):
         c, notes_c = self.play(8)
         self.assertNotEqual(notes_a, notes_c)
 
+    def test_a_stacked_wall_deals_and_draws_the_tiles_it_names(self):
+        hand = mjhand.Hand(3, jokers=False, stack=mjwall.parse_stack("0:5,6;52:7,8"))
+        hand.start()
+        # The dealer (chair 0) takes first and fourteenth, chair 3 second.
+        self.assertIn(5, hand.concealed[0])
+        self.assertIn(7, hand.concealed[0])
+        self.assertIn(6, hand.concealed[3])
+        self.assertEqual(hand.jokers, ())
+        hand.discard(0)
+        while hand.phase == "claim":
+            hand.answer(min(hand.waiting), ("pass",))
+        self.assertEqual(hand.draw(3)[1][4:8], mjplay.struct.pack("<i", 8))
+        self.assertEqual(sorted(mjwall.Wall(3, False, {0: 5}).tiles), list(range(144)))
+
     def test_requests_out_of_turn_are_refused(self):
         hand = mjhand.Hand(3, robots=())
         hand.start()
@@ -125,6 +139,9 @@ class Hands(unittest.TestCase):
         hand, notes = won_hand(seats, before)
         record, scores = notes[-2].body, notes[-1].body
         self.assertEqual(ints(record, 8, 1), [4])
+        # The winning tile is in the winner's end tiles, and marked apart.
+        self.assertTrue(ints(record, 0, 1)[0] & (1 << 25))
+        self.assertIn(hand.win_tile, ints(record, 848 + 128 * hand.winner, 32))
         self.assertEqual(ints(record, 160, 4), [before[c][0] for c in range(4)])
         self.assertEqual(ints(record, 192, 4), [before[c][1] for c in range(4)])
         won = [10 if c == hand.winner else -3 for c in range(4)]
@@ -275,6 +292,15 @@ class OwnTurn(unittest.TestCase):
         self.assertEqual(rc, 10)
         self.assertEqual((game.hand.turn, game.hand.phase), (2, "discard"))
         self.assertIn(229165, conn.pushed)
+
+    def test_a_pass_for_an_earlier_discard_does_not_answer_the_open_one(self):
+        hand = rigged([FIVES[1], FIVES[2]] + list(range(100, 111)), WAITS_ON_FIVE, 3)
+        hand.concealed[3][0] = FIVES[0]
+        hand.discard(3, FIVES[0])
+        self.assertIn(1, hand.waiting)
+        self.assertTrue(hand.late_pass(1, 0, 71))
+        self.assertFalse(hand.late_pass(1, 3, FIVES[0]))
+        self.assertFalse(hand.late_pass(1))
 
     def test_a_draw_while_another_may_still_claim_changes_nothing(self):
         table = mahjong.Table(4, {})

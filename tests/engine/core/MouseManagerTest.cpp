@@ -258,6 +258,21 @@ TEST_F(MouseTest, EnterAndLeaveUnderAStillCursor) {
     Run({{"ld", "own:4"}, {"resend", ""}, {"lu", "own:5 own:8"}, {"resend", "own:1 b2:2"}});
 }
 
+// A pool of pictures and controls rebound under a still cursor: the entity
+// it is over gets another control, and that control hears the enter and the
+// press; the control taken away hears the leave.
+TEST_F(MouseTest, AnEntityGivenAnotherControlUnderAStillCursorIsEnteredAgain) {
+    CONTROLREC* first = Button("btn", 100, 60);
+    Run({{"move 100 60", "own:1 btn:2 btn:1"}});
+    CEngineEntity* entity = first->pEntity;
+    CONTROLREC* second = system->CreateControl();
+    AddRecorder(second, "b2");
+    for (std::uint32_t n : ButtonEvents()) second->SetMessage(n, 1000 + n, second->nId);
+    system->UnbindControl(first->nId);
+    system->BindControl(second, entity, CTRL_BUTTON);
+    Run({{"resend", "own:1 own:3 btn:3 b2:2"}, {"ld", "own:4 b2:4"}, {"lu", "own:5 own:8 b2:5 b2:8"}});
+}
+
 TEST_F(MouseTest, WheelGoesToTheCaptureHolder) {
     CONTROLREC* holder = Button("btn", 50, 50);
     system->SetCapture(holder->nId);

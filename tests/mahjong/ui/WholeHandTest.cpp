@@ -1,12 +1,12 @@
-// Whole hands over loopback: clients with the real connection and request
-// builders against the test server playing the empty chairs with its
-// robots. The test stands in for the table's hand flow with the plainest
-// play (discard the tile just drawn, pass every claim, win when the server
-// says the hand may), so every request of a hand meets the server's own
-// model of it. Every notification is also fed to the client's table model,
-// whose own hand must hold exactly the tiles the server dealt and drew to
-// this client, less those it discarded and exchanged, whenever the play
-// stands between turns.
+// Whole hands over loopback: clients with the real connection, request
+// builders and game against the test server, which plays the empty chairs
+// with its robots. The test stands in for the table's hand flow: with the
+// plain play (discard the tile just drawn, pass every claim, win when the
+// server says the hand may) one client's own hand must hold exactly the
+// tiles the server dealt and drew to it whenever the play stands between
+// turns; with the full play four clients claim every kind of meld through
+// the game's own actions, and each one's model must show the table as the
+// server keeps it after every notification.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,12 +15,15 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJHandFlow.h"
 #include "platform/ByteFields.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"
+#include "tests/mahjong/ProductRulesGame.h"
 #include "tests/mahjong/ui/LoopbackHand.h"
 #include "tests/mahjong/ui/MahjongServer.h"
 #include "tests/support/TempDir.h"
@@ -33,12 +36,26 @@ bool IsFlower(int tile) { return tile >= 136 && tile <= 151; }
 
 const std::vector<int> kSeats = {1001, 1002, 2003, 2004};
 
-// One client at the table and its plain play.
+// The face of a tile: suit * 10 + value for the suits, 31-37 for honours.
+int Face(int tile) {
+    if (tile >= 0 && tile < 108) return (tile / 36) * 10 + tile % 9 + 1;
+    if (tile >= 108 && tile < 136) return 30 + (tile - 108) % 7 + 1;
+    return 0;
+}
+
+// What happened in the hands played, by kind, over all players.
+using Kinds = std::map<std::string, int>;
+
+// One client at the table and its play. The plain play discards the tile
+// just drawn and passes every claim; the full play (`claims`) keeps the
+// tiles that belong together, takes every meld offered while nobody may
+// win (a chow only when nobody else may claim the tile), lays every kong
+// its hand allows and robs every added kong it can win on.
 struct Player {
     MJTestApp app;
     Inbox inbox;
     FakeMJHost host;
-    CMJGame2 game{host, host.engine, host.resources};
+    ProductRulesGame game{host, host.engine, host.resources};
     int chair = 0;
     std::vector<int> mine;
     int dealer = -1;
@@ -46,9 +63,14 @@ struct Player {
     int draws = 0;
     int actedFor = 0;
     int modelChecks = 0;
-    bool claimPungs = false;  // claims every kong and pung offered while nobody may win
-    int pungs = 0;
-    int kongs = 0;
+    bool claims = false;
+    bool keepTiles = true;  // the full play's discard keeps tiles that belong together
+    bool absent = false;  // left the table: no longer plays or is checked
+    // The own draw's tile is in the model with the draw's reply, before the
+    // server counts the draw's own notification (which the game ignores):
+    // the views until that notification are not compared.
+    bool drewAhead = false;
+    Kinds kinds;
     // The game's notifications handled so far, and the table as this
     // client's model shows it after each of them.
     int delivered = 0;
@@ -65,14 +87,103 @@ struct Player {
         host.seatUsers = kSeats;
         host.connection = &app.conn;
     }
+    // The tile the full play lets go: the one with the fewest tiles of its
+    // own or a near face in the hand, jokers last.
+    int ChooseDiscard() {
+        if (!claims || !keepTiles) return mine.back();
+        auto value = [&](int tile) {
+            if (game.IsJoker(tile)) return 100;
+            const int f = Face(tile);
+            int near = 0;
+            for (int other : mine) {
+                const int g = Face(other);
+                if (g == f) near += 3;
+                else if (f < 30 && g / 10 == f / 10 && std::abs(g - f) <= 2) ++near;
+            }
+            return near;
+        };
+        return *std::min_element(mine.begin(), mine.end(), [&](int a, int b) {
+            return std::pair(value(a), -Face(a)) < std::pair(value(b), -Face(b));
+        });
+    }
     void Discard() {
         ASSERT_FALSE(mine.empty());
-        const int tile = mine.back();
+        const int tile = ChooseDiscard();
         ASSERT_EQ(game.SendDiscard2(tile), 10);
-        mine.pop_back();
+        mine.erase(std::find(mine.begin(), mine.end(), tile));
         EXPECT_EQ(mine.size() % 3, 1u);
     }
+    // A tile of the hand that makes a kong of its own: four of one face
+    // standing, or the fourth to a pung laid. -1 none.
+    int OwnKong(bool& added) {
+        if (!claims) return -1;
+        std::map<int, int> standing;
+        std::set<int> pungs;
+        for (int i = 0; i < kMJHandScan; ++i) {
+            const MJTILE& t = game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(i)];
+            if (!t.bInUse) continue;
+            if (t.bStanding) ++standing[Face(t.nId)];
+            else if (t.nMeld == kMJMeldPeng) pungs.insert(Face(t.nId));
+        }
+        for (int tile : mine) {
+            if (game.IsJoker(tile) || Face(tile) == 0) continue;
+            added = pungs.count(Face(tile)) != 0;
+            if (added || standing[Face(tile)] == 4) return tile;
+        }
+        return -1;
+    }
+    // The own turn with a full hand: kongs while the hand has them, then a
+    // discard (unless an added kong waits on a robbing win).
+    void Turn() {
+        for (int n = 0; n < 4; ++n) {
+            bool added = false;
+            const int tile = OwnKong(added);
+            if (tile < 0) break;
+            if (added) {
+                const int done = game.ExecAddedGang(tile);
+                mine = ModelHand();
+                if (!done) {
+                    ASSERT_TRUE(game.m_bClaimPending) << "added kong of " << tile << " refused";
+                    ++kinds["added kong, robbed"];
+                    return;
+                }
+                ++kinds["added kong"];
+            } else {
+                ASSERT_TRUE(game.ExecConcealedGang(tile)) << "concealed kong of " << tile;
+                mine = ModelHand();
+                ++kinds["concealed kong"];
+            }
+            if (mine.size() % 3 != 2) return;  // the wall gave no replacement
+        }
+        Discard();
+    }
+    // The full play draws as the table does: the game's own draw puts the
+    // tile in the hand at once, flowers are declared from the hand, and the
+    // 胡 the draw offers is taken.
+    void DrawOwn() {
+        game.DrawTile();
+        if (!game.m_mjHand[kMJLocalSeat][0].bInUse) return;  // the wall is used up
+        drewAhead = true;
+        ++draws;
+        for (int n = 0; n < 8; ++n) {
+            int place = -1;
+            for (int i = 0; i < kMJConcealed && place < 0; ++i) {
+                const MJTILE& t = game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(i)];
+                if (t.bInUse && t.bStanding && IsFlower(t.nId)) place = i;
+            }
+            if (place < 0) break;
+            ++kinds["flower"];
+            if (!game.DeclareFlower(place)) return;  // no replacement: the hand is drawn
+        }
+        mine = ModelHand();
+        if (game.m_mjClaim[kMJOptionHu].bOffered) {
+            EXPECT_EQ(game.DeclareWin(), 1);
+            return;
+        }
+        Turn();
+    }
     void Draw() {
+        if (claims) return DrawOwn();
         MJDRAWREPLY reply;
         if (!game.SendDrawRequest(reply)) return;  // the wall is used up
         ++draws;
@@ -81,6 +192,7 @@ struct Player {
         while (IsFlower(tile)) {
             MJDRAWREPLY replacement;
             const int got = game.SendFlower(tile, replacement);
+            ++kinds["flower"];
             mine.erase(std::find(mine.begin(), mine.end(), tile));
             std::vector<std::uint8_t> body(28, 0);
             (void)platform::WriteI32(body, 12, chair);
@@ -97,12 +209,40 @@ struct Player {
             EXPECT_EQ(game.SendWinOnDraw(), 10);
             return;
         }
-        Discard();
+        Turn();
+    }
+    // The chow as a person makes it: 吃, then a click on each tile of the
+    // pair, the last of the pairs the hand offers.
+    bool Chow(int tile) {
+        const int f = Face(tile);
+        std::vector<std::pair<int, int>> pairs;
+        for (auto [a, b] : {std::pair(f - 2, f - 1), std::pair(f - 1, f + 1), std::pair(f + 1, f + 2)}) {
+            if (a / 10 != f / 10 || b / 10 != f / 10 || a % 10 == 0 || b % 10 == 0) continue;
+            auto find = [&](int face) {
+                auto it = std::find_if(mine.begin(), mine.end(),
+                                       [&](int t) { return Face(t) == face && !game.IsJoker(t); });
+                return it == mine.end() ? -1 : *it;
+            };
+            if (find(a) >= 0 && find(b) >= 0) pairs.emplace_back(find(a), find(b));
+        }
+        if (pairs.empty()) return false;
+        game.OnChi();
+        constexpr int kChoosingChow = 3;
+        EXPECT_EQ(game.GetChoiceState(), kChoosingChow) << "吃 did not open the choice";
+        for (int id : {pairs.back().first, pairs.back().second}) {
+            MJBIND bind;
+            bind.nId = id;
+            bind.nIndex = game.FindHandTile(kMJLocalSeat, id);
+            game.OnChiChoiceClick(bind);
+        }
+        EXPECT_NE(game.GetChoiceState(), kChoosingChow) << "the chow of " << tile << " was not made";
+        kinds[pairs.size() > 1 ? "chow, one of several pairs" : "chow"]++;
+        return true;
     }
     // The ids of the model's own standing tiles, sorted.
     std::vector<int> ModelHand() {
         std::vector<int> ids;
-        for (int i = 0; i < kMJConcealed; ++i) {
+        for (int i = 0; i < kMJHandScan; ++i) {
             const MJTILE& t = game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(i)];
             if (t.bInUse && t.bStanding) ids.push_back(t.nId);
         }
@@ -182,7 +322,7 @@ struct Player {
                 mine.clear();
                 for (int i = 0; i < platform::ReadI32(b, 8); ++i) mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
                 ASSERT_EQ(mine.size(), dealer == chair ? 14u : 13u);
-                if (dealer == chair) Discard();
+                if (dealer == chair) Turn();
                 break;
             case 221170: {
                 const int flags = platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(chair));
@@ -190,21 +330,34 @@ struct Player {
                 auto& option = game.m_mjClaim[flags & 8 ? kMJOptionHu : kMJOptionPass];
                 option.nChair = platform::ReadI32(b, 4);
                 option.nTile = platform::ReadI32(b, 84);
-                bool anyWin = false;
-                for (int c = 0; c < 4; ++c) anyWin |= (platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(c)) & 8) != 0;
-                if (flags & 8) {
+                bool othersMayWin = false, othersMayClaim = false, nearerWins = false;
+                // The turn runs down from the discarder d: chair d-1 is nearest.
+                const auto distance = [discarder = option.nChair](int x) { return (discarder - x + 4) % 4; };
+                for (int c = 0; c < 4; ++c) {
+                    const int other = platform::ReadI32(b, 24 + 4 * static_cast<std::size_t>(c));
+                    othersMayWin |= (other & 8) != 0;
+                    othersMayClaim |= c != chair && other != 0;
+                    nearerWins |= c != chair && (other & 8) && distance(c) < distance(chair);
+                }
+                if ((flags & 8) && nearerWins) {
+                    // A player nearer in turn wins on the tile first: the
+                    // hand ends before this one answers.
+                } else if (flags & 8) {
                     EXPECT_EQ(game.SendWinOnDiscard(), 10);
-                } else if (claimPungs && (flags & 3) && !anyWin) {
+                } else if (claims && (flags & 3) && !othersMayWin) {
                     // The game's own kong or pung: its claim, its execution
                     // and the meld laid in the model (with a kong's
                     // replacement tile); then this player discards.
                     if (flags & 2) {
                         game.OnGang();
-                        ++kongs;
+                        ++kinds["kong on a discard"];
                     } else {
                         game.OnPeng();
-                        ++pungs;
+                        ++kinds["pung"];
                     }
+                    mine = ModelHand();
+                    Discard();
+                } else if (claims && (flags & 4) && !othersMayClaim && Chow(option.nTile)) {
                     mine = ModelHand();
                     Discard();
                 } else {
@@ -212,6 +365,13 @@ struct Player {
                 }
                 break;
             }
+            case MJN_GANG_CLAIMED:
+                // An added kong this player may win on: robbed at once.
+                if (claims && platform::ReadI32(b, 12) == 2 &&
+                    (platform::ReadI32(b, 16 + 4 * static_cast<std::size_t>(chair)) & 8)) {
+                    EXPECT_EQ(game.DeclareWin(), 1);
+                }
+                break;
             case 229165: {
                 // The turn runs down through the chairs.
                 const int next = (platform::ReadI32(b, 0) + 3) % 4;
@@ -220,10 +380,18 @@ struct Player {
                     ++actedFor;
                     EXPECT_EQ(game.SendDrawOnBehalf(), 1);
                     EXPECT_EQ(game.SendDiscardOnBehalf(), 1);
+                    ++kinds["played for an absent player"];
                 }
                 break;
             }
-            case 211080: winner = platform::ReadI32(b, 680); break;
+            case 211080: {
+                winner = platform::ReadI32(b, 680);
+                if (winner == chair) {
+                    const bool robbed = (platform::ReadI32(b, 0) >> 26) & 1;
+                    ++kinds[robbed ? "win robbing a kong" : platform::ReadI32(b, 676) < 0 ? "win on a draw" : "win on a discard"];
+                }
+                break;
+            }
             default: break;
         }
     }
@@ -311,26 +479,63 @@ TEST_F(PlayServer, AnAbsentPlayerIsPlayedForByTheChairBeforeHis) {
     b.app.conn.Close();
 }
 
+// A wall that makes a robbed kong under the full play (dealer chair 0, no
+// jokers): the dealer lets go the lone five of dots, chair 3 pungs it with
+// its pair and later draws the fourth five; chair 2, waiting on a five
+// between its four and six from its first draw on, robs the added kong.
+// Every other copy of a tile someone might claim lies deep in the wall.
+std::string RobbedKongWall() {
+    const std::array<std::vector<int>, 4> dealt = {{
+        {4, 36, 37, 38, 39, 40, 41, 78, 79, 80, 108, 115, 73, 74},
+        {96, 97, 98, 105, 106, 107, 57, 58, 59, 122, 129, 54, 63},
+        {45, 46, 47, 81, 82, 83, 110, 117, 124, 111, 118, 3, 112},
+        {13, 22, 42, 43, 44, 75, 76, 77, 109, 116, 123, 113, 114},
+    }};
+    // The deal: 13 rounds of one tile a chair from the dealer down, then
+    // the dealer's fourteenth; the draws of chairs 2, 1, 0 and 3 follow.
+    std::string stack = "0:";
+    for (std::size_t round = 0; round < 13; ++round)
+        for (std::size_t chair : {0u, 3u, 2u, 1u}) stack += std::to_string(dealt[chair][round]) + ",";
+    return stack + std::to_string(dealt[0][13]) + ",5,0,119,31;100:121,128,135,130,126,133";
+}
+
 // Four people at the table and no robots: after every batch of
 // notifications the server writes what each player may see of the table,
 // and each client's model, as it stands after the same notifications, must
-// show exactly that.
+// show exactly that. The seeds are chosen so that every kind of claim, a
+// kong robbed, a drawn hand and a player who leaves mid-hand (played for by
+// the chair before his) each happen at least once.
 TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
-    for (int seed : {1, 2, 3, 4, 5, 6}) {
-        SCOPED_TRACE(seed);
-        Start(seed, {"--views"});
+    struct Hand {
+        int seed;
+        int absent = -1;  // the chair that leaves after its first draws, -1 none
+        bool keepTiles = true;  // else every discard is the tile just drawn: slow hands, often drawn
+        std::string stack;      // the wall stacked, see RobbedKongWall
+    };
+    Kinds all;
+    const std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""}, {8, -1, true, ""},
+                                  {36, -1, true, ""}, {47, -1, true, ""}, {3, -1, false, ""},
+                                  {1, 2, true, ""},   {1, -1, true, RobbedKongWall()}};
+    for (const Hand& hand : hands) {
+        SCOPED_TRACE(hand.seed);
+        std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
+        if (!hand.stack.empty()) options.insert(options.end(), {"--stack", hand.stack});
+        Start(hand.seed, options);
         std::array<Player, 4> players;
         for (int c = 0; c < 4; ++c) {
             players[static_cast<std::size_t>(c)].Enter(c, port, key);
-            players[static_cast<std::size_t>(c)].claimPungs = true;
+            players[static_cast<std::size_t>(c)].claims = true;
+            players[static_cast<std::size_t>(c)].keepTiles = hand.keepTiles;
         }
         std::string text;
         for (Player& p : players) ASSERT_TRUE(p.app.conn.SendReady(text));
 
         std::array<std::map<int, std::string>, 4> serverViews;  // the last view per count
+        std::string awaited;  // a line of the server the test waits for
         auto drain = [&](std::chrono::milliseconds wait) {
             while (auto line = server.ReadLine(wait)) {
                 EXPECT_EQ(line->rfind("PLAY refused", 0), std::string::npos) << *line;
+                if (*line == awaited) awaited.clear();
                 int chair = -1, n = -1;
                 char json[4096] = {};
                 if (std::sscanf(line->c_str(), "SEEN %d %d %4095s", &chair, &n, json) == 3 && chair >= 0 && chair < 4)
@@ -339,17 +544,33 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         };
         for (Player& p : players) p.winner = -2;
         auto running = [&] {
-            return std::any_of(players.begin(), players.end(), [](const Player& p) { return p.winner == -2; });
+            return std::any_of(players.begin(), players.end(), [](const Player& p) { return !p.absent && p.winner == -2; });
         };
+        int actFor = -1;
         for (int round = 0; round < 3000 && running(); ++round) {
             for (Player& p : players) {
-                auto msg = p.inbox.Next(2ms);
+                if (p.absent) continue;
+                auto msg = p.inbox.Next(1ms);
                 if (!msg) continue;
-                p.Handle(*msg, -1);
+                p.Handle(*msg, p.chair == (actFor + 3) % 4 ? actFor : -1);
                 const std::uint32_t code = msg->GetCode();
-                if (code >= 210000 && code < 230000) p.views[++p.delivered] = p.View();
+                if (code < 210000 || code >= 230000) continue;
+                ++p.delivered;
+                if (code == MJN_DRAWN && platform::ReadI32(msg->body, 0) == p.chair) p.drewAhead = false;
+                if (!p.drewAhead) p.views[p.delivered] = p.View();
             }
-            drain(5ms);
+            drain(2ms);
+            Player& leaving = players[static_cast<std::size_t>(std::max(hand.absent, 0))];
+            if (hand.absent >= 0 && actFor < 0 && leaving.draws >= 2 && leaving.winner == -2) {
+                // Between two requests of the hand, so the player's own
+                // requests never meet his closed connection.
+                server.Write("absent " + std::to_string(hand.absent));
+                awaited = "OK absent " + std::to_string(hand.absent);
+                for (int n = 0; n < 100 && !awaited.empty(); ++n) drain(100ms);
+                ASSERT_TRUE(awaited.empty()) << "the server did not let the player leave";
+                leaving.absent = true;
+                actFor = hand.absent;
+            }
         }
         ASSERT_FALSE(running()) << "the hand did not end";
         drain(200ms);
@@ -369,14 +590,25 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
                     break;
                 }
             }
-            EXPECT_GT(compared, 10) << "chair " << c;
+            EXPECT_GE(compared, 5) << "chair " << c;
         }
-        int pungs = 0, kongs = 0;
-        for (Player& p : players) pungs += p.pungs, kongs += p.kongs;
-        std::printf("hand of seed %d: %d pungs, %d kongs on a discard\n", seed, pungs, kongs);
+        Kinds seen;
+        for (Player& p : players)
+            for (const auto& [kind, n] : p.kinds) seen[kind] += n;
+        if (players[0].winner == -1) ++seen["drawn hand"];
+        std::string line;
+        for (const auto& [kind, n] : seen) {
+            line += (line.empty() ? "" : ", ") + kind + " " + std::to_string(n);
+            all[kind] += n;
+        }
+        std::printf("hand of seed %d: %s\n", hand.seed, line.c_str());
         for (Player& p : players) p.app.conn.Close();
         server.Stop();
     }
+    for (const char* kind : {"pung", "chow", "chow, one of several pairs", "kong on a discard", "concealed kong",
+                             "added kong", "added kong, robbed", "win robbing a kong", "win on a discard",
+                             "win on a draw", "drawn hand", "flower", "played for an absent player"})
+        EXPECT_GT(all[kind], 0) << "no hand had: " << kind;
 }
 
 }  // namespace

@@ -8,9 +8,12 @@ registered too):
   python3 -m varnel_testserver.mahjong --key HEX [framework options]
       [--players 4] [--seats UID0,UID1,UID2,UID3] [--play SEED]
       [--auto-start SECONDS] [--clock DISCARD,CLAIM,EXTRA] [--pace DEAL,MOVE]
+      [--stack TAKE:TILE,...;...]
 
 With --play the entered players play whole hands against robots (mjplay);
-the scripted answers are then not used.
+the scripted answers are then not used. --stack, for tests only, lays
+chosen tiles into the first hand's wall (mjwall.parse_stack), which then
+has no jokers.
 
 Besides the framework's lines it prints, for every mahjong request:
   MJ <code> <need-reply 0/1> <fields>       (mjbodies.describe)
@@ -45,7 +48,7 @@ import sys
 import threading
 import time
 
-from . import framework, mjbodies, mjplay, say
+from . import framework, mjbodies, mjplay, mjwall, say
 from .main import build_parser, run
 
 ENTER_GAME = framework.ENTER_GAME
@@ -127,7 +130,7 @@ def register(srv, opts, out=None):
         clock = tuple(int(v) for v in opts.clock.split(","))
         pace = tuple(float(v) for v in opts.pace.split(",")) if opts.pace else None
         game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
-                           opts.views, opts.auto_start, clock, pace)
+                           opts.views, opts.auto_start, clock, pace, mjwall.parse_stack(opts.stack))
         srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
         if hasattr(srv, "resync"):
             srv.resync.live = game.table_for
@@ -258,6 +261,8 @@ def add_options(p):
                    help="with --play: seconds of quiet after a deal, and before each robot's discard")
     p.add_argument("--views", action="store_true",
                    help="with --play: print each player's view of the table after every batch of notifications")
+    p.add_argument("--stack", default="", metavar="TAKE:TILE,...;...",
+                   help="with --play, for tests: the first hand's wall stacked (mjwall.parse_stack), without jokers")
     p.add_argument("--play", type=int, default=None, metavar="SEED",
                    help="play whole hands (mjplay) with robots in the empty chairs")
 

@@ -44,7 +44,7 @@ class Hand:
     CLOCK = (15, 10, 3)
 
     def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1,
-                 seats=None, standings=None, clock=CLOCK):
+                 seats=None, standings=None, clock=CLOCK, stack=None):
         self.players = players
         self.clock = clock
         # Who sits where (chair -> user id) and the running (points, silver)
@@ -55,7 +55,7 @@ class Hand:
         self.number = number
         self.chows = chows
         self.robots = set(robots)
-        self.wall = Wall(seed, jokers)
+        self.wall = Wall(seed, jokers, stack)
         self.jokers = (self.wall.joker_tile,) if jokers else ()
         self.concealed = {c: [] for c in range(players)}
         self.melds = {c: [] for c in range(players)}  # (kind, tiles)
@@ -138,6 +138,10 @@ class Hand:
                 discards.append(self.last[1])
             laid = [t for _kind, meld in self.melds[c] for t in meld]
             hand = self.concealed[c]
+            if self.phase == "rob" and self.last and self.last[0] == c:
+                # An added kong the others may still rob: its tile stays in
+                # the hand until the kong is laid.
+                hand = hand + [self.last[1]]
             if self.phase == "end":
                 # The hand's end shows every hand laid open.
                 laid, hand = laid + hand, []
@@ -187,7 +191,9 @@ class Hand:
 
     def round_record(self, drawn):
         b = bytearray(ROUND_RECORD)
-        put(b, 0, (2 if drawn else 0) | (1 << 26 if self.robbed else 0))
+        # The winner's end tiles hold the winning tile: bit 25 tells the
+        # clients to take it out of the list, as they show it apart.
+        put(b, 0, (2 if drawn else 0) | (1 << 25 if self.winner >= 0 else 0) | (1 << 26 if self.robbed else 0))
         put(b, 8, self.players)
         put(b, 16, self.dealer)
         for c in range(self.players):
@@ -304,9 +310,12 @@ class Hand:
             return self.close_claims()
         return []
 
-    def late_pass(self, chair):
-        """A pass that crossed the close of the window it answered: harmless."""
-        return self.phase not in ("claim", "rob") or chair not in self.waiting
+    def late_pass(self, chair, discarder=None, tile=None):
+        """A pass that crossed the close of the window it answered (it names
+        another discard than the one open now): harmless."""
+        if self.phase not in ("claim", "rob") or chair not in self.waiting:
+            return True
+        return self.phase == "claim" and tile is not None and self.last is not None and (discarder, tile) != self.last
 
     def close_claims(self):
         discarder, tile = self.last

@@ -9,6 +9,7 @@ for. The server prints, besides its other lines:
   PLAY end winner=<chair or -1> drawn=<0/1>
   PLAY discard <chair> drawn|held   a person's discard: the tile just drawn, or another
   PLAY offer <chair> <flags>        a person may claim a discard (the claim flags)
+  PLAY meld <chair> peng|chi|gang|concealed-gang   a person laid a claimed meld or a concealed kong
   SEEN <chair> <n> <json>   with --views, after every batch of notifications:
                             the table as that player may see it once he has
                             had n notifications of the game (mjhand.view)
@@ -54,8 +55,9 @@ DRAW_REPLY_PAD = bytes(16)
 class Game:
     # The count-down of a turn, after which another player may act for it.
     def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False,
-                 auto_start=None, clock=Hand.CLOCK, pace=None):
+                 auto_start=None, clock=Hand.CLOCK, pace=None, stack=None):
         self.views = views
+        self.stack = stack or {}  # the first hand's stacked wall, for tests (mjwall.parse_stack)
         self.delivered = {}  # chair -> the notifications of the game pushed to it
         self.turn_seconds = turn_seconds
         self.pace = pace
@@ -230,9 +232,10 @@ class Game:
             self.number += 1
             robots = [c for c in range(self.players) if c not in people]
             standings = self.hand.standings_after() if self.hand else {}
+            stack = self.stack if self.number == 1 else {}
             self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
-                             robots=robots, number=self.number, seats=self.seat_users(), standings=standings,
-                             clock=self.clock)
+                             jokers=not stack, robots=robots, number=self.number, seats=self.seat_users(),
+                             standings=standings, clock=self.clock, stack=stack)
             self.out("PLAY start %d dealer=%d" % (self.number, self.hand.dealer))
             notes = self.hand.start()
             notes += self.hand.run_robots()
@@ -245,11 +248,15 @@ class Game:
             if hand is None or hand.phase == "end":
                 return 1010, b""
             chair = mjbodies.field(fields, "head")[3] if on_behalf else self.chair_of(conn)
+            melds = len(hand.melds.get(chair, ()))
             try:
                 reply, notes = self.step(hand, chair, code, fields)
             except HandError as e:
                 self.out("PLAY refused %d %s" % (code, str(e).replace(" ", "-")))
                 return (229450 if code == mjbodies.DISCARD else 1010), b""
+            if len(hand.melds.get(chair, ())) > melds:
+                kind = hand.melds[chair][-1][0]
+                self.out("PLAY meld %d %s" % (chair, {1: "peng", 2: "gang", 4: "chi"}.get(kind, "concealed-gang")))
             notes += self.move_on(hand)
             self.push(notes)
             return reply
@@ -322,7 +329,7 @@ class Game:
             self.out("PLAY discard %d %s" % (chair, "drawn" if tile is None or tile == drawn else "held"))
             return (10, b""), notes
         if code == 229005:
-            if hand.late_pass(chair):
+            if hand.late_pass(chair, f.get("chair"), f.get("tile")):
                 return (10, b""), []
             if hand.phase == "rob":
                 return (10, b""), hand.rob_answer(chair, ("pass",))

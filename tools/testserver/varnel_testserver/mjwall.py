@@ -16,12 +16,29 @@ def back_place(start, skip, counter):
     return place, counter + 1
 
 
+def parse_stack(text):
+    """A stacked wall for tests, "TAKE:TILE,TILE,...;TAKE:...": the tiles
+    the front end gives at the TAKE-th take (0 the first) and those after it.
+    The deal takes 13 rounds of one tile a chair in turn from the dealer,
+    then the dealer's fourteenth; the draws follow. Returns {take: tile}."""
+    stack = {}
+    for group in filter(None, text.split(";")):
+        take, tiles = group.split(":")
+        for i, tile in enumerate(int(t) for t in tiles.split(",")):
+            stack[int(take) + i] = tile
+    return stack
+
+
 class Wall:
-    def __init__(self, seed, jokers=True):
+    def __init__(self, seed, jokers=True, stack=None):
         rng = random.Random(seed)
         self.tiles = list(range(TILES))
         rng.shuffle(self.tiles)  # self.tiles[place] is the tile at a wall place
         self.start = rng.randrange(0, TILES, 2)
+        # A stacked wall: each tile swapped into the front place of its take.
+        for take, tile in sorted((stack or {}).items()):
+            place, there = (self.start + take) % TILES, self.tiles.index(tile)
+            self.tiles[place], self.tiles[there] = tile, self.tiles[place]
         self.front = self.start
         self.front_taken = 0
         self.counter = 0  # the back end's counter
