@@ -52,6 +52,16 @@ function(varnel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# What every test program runs with. Tests keep what the program writes
+# (settings, logs, temp/) in the build tree, never in the user's own state
+# folder. The session bus names a socket that does not exist: without one,
+# D-Bus would start its own by forking a helper from a program that already
+# runs many threads, and under the sanitizers such a child can hang for ever
+# on a lock another thread held at the fork, taking the test with it.
+set(VARNEL_TEST_ENVIRONMENT
+  "VARNEL_STATE_DIR=${PROJECT_BINARY_DIR}/test-state"
+  "DBUS_SESSION_BUS_ADDRESS=unix:path=${PROJECT_BINARY_DIR}/test-state/no-session-bus")
+
 # varnel_test(NAME [QT_FREE] [DEPS ...] [LABELS ...] [FILES ...] [EXCLUDE ...] [SOURCES ...]):
 # one GoogleTest program of the folder's sources; each test is registered
 # with CTest under the labels. Label by what a test needs beside its
@@ -75,10 +85,8 @@ function(varnel_test name)
   # A list does not survive the discovery's own script as a property value,
   # so the labels are set by a script of ours that CTest reads after it.
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  # Tests keep what the program writes (settings, logs, temp/) in the build
-  # tree, never in the user's own state folder.
   file(WRITE ${script}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n    ENVIRONMENT \"VARNEL_STATE_DIR=${PROJECT_BINARY_DIR}/test-state\")\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n    ENVIRONMENT \"${VARNEL_TEST_ENVIRONMENT}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 

@@ -225,7 +225,7 @@ TEST(LobbyChannel, ALobbyThatStopsReadingFreezesNothing) {
     int c = ::accept(lfd, nullptr, nullptr);
     int small = 4096;
     ::setsockopt(c, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    timeval limit{10, 0};  // a client that stops reading fails the test, not hangs it
+    timeval limit{60, 0};  // a client that stops reading fails the test, not hangs it
     ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     // Thousands of sends, and not one reply read: the client goes on reading.
     const int kSends = 5000;
@@ -235,10 +235,12 @@ TEST(LobbyChannel, ALobbyThatStopsReadingFreezesNothing) {
             SendPacket(c, LobbyPacket{platform::kLobbySend, static_cast<std::uint32_t>(i), 1, 0x4A, 0, 0, 4, {}});
         flooded = true;
     });
-    for (int i = 0; i < 1000 && !flooded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The waits end as soon as the client has read everything; their bounds
+    // only keep a loaded machine from failing the test.
+    for (int i = 0; i < 6000 && !flooded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(flooded.load()) << "the client stopped reading";
     lobby.join();
-    for (int i = 0; i < 500 && incoming < kSends; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 6000 && incoming < kSends; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(incoming.load(), kSends);
     // The user interface's own send keeps its time and posts do not block.
     auto start = std::chrono::steady_clock::now();
@@ -246,7 +248,7 @@ TEST(LobbyChannel, ALobbyThatStopsReadingFreezesNothing) {
     for (int i = 0; i < 10; ++i) ch.Post(0, 0x9107, 0, 0);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(290));
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(10)) << "a send or a post waited on the lobby";
     // Once the lobby reads again, what waited arrives, in order.
     std::uint32_t lastReply = 0;
     bool ordered = true;

@@ -64,6 +64,48 @@ struct Board {
     }
 };
 
+// Screenshots into `path` until `measure` of two shots half a second apart
+// agrees, for at most `limit`: what the window shows has settled (pages and
+// rows drawn). Its figure, or none.
+template <class Measure>
+auto SettledShot(const std::string& path, Measure measure, std::chrono::milliseconds limit)
+    -> std::optional<decltype(measure(path))> {
+    std::optional<decltype(measure(path))> last;
+    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        if (!Screenshot(path)) return std::nullopt;
+        auto now = measure(path);
+        if (last && *last == now) return now;
+        last = now;
+        std::this_thread::sleep_for(500ms);
+    }
+    return std::nullopt;
+}
+
+// Screenshots into `path` until `done` holds for one, for at most `limit`.
+template <class Done>
+bool ShotUntil(const std::string& path, Done done, std::chrono::milliseconds limit) {
+    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        if (Screenshot(path) && done(path)) return true;
+        std::this_thread::sleep_for(250ms);
+    }
+    return false;
+}
+
+// The client's window of that size once it has stopped moving (a note
+// slides into place), waiting up to `limit`.
+std::optional<Rect> SettledWindow(int w, int h, std::chrono::milliseconds limit) {
+    std::optional<Rect> last;
+    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        auto now = FindClientWindow(
+            w, h, std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+        if (!now) return std::nullopt;
+        if (last && last->x == now->x && last->y == now->y) return now;
+        last = now;
+        std::this_thread::sleep_for(300ms);
+    }
+    return std::nullopt;
+}
+
 class TableWindow : public ::testing::Test {
 protected:
     // Each test has an X server of its own, so that no other test's window
@@ -154,14 +196,21 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     Enter({}, root);
     EXPECT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
     const Panes panes(screen);
-    const std::string before = (shots / "before.png").string();
-    ASSERT_TRUE(Screenshot(before));
-    const int listBefore = Ink(before, panes.players), chatBefore = Ink(before, panes.chat);
+    // The panes before, once nothing moves in them any more: on a loaded
+    // machine the page and the rows are still being drawn for a while.
+    // The two shots are kept for a person to compare.
+    const std::string before = std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-before.png";
+    const auto inkBefore = SettledShot(
+        before, [&](const std::string& shot) { return std::pair{Ink(shot, panes.players), Ink(shot, panes.chat)}; },
+        30s);
+    ASSERT_TRUE(inkBefore) << "the panes settle";
+    const auto [listBefore, chatBefore] = *inkBefore;
 
     ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("大家好，今天手气不错"));
-    std::this_thread::sleep_for(1000ms);
-    const std::string after = (shots / "after.png").string();
-    ASSERT_TRUE(Screenshot(after));
+    const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-after.png";
+    ShotUntil(after, [&](const std::string& shot) {
+        return Ink(shot, panes.chat) > chatBefore + 50 && Ink(shot, panes.players) > listBefore + 50;
+    }, 30s);
     EXPECT_GT(Ink(after, panes.chat), chatBefore + 50) << "the chat line shows";
     EXPECT_GT(Ink(after, panes.players), listBefore + 50) << "the onlooker's row shows";
 
@@ -207,11 +256,8 @@ TEST_F(TableWindow, ARobotAsksToLeaveAndTheConsentNoteAnswers) {
     server.peer.Write("robot-leave 0 back soon");
     ASSERT_TRUE(server.peer.WaitFor("LEAVE 3000 0 1", 5s));
     // The note slides up at the bottom right; its 同意 link.
-    auto note = FindClientWindow(200, 105, 10s);
+    auto note = SettledWindow(200, 105, 30s);
     ASSERT_TRUE(note) << Shell("cat " + (lobby.dir / "home/state").string() + "/Game*") << Shell("for w in $(xdotool search --onlyvisible --class tarq); do xdotool getwindowgeometry $w; done");
-    std::this_thread::sleep_for(300ms);
-    note = FindClientWindow(200, 105, 2s);
-    ASSERT_TRUE(note);
     Click(note->x + 110, note->y + 90);
     auto answer = server.peer.WaitFor("LEAVEANSWER 1001 3000 1", 10s);
     EXPECT_TRUE(answer) << ErrText(lobby);
@@ -238,10 +284,9 @@ TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
     // The results board before any hand: hovering over its tab shows it.
     const Board board(screen);
     Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
-    std::this_thread::sleep_for(1000ms);
     const std::string before = (shots / "board-before.png").string();
-    ASSERT_TRUE(Screenshot(before));
-    const int figuresBefore = Ink(before, board.figures);
+    const auto figuresBefore = SettledShot(before, [&](const std::string& shot) { return Ink(shot, board.figures); }, 30s);
+    ASSERT_TRUE(figuresBefore) << "the board settles";
 
     for (int hand = 1; hand <= 2; ++hand) ASSERT_NO_FATAL_FAILURE(FinishHand(hand));
 
@@ -252,8 +297,8 @@ TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
     Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
     std::this_thread::sleep_for(1000ms);
     const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png";
-    ASSERT_TRUE(Screenshot(after));
-    EXPECT_NE(Ink(after, board.figures), figuresBefore) << "the board shows the rounds";
+    ShotUntil(after, [&](const std::string& shot) { return Ink(shot, board.figures) != *figuresBefore; }, 30s);
+    EXPECT_NE(Ink(after, board.figures), *figuresBefore) << "the board shows the rounds";
     // Away from the pane, the pane goes back to its page.
     Shell("xdotool mousemove 200 200");
     std::this_thread::sleep_for(11000ms);

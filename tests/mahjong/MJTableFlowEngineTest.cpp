@@ -13,7 +13,6 @@
 #include "mahjong/MJGame2.h"
 #include "mahjong/MJHandFlow.h"
 #include "tests/mahjong/DrawnTable.h"
-#include "tests/mahjong/TablePictures.h"
 
 namespace {
 

@@ -19,8 +19,7 @@
 #include "engine/MouseManager.h"
 #include "mahjong/MJGame2.h"
 #include "platform/Profile.h"
-#include "tests/mahjong/FakeMJHost.h"
-#include "tests/mahjong/TablePictures.h"
+#include "tests/mahjong/DrawnTable.h"
 
 // Entering the game starts the sound layer, and SDL's audio start-up reaches
 // D-Bus, which keeps a buffer for the life of the process.
@@ -34,73 +33,36 @@ namespace fs = std::filesystem;
 // events that reach it.
 using TableGame = RecordingGame<CMJGame2>;
 
-class TableGraphics : public ::testing::Test {
+class TableGraphics : public DrawnTable<TableGame> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(kTableProgramDir / "skins" / "Classic")) << "the assets were not generated";
-        setenv("VARNEL_PROGRAM_DIR", kTableProgramDir.c_str(), 1);
-        host.resources.SetExitFunction([](int) { std::abort(); });
-        host.seatHost.seats[2] = {1001, 0, "dongfeng"};  // own chair 2: side 3
-        host.seatHost.seats[3] = {1004, 1, "nanfeng"};   // side 0
-        host.plates.SetupSeats();
+        DrawnTable::SetUp();
+        SeatTwoPlayers();
     }
-    void TearDown() override {
-        if (game) game->Shutdown();
-        game.reset();
-        unsetenv("VARNEL_PROGRAM_DIR");
-    }
-
-    // The host's start-up steps: attach, screen, enter the game.
-    void Enter(int width = 1024, int height = 768, bool loadPictures = true) {
-        game = std::make_unique<TableGame>(host, host.engine, host.resources);
-        EnterTable(*game, width, height, loadPictures);
-    }
-    const CDisplaySurface& Render() {
-        host.engine.now += 1000;
-        game->OnFrameTimer();
-        return *game->GetShownSurface();
-    }
-    RESPICTURE& Picture(std::string_view caption) {
-        RESPICTURE* pic = host.resources.GetPicture(game->PictureKey(caption));
-        EXPECT_NE(pic, nullptr) << std::string(caption);
-        return *pic;
-    }
-    // The local hand places 1-13 with the ids given, and other sides'
-    // standing backs, at the places the layout gave them.
-    void DealLocal(std::span<const int> ids) {
-        auto& hand = game->m_mjHand[3];
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            hand[i + 1].nId = ids[i];
-            hand[i + 1].bInUse = 1;
-        }
-    }
+    // Other sides' standing backs, at the places the layout gives them.
     void DealOther(int seat, int count) {
         auto& hand = game->m_mjHand[std::size_t(seat)];
         for (int i = 1; i <= count; ++i) hand[std::size_t(i)].bInUse = 1;
     }
     // The frame's pixel at the centre of a hand place's picture, and the
     // pixel of the source cell (at srcX) that must lie there.
-    CFrameAnimEntity& PictureOf(int seat, int place) {
-        const int record = game->m_mjHand[std::size_t(seat)][std::size_t(place)].nObject;
-        CFrameAnimEntity* e = game->BindingPicture(game->m_mjBind[std::size_t(record)]);
+    CFrameAnimEntity& Placed(int seat, int place) {
+        CFrameAnimEntity* e = PictureOf(seat, place);
         EXPECT_NE(e, nullptr);
         return *e;
     }
     Bgra Shown(const CDisplaySurface& frame, int seat, int place) {
-        CFrameAnimEntity& e = PictureOf(seat, place);
+        CFrameAnimEntity& e = Placed(seat, place);
         return SurfacePixel(frame, e.GetX(), e.GetY());
     }
     Bgra Source(int seat, int place, std::string_view caption, int srcX) {
-        CFrameAnimEntity& e = PictureOf(seat, place);
+        CFrameAnimEntity& e = Placed(seat, place);
         EXPECT_EQ(e.Block()->x, srcX);
         return PicturePixel(Picture(caption), srcX + e.GetX() - e.GetLeft(), e.GetY() - e.GetTop());
     }
     int Logged(std::string_view line) const {
         return int(std::count(host.engine.log.begin(), host.engine.log.end(), std::string(line)));
     }
-
-    FakeMJHost host;
-    std::unique_ptr<TableGame> game;
 };
 
 TEST_F(TableGraphics, GameEntryMakesEveryObjectOnce) {
@@ -192,7 +154,7 @@ TEST_F(TableGraphics, ASmallScreenTakesTheSmallOwnTiles) {
 
 TEST_F(TableGraphics, HandsAreDrawnFromTheirPicturesAndRedrawnOnlyWhereTheyChanged) {
     Enter();
-    const Bgra cloth = SurfacePixel(Render(), 600, 450);
+    const Bgra cloth = SurfacePixel(Step(1000), 600, 450);
     const int own[] = {0, 10, 20, 39, 49, 59, 78, 88, 107, 108, 112, 116, 120};
     DealLocal(own);
     game->m_mjHand[3][4].bLocked = 1;
@@ -201,7 +163,7 @@ TEST_F(TableGraphics, HandsAreDrawnFromTheirPicturesAndRedrawnOnlyWhereTheyChang
     DealOther(2, 13);
     for (int seat = 0; seat < 4; ++seat) game->UpdateHand(seat);
     EXPECT_EQ(game->GetTileDrawCount(), 52u);
-    const CDisplaySurface& frame = Render();
+    const CDisplaySurface& frame = Step(1000);
     WritePng(frame, kTableArtefacts / "hands.png");
     // Each own tile shows its column of the 1024 sheet, the locked one darkened.
     for (int i = 1; i <= 13; ++i) {
@@ -236,7 +198,7 @@ TEST_F(TableGraphics, HandsAreDrawnFromTheirPicturesAndRedrawnOnlyWhereTheyChang
     game->UpdateHand(1);
     EXPECT_EQ(game->GetTileDrawCount(), 55u);
     EXPECT_EQ(game->m_mjHand[3][2].nObject, before);
-    const CDisplaySurface& after = Render();
+    const CDisplaySurface& after = Step(1000);
     EXPECT_EQ(Shown(after, 3, 6), Source(3, 6, "正面大图", CMJGame::GetTileImageIndex(130) * 54));
     EXPECT_EQ(Shown(after, 1, 3), Source(1, 3, "正面中图1", CMJGame::GetTileImageIndex(40) * 26));
     WritePng(after, kTableArtefacts / "hands-changed.png");
@@ -335,7 +297,7 @@ TEST_F(TableGraphics, ADisabledButtonIsDimmedAndIgnoresClicks) {
         game->OnMouseMove(0, 700, 500);
         game->OnLButtonDown(0, 700, 500);
         game->OnLButtonUp(0, 700, 500);
-        for (int i = 0; i < 5; ++i) Render();
+        for (int i = 0; i < 5; ++i) Step(1000);
         return std::count(game->events.begin(), game->events.end(), 210029u);
     };
     EXPECT_EQ(click(), 1);
@@ -370,7 +332,7 @@ TEST_F(TableGraphics, NamePlatesAreWrittenInTheReadyColour) {
         }
     EXPECT_GT(yellow, 20);
     EXPECT_EQ(outside, 0);
-    WritePng(Render(), kTableArtefacts / "plate.png");
+    WritePng(Step(1000), kTableArtefacts / "plate.png");
 }
 
 TEST_F(TableGraphics, WindMarkersFollowTheDealer) {
@@ -397,9 +359,9 @@ TEST_F(TableGraphics, WaitBannerAndWinEffectGoWithThePendingTexts) {
     game->ShowWaitTableBanner();
     game->ShowWinEffect(3);
     EXPECT_EQ(game->GetSystemObject().Entities().size(), entities + 1 + 1 + 50);
-    WritePng(Render(), kTableArtefacts / "win.png");
+    WritePng(Step(1000), kTableArtefacts / "win.png");
     game->ClearTable();
-    for (int i = 0; i < 3; ++i) Render();
+    for (int i = 0; i < 3; ++i) Step(1000);
     EXPECT_EQ(game->GetSystemObject().Entities().size(), entities);
 }
 

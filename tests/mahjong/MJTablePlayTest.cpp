@@ -399,8 +399,9 @@ TEST_F(TablePlay, MusicAndTheSkinStyleSwitch) {
     // Every picture object holds the picture now registered under its key.
     for (const auto& [id, entity] : game->GetSystemObject().Entities()) {
         auto* picture = dynamic_cast<CFrameAnimEntity*>(entity.get());
-        if (picture && picture->Block() && picture->Block()->nPictureKey)
+        if (picture && picture->Block() && picture->Block()->nPictureKey) {
             EXPECT_EQ(picture->Block()->pPicture, host.resources.GetPicture(picture->Block()->nPictureKey)) << id;
+        }
     }
     game->OnGameEvent(210031, none, 0);
     EXPECT_EQ(game->m_strStyle, "Classic");

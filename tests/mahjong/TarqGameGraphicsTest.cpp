@@ -16,8 +16,7 @@
 #include "engine/CanvasEntity.h"
 #include "engine/MouseManager.h"
 #include "mahjong/TarqGame.h"
-#include "tests/mahjong/FakeMJHost.h"
-#include "tests/mahjong/TablePictures.h"
+#include "tests/mahjong/DrawnTable.h"
 
 namespace {
 
@@ -29,41 +28,18 @@ constexpr int kMusic = 210030, kSkin = 210031, kSort = 210032, kTrustee = 210033
 template <class G>
 using Recording = RecordingGame<G>;
 
-class ProductGraphics : public ::testing::Test {
+class ProductGraphics : public DrawnTable<CMJGame2> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(kTableProgramDir / "skins" / "Common")) << "the assets were not generated";
-        setenv("VARNEL_PROGRAM_DIR", kTableProgramDir.c_str(), 1);
-        host.resources.SetExitFunction([](int) { std::abort(); });
-        host.seatHost.seats[2] = {1001, 0, "dongfeng"};  // own chair 2: side 3
-        host.seatHost.seats[3] = {1004, 1, "nanfeng"};   // side 0
-        host.plates.SetupSeats();
+        DrawnTable::SetUp();
+        SeatTwoPlayers();
         host.info.Set(112, 1);  // chows allowed
-    }
-    void TearDown() override {
-        if (game) game->Shutdown();
-        game.reset();
-        unsetenv("VARNEL_PROGRAM_DIR");
     }
     template <class G = Recording<CTarqGame>>
     G& Enter(int width = 1024, int height = 768) {
-        auto made = std::make_unique<G>(host, host.engine, host.resources);
-        G& g = *made;
-        game = std::move(made);
-        EnterTable(g, width, height);
-        return g;
+        return DrawnTable::Enter<G>(width, height);
     }
     Recording<CTarqGame>& Product() { return static_cast<Recording<CTarqGame>&>(*game); }
-    const CDisplaySurface& Render(int ms = 1000) {
-        host.engine.now += std::uint32_t(ms);
-        game->OnFrameTimer();
-        return *game->GetShownSurface();
-    }
-    RESPICTURE& Picture(std::string_view caption) {
-        RESPICTURE* pic = host.resources.GetPicture(game->PictureKey(caption));
-        EXPECT_NE(pic, nullptr) << std::string(caption);
-        return *pic;
-    }
     // Opaque pixels of the picture's w x h cell at (sx, sy) that the frame
     // does not show at (x, y) onwards.
     int Mismatches(const CDisplaySurface& frame, std::string_view caption, int sx, int sy, int w, int h, int x, int y) {
@@ -84,12 +60,9 @@ protected:
         game->OnMouseMove(0, x, y);
         game->OnLButtonDown(0, x, y);
         game->OnLButtonUp(0, x, y);
-        for (int i = 0; i < 5; ++i) Render();
+        for (int i = 0; i < 5; ++i) Step(1000);
         return int(std::count(events.begin(), events.end(), code));
     }
-
-    FakeMJHost host;
-    std::unique_ptr<CMJGame2> game;
 };
 
 TEST_F(ProductGraphics, GameEntryMakesTheProductsObjectsFromItsOwnPictures) {
@@ -248,7 +221,7 @@ TEST_F(ProductGraphics, ThePanelShowsTheStakesDigitsAndTheTilesLeft) {
         host.info.Set(84, c.silver ? 1 : 0);
         host.info.Set(c.silver ? 36 : 40, c.stake);
         g.DrawInfoPanel();
-        const CDisplaySurface& frame = Render();
+        const CDisplaySurface& frame = Step(1000);
         CCanvasEntity* panel = Canvas(g.m_nInfoPanel);
         ASSERT_TRUE(panel->IsShown());
         const int left = panel->GetLeft(), top = panel->GetTop();
@@ -270,7 +243,7 @@ TEST_F(ProductGraphics, ThePanelShowsTheStakesDigitsAndTheTilesLeft) {
     }
     // The stake alone, without the tiles-left row.
     g.ShowBaseStake();
-    Render();
+    Step(1000);
     CCanvasEntity* panel = Canvas(g.m_nInfoPanel);
     const int row2 = panel->GetHeight() / 2 - 20 + 27;
     for (int x = 0; x < 114; ++x) EXPECT_EQ(panel->PixelAt(x, row2 + 13) >> 24, 0u) << x;
@@ -288,7 +261,7 @@ TEST_F(ProductGraphics, TheJokerFrameShowsTheTurnedUpJoker) {
     const int tile = 4 * 9 * 2 + 5;  // a circles tile
     host.info.Set(144, tile);
     g.DrawJokerFrame();
-    const CDisplaySurface& frame = Render();
+    const CDisplaySurface& frame = Step(1000);
     EXPECT_TRUE(canvas->IsShown());
     EXPECT_EQ(canvas->GetX(), 50);
     EXPECT_EQ(canvas->GetY(), 44);
@@ -304,7 +277,7 @@ TEST_F(ProductGraphics, TheJokerFrameShowsTheTurnedUpJoker) {
     for (int none : {-1, 150}) {
         host.info.Set(144, none);
         g.DrawJokerFrame();
-        Render();
+        Step(1000);
         EXPECT_TRUE(canvas->IsShown()) << none;
         EXPECT_EQ(canvas->GetX(), 50);
         EXPECT_TRUE(empty()) << none;
@@ -318,7 +291,7 @@ TEST_F(ProductGraphics, TheDealersDiceDisplayShowsTheThrow) {
     host.info.Set(44, 2);  // dealer: the own chair, side 3
     for (int side = 0; side < 4; ++side) g.DrawNamePlate(side);
     g.ShowBaseStake();
-    const CDisplaySurface& frame = Render();
+    const CDisplaySurface& frame = Step(1000);
     CCanvasEntity* dice = Canvas(g.m_nDiceCanvases[3]);
     ASSERT_TRUE(dice->IsShown());
     // The plate of side 3 is not turned: the dice stand at its left edge.
@@ -338,7 +311,7 @@ TEST_F(ProductGraphics, TrusteeModeShowsTheIndicatorAndDisablesItsButton) {
     CStateControl* button = g.SystemButton(kTrustee);
     CEngineEntity* e = button->GetEntity();
     const int x = e->GetLeft(), y = e->GetTop(), w = e->GetWidth(), h = e->GetHeight();
-    EXPECT_EQ(Mismatches(Render(), "托管", 0, 0, w, h, x, y), 0) << "normal";
+    EXPECT_EQ(Mismatches(Step(1000), "托管", 0, 0, w, h, x, y), 0) << "normal";
 
     // A click on the button enters trustee mode: the indicator runs, the
     // button shows its disabled state and takes no click, and a click
@@ -348,11 +321,11 @@ TEST_F(ProductGraphics, TrusteeModeShowsTheIndicatorAndDisablesItsButton) {
     EXPECT_TRUE(indicator->IsShown());
     EXPECT_TRUE(g.IsTrusteeOn());
     EXPECT_FALSE(button->IsClickable());
-    const CDisplaySurface& frame = Render();
+    const CDisplaySurface& frame = Step(1000);
     EXPECT_EQ(Mismatches(frame, "托管", 0, 3 * h, w, h, x, y), 0) << "disabled";
     EXPECT_GT(Mismatches(frame, "托管", 0, 0, w, h, x, y), 0);
     const std::uint32_t dots = static_cast<CFrameAnimEntity*>(indicator)->GetFrame();
-    for (int i = 0; i < 3; ++i) Render(250);
+    for (int i = 0; i < 3; ++i) Step(250);
     EXPECT_NE(static_cast<CFrameAnimEntity*>(indicator)->GetFrame(), dots) << "the indicator runs";
 
     EXPECT_EQ(Clicks(g.events, 500, 300, 210034), 1);
@@ -377,7 +350,7 @@ TEST_F(ProductGraphics, ClaimButtonsShowOnTheBarWhileAClaimIsOffered) {
     EXPECT_TRUE(peng->pEntity->IsShown()) << "the buttons follow the bar";
     EXPECT_DOUBLE_EQ(peng->pEntity->GetAlpha(), 0.8);
     EXPECT_DOUBLE_EQ(gang->pEntity->GetAlpha(), 0.3);
-    Render();
+    Step(1000);
     EXPECT_EQ(Clicks(g.events, peng->pEntity->GetX(), peng->pEntity->GetY(), 210026), 1);
     EXPECT_EQ(Clicks(g.events, gang->pEntity->GetX(), gang->pEntity->GetY(), 210027), 0) << "dimmed";
 
@@ -416,18 +389,18 @@ TEST_F(ProductGraphics, TheLayersIndicatorCyclesItsColourWhileShown) {
     };
     const int red = count(0xFFFF0000);
     ASSERT_GT(red, 100);
-    for (int i = 0; i < 5; ++i) Render(100);
+    for (int i = 0; i < 5; ++i) Step(100);
     EXPECT_EQ(count(0xFFFF0000), red) << "held while hidden";
 
     std::srand(7);
     g.ShowTrusteeIndicator(1);
     EXPECT_TRUE(canvas->IsShown());
-    Render(100);
-    Render(100);
+    Step(100);
+    Step(100);
     EXPECT_EQ(count(0xFFFF0000), 0);
     std::vector<std::uint32_t> seen;
     for (int i = 0; i < 5; ++i) {
-        Render(100);
+        Step(100);
         const std::uint32_t now = canvas->PixelAt(canvas->GetWidth() / 2, canvas->GetHeight() / 2 - 12);
         EXPECT_NE(now & 0xFFFFFF, 0xFF00FFu);
         EXPECT_NE(now & 0xFFFFFF, 0xFFFFFFu);
@@ -435,9 +408,9 @@ TEST_F(ProductGraphics, TheLayersIndicatorCyclesItsColourWhileShown) {
     }
     EXPECT_NE(seen.front(), seen.back());
     g.ShowTrusteeIndicator(0);
-    Render(100);
+    Step(100);
     const std::uint32_t kept = canvas->PixelAt(canvas->GetWidth() / 2, canvas->GetHeight() / 2 - 12);
-    for (int i = 0; i < 5; ++i) Render(100);
+    for (int i = 0; i < 5; ++i) Step(100);
     EXPECT_EQ(canvas->PixelAt(canvas->GetWidth() / 2, canvas->GetHeight() / 2 - 12), kept);
 }
 
@@ -459,7 +432,7 @@ TEST_F(ProductGraphics, TheWholeProductTableForAPersonToLookAt) {
     g.EnableOperateButton(5, 1);
     g.ShowStartControl();
     g.ShowTrusteeIndicator(1);
-    const CDisplaySurface& frame = Render();
+    const CDisplaySurface& frame = Step(1000);
     WritePng(frame, kTableArtefacts / "product.png");
     EXPECT_TRUE(fs::exists(kTableArtefacts / "product.png"));
 }

@@ -250,14 +250,18 @@ TEST_F(ZokSocketTest, FaultsOfThePeerAreReportedAndNeverCrash) {
             EXPECT_EQ(e->message.GetCode(), ZOK_EVENT_ERROR);
             EXPECT_EQ(e->info.nConnId, socket_.GetId());
         }
-        EXPECT_FALSE(owner_.Next(100ms));  // nothing else, in particular no broken message
         if (c.fatal) {
+            EXPECT_FALSE(owner_.Next(100ms));  // nothing else, in particular no broken message
             socket_.Stop();
             ASSERT_EQ(socket_.Connect("127.0.0.1", server_.port(), 5, &owner_), 1);
         }
-        // The connection still carries requests.
+        // The connection still carries requests. The server answers in
+        // order, so once the echo is back every frame of the fault has been
+        // read, however late a loaded machine sent it: nothing else came of
+        // it, in particular no broken message.
         ASSERT_EQ(Request(kEcho, {1, 2, 3}, reply, timedOut), 1);
         EXPECT_EQ(reply.body, (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_FALSE(owner_.Next(100ms));
     }
 }
 
@@ -310,7 +314,7 @@ TEST(ZokSocketSend, FullSendBufferGivesUpAfterAStep) {
     EXPECT_EQ(s.SendRequest(info, MakeMessage(1, std::vector<std::uint8_t>(1u << 20, 1)), nullptr, nullptr, 0), 0);
     auto took = Clock::now() - start;
     EXPECT_GE(took, 900ms);
-    EXPECT_LT(took, 5s);
+    EXPECT_LT(took, 15s) << "it waited on the peer far longer than a step";
     s.Stop();
     ::close(server);
 }

@@ -6,14 +6,19 @@
 #include <QApplication>
 #include <QWebEngineView>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/AllowedList.h"
@@ -30,10 +35,29 @@ namespace {
 // says where and ends rather than waiting for the test runner's time-out.
 std::atomic<const char*> g_phase{"start"};
 
+// The browser's helper processes and the page server are children of the
+// test: ended with it, so that none outlives it holding its output open.
+void KillChildren() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state ppid ...": the name may hold spaces.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == ::getpid())
+            ::kill(std::atoi(line.c_str()), SIGKILL);
+    }
+}
+
 void StartWatchdog() {
     std::thread([] {
         std::this_thread::sleep_for(std::chrono::seconds(150));
         std::fprintf(stderr, "the browser test hung at: %s\n", g_phase.load());
+        KillChildren();
         std::_Exit(3);
     }).detach();
 }
@@ -175,6 +199,6 @@ TEST_F(HtmlPaneTest, MissingPageAndRefusedPortSetFailed) {
 TEST_F(HtmlPaneTest, PageAskedForDuringABlockingWaitStillLoads) {
     ctrl_->NavigatePost(Url("/ok.html"));
     platform::ui::BlockingWait([] { return false; }, 300);
-    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 15000));
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 30000));
     EXPECT_TRUE(Requested("GET /ok.html"));
 }

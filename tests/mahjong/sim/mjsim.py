@@ -240,6 +240,9 @@ def figures(results):
     }
 
 
+STRETCH = 250  # seeds a process plays at a time in --check
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--player", required=True, help="the mjsim-trustee program")
@@ -257,10 +260,20 @@ def main():
         return 0
 
     runs = [(p, o) for o in ("robots", "passive") for p in ("auto", "default", "random")]
-    with ProcessPoolExecutor(max_workers=3) as pool:
+    # Every hand stands on its seed alone, so the runs are played in short
+    # stretches of seeds on as many processes as there are cores (up to
+    # eight): on a loaded machine each process has its share of it.
+    with ProcessPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
         passive = range(args.first_seed, args.first_seed + (args.passive_hands or args.hands))
-        jobs = [pool.submit(run, p, o, passive if o == "passive" else seeds, args.player) for p, o in runs]
-        results = {r: job.result() for r, job in zip(runs, jobs)}
+
+        def stretches(policy, opponents, hands):
+            return [pool.submit(run, policy, opponents, hands[i:i + STRETCH], args.player)
+                    for i in range(0, len(hands), STRETCH)]
+
+        jobs = {(p, o): stretches(p, o, passive if o == "passive" else seeds) for p, o in runs}
+        replay_job = pool.submit(run, "auto", "robots", seeds[:50], args.player)
+        results = {r: [hand for job in jobs[r] for hand in job.result()] for r in runs}
+        replay = replay_job.result()
     table = {r: figures(results[r]) for r in runs}
     print("%-8s %-8s %6s %6s %9s %6s %6s %10s %6s" %
           ("opponent", "policy", "hands", "wins", "win rate", "drawn", "ready", "ready rate", "stalls"))
@@ -270,7 +283,6 @@ def main():
                100 * f["ready_rate"], f["stalls"]))
 
     failures = []
-    replay = run("auto", "robots", seeds[:50], args.player)
     if replay != results[("auto", "robots")][:50]:
         failures.append("the same seeds gave other hands")
     for o in ("robots", "passive"):

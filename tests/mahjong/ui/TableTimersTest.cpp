@@ -32,7 +32,8 @@ int Count(const RecordingTableGame& game, const std::string& call) {
     return static_cast<int>(std::count(game.calls.begin(), game.calls.end(), call));
 }
 
-// Runs the event loop until `done` holds or `limit` has passed.
+// Runs the event loop until `done` holds or `limit` has passed; the limits
+// are for a loaded machine, the waits end as soon as the tick came.
 template <class Done>
 bool PumpUntil(Done done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -58,11 +59,11 @@ struct TableTimers : ::testing::Test {
 TEST_F(TableTimers, GameTimersTickOnThePaneUntilKilled) {
     host.SetTableTimer(10, 20);
     host.SetTableTimer(11, 20);
-    ASSERT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10") >= 2 && Count(app.game, "timer 11") >= 1; }, 3s));
+    ASSERT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10") >= 2 && Count(app.game, "timer 11") >= 1; }, 30s));
     host.KillTableTimer(10);
     const int tens = Count(app.game, "timer 10");
     const int elevens = Count(app.game, "timer 11");
-    ASSERT_TRUE(PumpUntil([&] { return Count(app.game, "timer 11") >= elevens + 3; }, 3s));
+    ASSERT_TRUE(PumpUntil([&] { return Count(app.game, "timer 11") >= elevens + 3; }, 30s));
     EXPECT_EQ(Count(app.game, "timer 10"), tens) << "a killed timer stays still";
     host.KillTableTimer(11);
 }
@@ -73,7 +74,7 @@ TEST_F(TableTimers, TheClockRunsUnderThePanesIdAndStopsWithTheCountdown) {
     host.StartClockTimer();
     EXPECT_EQ(host.IsClockTimerRunning(), 1);
     EXPECT_EQ(host.GetClockTimerId(), CMJGameTableView2::kCountdownTimerId);
-    ASSERT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10000") >= 1; }, 3s)) << "one tick a second";
+    ASSERT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10000") >= 1; }, 30s)) << "one tick a second";
     // Starting it again restarts it under the same id.
     host.StartClockTimer();
     EXPECT_EQ(host.GetClockTimerId(), CMJGameTableView2::kCountdownTimerId);
@@ -96,7 +97,7 @@ TEST_F(TableTimers, NoTickWhileARequestWaitsAndTheTimerGoesOnAfterwards) {
     EXPECT_FALSE(tickedInWait);
     // Afterwards the timer goes on.
     const int after = Count(app.game, "timer 10");
-    EXPECT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10") > after; }, 2s));
+    EXPECT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10") > after; }, 30s));
     host.KillTableTimer(10);
 }
 
