@@ -291,6 +291,11 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
     const int giver = onDiscard ? ChairToSeat(note->nDiscarder) : seat;
     if (!ValidSeat(giver)) return;
     const bool kong = !onDiscard || kind == MeldKind::Gang;
+    // The ids laid from +20: three for a pung or chow, four for a kong on a
+    // discard or a concealed one, the one added to a pung.
+    const int laid = kind == MeldKind::AddedGang ? 1 : (kind == MeldKind::Gang || kind == MeldKind::ConcealedGang) ? 4 : 3;
+    for (int i = 0; i < laid; ++i)
+        if (!ValidTile(platform::ReadI32(note->body, 20 + 4 * static_cast<std::size_t>(i), -1))) return;
     // -1: no replacement came (the wall is empty).
     const int place = note->nReplacePlace;
     if (kong && place != -1 && (place < 0 || place >= std::min(GetTileCount(), kMJWallPlaces))) return;

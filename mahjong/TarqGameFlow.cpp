@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "client/ChatMarkup.h"
 #include "client/GameInfo.h"
 #include "mahjong/MJGameHost.h"
 #include "mahjong/TarqGame.h"
@@ -79,13 +80,13 @@ void CTarqGame::OnPlayerLeaveReturn(MJBody body) {
     switch (note->nKind) {
     case 1:
         if (!seated) return;
-        Host().AddChatLine(kSystem + Host().GetSeatName(note->nChair) + "重新回到了游戏!\r\n");
+        Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "重新回到了游戏!\r\n");
         m_bPrevAbsent = 0;
         m_nPrevDiscards = 0;
         break;
     case 2:
         if (!seated) return;
-        Host().AddChatLine(kSystem + Host().GetSeatName(note->nChair) + "离开了游戏!\r\n");
+        Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "离开了游戏!\r\n");
         m_bPrevAbsent = 1;
         break;
     case 6:
@@ -147,7 +148,7 @@ void CTarqGame::RequestLookOn() {
     Host().SetTableTimer(kLookOnTimer, kLookOnPauseMs);
     DisableLookOnButton();
     if (IMJConnection* conn = Host().GetMJConnection()) conn->RequestLookOn();
-    Host().AddChatLine(" <c=255>请求" + Host().GetSeatName(Host().GetChairNo()) + "给我看牌\r\n");
+    Host().AddChatLine(" <c=255>请求" + NeutraliseMarkup(Host().GetSeatName(Host().GetChairNo())) + "给我看牌\r\n");
 }
 
 void CTarqGame::ReadAIWeights() { m_player.ReadAIWeights(Host().GetGameIniPath()); }

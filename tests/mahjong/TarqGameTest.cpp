@@ -184,9 +184,10 @@ TEST_F(Product, PlayersLeavingAndReturning) {
         int absent;        // m_bPrevAbsent afterwards, starting from 1 with 2 discards
         int discards;
     };
+    host.seatNames[3] = "<c=1>north";
     const Case cases[] = {
         {1, 1, "<c=255>[系统]<c=4953725>south重新回到了游戏!\r\n", 0, 0},
-        {3, 2, "<c=255>[系统]<c=4953725>north离开了游戏!\r\n", 1, 2},
+        {3, 2, "<c=255>[系统]<c=4953725>＜c=1＞north离开了游戏!\r\n", 1, 2},  // markup in a name is shown, not obeyed
         {0, 6, "<c=255>闲家跟庄成功!\r\n", 1, 2},
         {0, 3, "", 1, 2},
         {7, 1, "", 1, 2},  // no such chair
@@ -282,11 +283,12 @@ TEST_F(Product, TheStartButtonAndTheLookOnRequest) {
     EXPECT_TRUE(conn.sent.empty());
     game.m_bPlaying = 1;
     host.events.clear();
+    host.seatNames[2] = "<b>west";
     game.RequestLookOn();
     ASSERT_EQ(conn.sent.size(), 1u);
     EXPECT_EQ(conn.sent[0].code, MJ_REQ_LOOKON);
     EXPECT_EQ(host.events, (Calls{"timer 7 15000"}));
-    EXPECT_EQ(host.chat.back(), " <c=255>请求west给我看牌\r\n");
+    EXPECT_EQ(host.chat.back(), " <c=255>请求＜b＞west给我看牌\r\n");
     host.events.clear();
     game.OnStart();
     EXPECT_TRUE(host.events.empty()) << "an onlooker has no start";

@@ -83,6 +83,7 @@ TEST_F(TableTimers, TheClockRunsUnderThePanesIdAndStopsWithTheCountdown) {
     EXPECT_EQ(host.GetClockTimerId(), 0);
 }
 
+// A request that blocks for ten periods releases one tick, not ten.
 TEST_F(TableTimers, NoTickWhileARequestWaitsAndTheTimerGoesOnAfterwards) {
     host.SetTableTimer(10, 100);
     bool tickedInWait = false;
@@ -93,8 +94,11 @@ TEST_F(TableTimers, NoTickWhileARequestWaitsAndTheTimerGoesOnAfterwards) {
             tickedInWait = tickedInWait || Count(app.game, "timer 10") + 1 != before;
             return false;
         },
-        450);
+        1000);
     EXPECT_FALSE(tickedInWait);
+    const int released = Count(app.game, "timer 10");
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_LE(Count(app.game, "timer 10") - released, 1) << "the missed periods came as separate ticks";
     // Afterwards the timer goes on.
     const int after = Count(app.game, "timer 10");
     EXPECT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10") > after; }, 30s));
