@@ -99,10 +99,11 @@ TEST_F(TableTimers, NoTickWhileARequestWaitsAndTheTimerGoesOnAfterwards) {
     const int released = Count(app.game, "timer 10");
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // A loaded machine may take a period or more over these passes, and
-    // each such period brings its own tick.
+    // The held tick, and the timer's own next period, which may fall due at
+    // once; a loaded machine may take more periods over these passes, each
+    // with its own tick. Ten held ticks would still show.
     const int periods = int((std::chrono::steady_clock::now() - start) / 100ms);
-    EXPECT_LE(Count(app.game, "timer 10") - released, 1 + periods) << "the missed periods came as separate ticks";
+    EXPECT_LE(Count(app.game, "timer 10") - released, 2 + periods) << "the missed periods came as separate ticks";
     // Afterwards the timer goes on.
     const int after = Count(app.game, "timer 10");
     EXPECT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10") > after; }, 30s));
