@@ -245,8 +245,11 @@ namespace {
 
 // The fields of a "REQUEST <code> <need reply> <body hex> <frames hex>" line.
 // The own player in chair 2 of table 5 and one other player.
+// Seated at table 5. The lobby stays up to five minutes: a lost connection's
+// box alone keeps the client 30 seconds, and a loaded machine takes several
+// times a test's usual time besides.
 const std::string kSeated = ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
-                            "{\"user\": 1002, \"name\": \"east\", \"table\": 5, \"chair\": 0}]";
+                            "{\"user\": 1002, \"name\": \"east\", \"table\": 5, \"chair\": 0}], \"lifetime\": 300";
 
 }  // namespace
 

@@ -123,7 +123,7 @@ protected:
     void Enter(std::vector<std::string> extra, const std::string& advertRoot = "", const std::string& table = "") {
         extra.insert(extra.begin(), {"--version", "14.0"});
         ASSERT_TRUE(server.Start(keys, extra, serverModule, serverLifetime));
-        std::string fields = kRobotTable + table;
+        std::string fields = kRobotTable + ", \"lifetime\": " + std::to_string(serverLifetime) + table;
         if (!advertRoot.empty()) {
             fields += ", \"advert_root\": \"" + advertRoot + "\", \"allowed_hosts\": [\"127.0.0.1\"], " +
                       "\"allowed_list_tool\": \"" + std::string(VARNEL_BINARY_DIR) + "/bin/varnel-allowed-list\"";
@@ -176,7 +176,10 @@ protected:
     }
 
     std::string serverModule = "varnel_testserver.framework";
-    int serverLifetime = 40;
+    // How long the server and the lobby stay at most. A loaded machine takes
+    // several times a test's usual time, and a peer that left by itself
+    // would end the client under the test; both are stopped with the test.
+    int serverLifetime = 300;
     ChildProcess xvfb;
     ChildProcess web;
     std::string display;
@@ -274,9 +277,7 @@ TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
     // Hands that start by themselves, with count-downs of a second: the
     // client left to itself plays its turns when they run out.
     serverModule = "varnel_testserver.mahjong";
-    serverLifetime = 240;
-    Enter({"--play", "11", "--auto-start", "1.5", "--clock", "1,1,1", "--claim-seconds", "2", "--pace", "5,0.3"}, root,
-          ", \"lifetime\": 240");
+    Enter({"--play", "11", "--auto-start", "1.5", "--clock", "1,1,1", "--claim-seconds", "2", "--pace", "5,0.3"}, root);
     ASSERT_TRUE(web.WaitFor("GET /advert/window/7/qv.htm", 15s)) << "the results pane asks for its page";
 
     ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("开局了，各位好运"));

@@ -64,11 +64,14 @@ inline std::string KeyHex(const std::vector<std::uint8_t>& key) {
     return hex;
 }
 
-// The Python test game server on 127.0.0.1, stopped with the object.
+// The Python test game server on 127.0.0.1, stopped with the object. Its
+// lifetime only ends a server whose test died without stopping it: a test
+// on a loaded machine can take many times its usual few seconds, and a
+// server that left mid-test would close the connection under it.
 class TestServer {
 public:
     explicit TestServer(const std::vector<std::uint8_t>& key, std::vector<std::string> extra = {},
-                        double lifetime = 30) {
+                        double lifetime = 300) {
         std::vector<std::string> argv = {"/usr/bin/python3", VARNEL_TESTSERVER, "--key", KeyHex(key), "--lifetime",
                                          std::to_string(lifetime)};
         argv.insert(argv.end(), extra.begin(), extra.end());

@@ -95,7 +95,7 @@ TEST(AudioDiskTest, SynchronousPlayWaitsAndANewSoundReplacesTheOld) {
         if (!platform::sndPlaySoundMemory(ToneWav(1000, 300), platform::kSndAsync)) return 4;
         // A bound for a busy machine only: what proves the replacement is
         // the output below.
-        for (int i = 0; i < 1000 && platform::IsPlayerBusy(); ++i) SDL_Delay(10);
+        for (int i = 0; i < 6000 && platform::IsPlayerBusy(); ++i) SDL_Delay(10);
         return platform::IsPlayerBusy() ? 5 : 0;
     });
     ASSERT_EQ(rc, 0);
@@ -135,7 +135,9 @@ TEST(AudioDiskTest, MusicPlaysOnceAndCanBeRewoundAndPlayedAgain) {
         if (platform::mciSendString("play " + name, reply) != 0) return 5;
         platform::mciSendString("status " + name + " mode", reply);
         if (reply != "playing") return 6;
-        for (int i = 0; i < 200 && reply == "playing"; ++i) {
+        // The driver plays at the pace a loaded machine allows: the bound
+        // only tells a tune that ends from one that plays on.
+        for (int i = 0; i < 6000 && reply == "playing"; ++i) {
             SDL_Delay(10);
             platform::mciSendString("status " + name + " mode", reply);
         }

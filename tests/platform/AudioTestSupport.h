@@ -67,11 +67,11 @@ inline void WriteFile(const std::filesystem::path& path, const std::vector<std::
 
 // Runs `body` in a child with SDL_AUDIODRIVER = driver (and the disk
 // driver's output file); the child's exit code, or 200 + the signal. The
-// child is killed after 20 seconds.
+// child is killed after three minutes, a bound for a hang alone.
 inline int RunWithDriver(const char* driver, const std::string& diskFile, const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid == 0) {
-        alarm(20);
+        alarm(180);
         setenv("SDL_AUDIODRIVER", driver, 1);
         if (!diskFile.empty()) setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
         _exit(body());
@@ -89,13 +89,13 @@ inline std::uintmax_t OutputBytes(const std::filesystem::path& path) {
 }
 
 // Waits until the disk driver's output holds `milliseconds` of sound (44100
-// Hz, S16 stereo) past `from` bytes, for at most ten seconds. The driver
+// Hz, S16 stereo) past `from` bytes, for at most a minute. The driver
 // writes at the pace the machine allows, so a fixed sleep can leave a
 // loaded machine's output short; the output itself says when the sound
 // played. The margin covers what the file's buffer still holds.
 inline bool WaitForOutput(const std::filesystem::path& path, std::uintmax_t from, int milliseconds) {
     const std::uintmax_t want = from + std::uintmax_t(44100) * 4 * std::uintmax_t(milliseconds) / 1000 + 8192;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (OutputBytes(path) >= want) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
