@@ -200,6 +200,7 @@ void CMJGame2::InitHandPlaces() {
 }
 
 void CMJGame2::ClearTable() {
+    DropDealHold();
     FlushPendingTexts();
     UnbindAll();
     m_mjWall.fill(MJTILE{});

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/EngineData.h"
 #include "engine/ResPictureEntity.h"
@@ -121,6 +123,20 @@ public:
     virtual void OnGangPlaced(std::uint32_t code, MJBody body);
     virtual void OnDealTiles(MJBody body);
     virtual void OnPlayerLeaveReturn(MJBody body);
+
+    // ---- Moves heard while the deal is shown (see MJGame2DealHold.cpp) --------------
+    // From the dice throw to the end of the flower show the table is still
+    // being dealt on screen: a move notification (draw, discard, claim,
+    // meld, flower, count-down end, hand end) heard then is kept, with its
+    // code, and handled in order once the deal is done. 1 when it was kept.
+    int HoldDuringDeal(std::uint32_t code, MJBody body);
+    void StartDealHold() { m_bDealShowing = 1; }
+    // The deal is done: the kept notifications are handled now.
+    void ReleaseDealHold();
+    // A table cleared or rebuilt from the server's state forgets them.
+    void DropDealHold();
+    int m_bDealShowing = 0;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_heldNotes;
     // Appends a tile to the seat's discards; nothing when the row is full.
     virtual void AddDiscard(int seat, int tile);
     virtual void AddFlower(int seat, int tile);
@@ -326,6 +342,12 @@ public:
     virtual void DropHandTile(int target);
     // The 排序 button's sort; the drawn table runs the sweep first.
     virtual void SortLocalHand();
+    // Sorts the local standing tiles from place `first` (0 takes in the
+    // drawn tile) to the last standing place and redraws the hand.
+    void SortLocalHandFrom(int first);
+    // Where the running sweep's sort starts, fixed when the sweep starts: a
+    // tile drawn while the hand sweeps stays in the drawn place.
+    int m_nSortFirst = 1;
 
     // Hooks of the drawn table for the actions.
     virtual void ShowOperateButton(int button, int show) { (void)button, (void)show; }

@@ -502,8 +502,9 @@ void CMJGame2::DropHandTile(int target) {
     done();
 }
 
-void CMJGame2::SortLocalHand() {
-    const int first = IsSeatToDiscard(kMJLocalSeat) ? 0 : 1;
+void CMJGame2::SortLocalHand() { SortLocalHandFrom(IsSeatToDiscard(kMJLocalSeat) ? 0 : 1); }
+
+void CMJGame2::SortLocalHandFrom(int first) {
     SortHand(kMJLocalSeat, first, GetLastStandingPlace(kMJLocalSeat));
     UpdateHand(kMJLocalSeat);
 }

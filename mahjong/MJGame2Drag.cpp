@@ -102,11 +102,15 @@ void CMJGame2::OnGameStart() {
     if (plates) plates->SetupSeats();
     CGameInfo* info = GetGameInfo();
     const bool onlooker = Host().IsLookOn() != 0;
-    if ((Host().HasGameData() || onlooker) && info && info->IsHandRunning()) {
+    const bool handRunning = info && info->IsHandRunning();
+    if ((Host().HasGameData() || onlooker) && handRunning) {
         ResyncTable();
         if (plates) plates->RefreshPlates();
     }
-    if (!onlooker && !Host().HasGameData()) {
+    // A player is back in his hand only when his data came with the entry
+    // and the hand still runs; entering between hands, even with the
+    // table's data, he starts the next one himself.
+    if (!onlooker && !(Host().HasGameData() && handRunning)) {
         if (Host().IsRandomSeatTable() && !Host().IsRelaunched()) {
             if (!Host().IsGameRunning()) ShowWaitTableBanner();
         } else {

@@ -80,7 +80,10 @@ int CMJGame2::OnAnimEvent(std::uint32_t code, EngineData& data) {
     case kDealSeat: if (ValidSeat(seat)) OnDealSeat(seat); break;
     case kDealEnd: RevealFlowers(); break;
     case kFlowerSeat: if (ValidSeat(seat)) OnRevealSeat(seat); break;
-    case kFlowerShowEnd: OnAfterDeal(); break;
+    case kFlowerShowEnd:
+        OnAfterDeal();
+        ReleaseDealHold();
+        break;
     case MJ_EVENT_GANG_TILE:
     case MJ_EVENT_FLOWER_TILE:
         if (const MJDRAWREPLY* reply = data.As<MJDRAWREPLY>()) OnReplacementTile(static_cast<int>(code), *reply);

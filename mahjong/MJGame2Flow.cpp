@@ -340,7 +340,10 @@ int CMJGame2::OnHandFlowEvent(std::uint32_t code, int data) {
         case kMJEventDealSeat: OnDealSeat(data); return 1;
         case kMJEventDealDone: RevealFlowers(); return 1;
         case kMJEventFlowerSeat: OnRevealSeat(data); return 1;
-        case kMJEventFlowersDone: OnAfterDeal(); return 1;
+        case kMJEventFlowersDone:
+            OnAfterDeal();
+            ReleaseDealHold();
+            return 1;
         default: return 0;
     }
 }

@@ -141,4 +141,6 @@ void CMJGame2::ThrowDice() {
         AddApplyEx(m_nDice[std::size_t(step.nDie)], p, step.bStop ? &MJAnimEndProc : &MJAnimStepProc,
                    m_nDiceChannels[std::size_t(step.nChannel)], 0, 0, kApplyLevel);
     }
+    // The deal follows the dice on screen; moves heard until it is done wait.
+    StartDealHold();
 }

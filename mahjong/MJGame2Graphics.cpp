@@ -97,9 +97,13 @@ void CMJGame2::LoadCommonGraphics() {
     m_sysBarFrames = {};
 
     const std::filesystem::path ini = platform::GbkToPath(Host().GetGameIniPath());
+    // A style the ini does not name is the one the program ships in that
+    // place, so that a first start, without a [SKIN] section, can already
+    // switch between them.
     for (std::size_t i = 0; i < m_strStyles.size(); ++i) {
         const std::string key = "Style" + std::to_string(i);
-        m_strStyles[i] = platform::GetPrivateProfileString("SKIN", key, mjassets::kDefaultStyle, ini).substr(0, 256);
+        const std::string_view shipped = i < std::size(mjassets::kStyles) ? mjassets::kStyles[i] : "";
+        m_strStyles[i] = platform::GetPrivateProfileString("SKIN", key, shipped, ini).substr(0, 256);
     }
     // An index outside the three styles, or a style left empty, falls back
     // to the first: a broken ini file must not leave the table without

@@ -97,6 +97,7 @@ void CMJGame2::OnDealTiles(MJBody body) {
 // ---- Draw and discard ----------------------------------------------------------
 
 void CMJGame2::OnTileDrawn(MJBody body) {
+    if (HoldDuringDeal(MJN_DRAWN, body)) return;
     const auto note = MJDecodeDrawn(body);
     if (!note) return;
     const int seat = ChairToSeat(note->nChair);
@@ -133,6 +134,7 @@ void CMJGame2::OnTileDrawn(MJBody body) {
 }
 
 void CMJGame2::OnDiscard(MJBody body) {
+    if (HoldDuringDeal(MJN_DISCARD, body)) return;
     const auto note = MJDecodeDiscard(body);
     if (!note) return;
     const int seat = ChairToSeat(note->nChair);
@@ -208,7 +210,8 @@ void CMJGame2::OnDiscard(MJBody body) {
     }
 }
 
-void CMJGame2::OnCountdownEnd(MJBody /*body*/) {
+void CMJGame2::OnCountdownEnd(MJBody body) {
+    if (HoldDuringDeal(MJN_COUNTDOWN_END, body)) return;
     m_nClockSeconds = 0;
     StartAutoTimers();
 }
@@ -216,6 +219,7 @@ void CMJGame2::OnCountdownEnd(MJBody /*body*/) {
 // ---- Claims and melds -------------------------------------------------------------
 
 void CMJGame2::OnPengClaimed(MJBody body) {
+    if (HoldDuringDeal(MJN_PENG_CLAIMED, body)) return;
     const auto note = MJDecodeClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
     if (!ValidSeat(seat)) return;
@@ -224,6 +228,7 @@ void CMJGame2::OnPengClaimed(MJBody body) {
 }
 
 void CMJGame2::OnChiClaimed(MJBody body) {
+    if (HoldDuringDeal(MJN_CHI_CLAIMED, body)) return;
     const auto note = MJDecodeClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
     if (!ValidSeat(seat)) return;
@@ -234,6 +239,7 @@ void CMJGame2::OnChiClaimed(MJBody body) {
 }
 
 void CMJGame2::OnGangClaimed(MJBody body) {
+    if (HoldDuringDeal(MJN_GANG_CLAIMED, body)) return;
     const auto note = MJDecodeGangClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
     if (!ValidSeat(seat)) return;
@@ -267,6 +273,7 @@ void CMJGame2::OnChiPlaced(MJBody body) { OnGangPlaced(MJN_CHI_PLACED, body); }
 // All five meld codes: the pung and chow on a discard share the kong's path
 // up to the replacement tile, which only the kongs have.
 void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
+    if (HoldDuringDeal(code, body)) return;
     MeldKind kind;
     switch (code) {
         case MJN_PENG_PLACED: kind = MeldKind::Peng; break;
@@ -327,6 +334,7 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
 }
 
 void CMJGame2::OnFlower(MJBody body) {
+    if (HoldDuringDeal(MJN_FLOWER, body)) return;
     const auto note = MJDecodeFlower(body);
     if (!note) return;
     const int seat = ChairToSeat(note->nChair);
@@ -368,6 +376,7 @@ void CMJGame2::OnFlower(MJBody body) {
 // ---- Hand end, look-on and absence --------------------------------------------------
 
 void CMJGame2::OnHandEnd(MJBody record) {
+    if (HoldDuringDeal(MJN_HAND_RESULT, record)) return;
     if (record.size() < MJ_LEN_ROUND_RECORD) return;
     if (platform::ReadI32(record, 700) == 0) PlayTableSound(kSoundHandEnd, 0);
     EnableAllOperateButtons(0);

@@ -51,6 +51,9 @@ void CMJGame2::NextSkinStyle() {
     RefreshPictureObjects();
     ReleaseAllBindings();
     RefreshTable(100);
+    // The new cloth lies under the whole table, not only where a picture
+    // moved.
+    InvalidateTable();
 }
 
 void CMJGame2::RefreshPictureObjects() {

@@ -31,6 +31,7 @@ void CMJGame2::OnSort() {
         return;
     }
     if (HasApply(m_nSortChannel) || m_nChoiceState != 0 || AnyTileRaised()) return;
+    m_nSortFirst = IsSeatToDiscard(kMJLocalSeat) ? 0 : 1;
     PlayTableSound(kSoundSort, 17);
     hand->SetSize(3 * m_nOwnTileWidth, m_nOwnTileHeight);
     ShowEntity(hand, true);
@@ -54,6 +55,6 @@ void CMJGame2::OnSort() {
 }
 
 void CMJGame2::OnSortSweepEnd() {
-    SortLocalHand();
+    SortLocalHandFrom(m_nSortFirst);
     if (CEngineEntity* hand = GetEntity(m_nSortHand)) ApplyAlpha(hand, kFadeStep, 0.0, m_nSortChannel, 0);
 }

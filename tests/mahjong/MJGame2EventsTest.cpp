@@ -170,6 +170,9 @@ TEST_F(Events, TheGameStartShowsWhatTheTableNeeds) {
         {"a random-seat table, game running", 0, 0, 1, 0, 1, 0, 0, {"refresh 100"}},
         {"a random-seat table, relaunched", 0, 0, 1, 1, 0, 0, 0, {"start control", "refresh 100"}},
         {"back to a hand in progress", 0, 1, 0, 0, 1, 1, 0, {"resync", "refresh 100"}},
+        // The table's data came with the entry, but no hand runs: the
+        // player must still be able to start one.
+        {"a player entering with the table's data, no hand", 0, 1, 0, 0, 0, 0, 0, {"start control", "refresh 100"}},
         {"an onlooker during a hand", 1, 0, 0, 0, 1, 1, 0, {"resync", "look-on control", "refresh 100"}},
         {"an onlooker between hands, music on", 1, 0, 0, 0, 0, 0, 1, {"look-on control", "refresh 100", "music"}},
     };

@@ -384,7 +384,7 @@ TEST_F(TableGraphics, SettingsChooseTheStyleAndAreWrittenBack) {
     Enter();
     EXPECT_EQ(game->m_strStyle, "Ocean");
     EXPECT_EQ(game->m_nMusic, 1);
-    EXPECT_EQ(game->m_strStyles[2], "Classic");
+    EXPECT_EQ(game->m_strStyles[2], "") << "the program ships two styles";
     game->m_nStyleIndex = 0;
     game->m_nMusic = 0;
     EXPECT_TRUE(game->SaveSettings());

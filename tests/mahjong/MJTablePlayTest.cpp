@@ -407,6 +407,28 @@ TEST_F(TablePlay, MusicAndTheSkinStyleSwitch) {
     EXPECT_EQ(game->m_strStyle, "Classic");
 }
 
+TEST_F(TablePlay, WithoutStylesInTheIniTheSkinButtonSwitchesBetweenTheShippedOnes) {
+    TempDir dir;
+    host.iniFile = dir.path() / "Tarq.ini";
+    ASSERT_TRUE(platform::WritePrivateProfileString("GAMESET", "Music", "0", host.iniFile));
+    Enter();
+    DealHand();
+    EXPECT_EQ(game->m_strStyle, "Classic");
+    // Spots of bare cloth in the corners of the table.
+    const std::pair<int, int> spots[] = {{15, 15}, {1008, 15}, {15, 600}, {1008, 600}};
+    std::vector<std::uint32_t> before;
+    const CDisplaySurface& classic = Step();
+    for (const auto& [x, y] : spots) before.push_back(Pixel(classic, x, y));
+    EngineData none;
+    game->OnGameEvent(210031, none, 0);
+    EXPECT_EQ(game->m_strStyle, "Ocean");
+    const CDisplaySurface& ocean = Step();
+    for (std::size_t i = 0; i < std::size(spots); ++i)
+        EXPECT_NE(Pixel(ocean, spots[i].first, spots[i].second), before[i]) << "the whole cloth changes: " << i;
+    game->OnGameEvent(210031, none, 0);
+    EXPECT_EQ(game->m_strStyle, "Classic");
+}
+
 TEST(TableButtons, TheScreenshotButtonReachesTheApplication) {
     ScreenshotHost host;
     PlayGame game(host, host.engine, host.resources);

@@ -272,4 +272,51 @@ TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
     }
 }
 
+// The robots move while the dice roll and the tiles are dealt: the local
+// player, third to move, hears two discards and their count-downs' end
+// before the deal has been shown. Those moves wait for the deal, so his
+// turn comes, he draws while the sort after the deal still sweeps, and the
+// tile his expired turn discards is the one he drew. (Handled at once, the
+// count-down's end was lost before the clock ran and the hand stood still;
+// a sweep that sorted from the drawn place at its end took the drawn tile
+// into the hand.)
+TEST_F(TableHands, MovesDuringTheDealLeaveTheDrawnTileForTheExpiredTurn) {
+    // How fast the client answers decides some robots' claims, so a hand may
+    // end before the local player's first discard; those hands tell nothing.
+    int checked = 0;
+    for (int seed : {3, 4, 5, 6, 7, 9, 10}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const int port = StartMahjongServer(server, key, {"--play", std::to_string(seed), "--claim-seconds", "0.1"});
+        ASSERT_NE(port, 0);
+        TablePlayer me;
+        me.Enter(2, port, key);  // chair 2 of seats 1000,1002,1001,1004
+        std::string text;
+        ASSERT_TRUE(me.app.conn.SendReady(text));
+        ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
+        HandsGame& game = *me.game;
+        std::string discard;
+        bool ended = false;
+        int expiries = 0;  // a hand that stands still runs out of them
+        for (int n = 0; n < 5000 && expiries < 40 && discard.empty() && !ended; ++n) {
+            if (auto msg = me.inbox.Next(me.Busy() ? 0ms : 300ms)) {
+                ended = FeedNotification(game, me.host, *msg) != -2;
+            } else if (me.Busy()) {
+                me.Tick();
+            } else {
+                ++expiries;
+                me.host.Advance(game, (game.GetClockSeconds() + 1) * 1000L);
+            }
+            while (auto line = server.ReadLine(2ms))
+                if (line->rfind("PLAY discard 2 ", 0) == 0) discard = *line;
+        }
+        if (!ended) {
+            ++checked;
+            EXPECT_EQ(discard, "PLAY discard 2 drawn");
+        }
+        me.app.conn.Close();
+        server.Stop();
+    }
+    EXPECT_GE(checked, 3);
+}
+
 }  // namespace
