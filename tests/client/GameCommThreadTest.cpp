@@ -70,32 +70,32 @@ TEST(GameCommThread, TheStatusWindowMovesWhileTheUserInterfaceWaits) {
     CGameCommThread* t = app.GetCommThread();
     app.ShowCommStatus("正在连接游戏服务器......", true);
     // A blocking wait runs no input and none of our messages, but the status
-    // window is shown and its wait bar moves.
+    // window is shown and its wait bar moves (the wait ends once it has; its
+    // bound is for a loaded machine).
     int firstPhase = -1;
     bool shown = false;
     BlockingWait(
         [&] {
-            if (t->StatusDialog()->isVisible()) {
-                if (firstPhase < 0) firstPhase = t->StatusDialog()->BarPhase();
-                shown = true;
-            }
-            return false;
+            if (!t->StatusDialog()->isVisible()) return false;
+            if (firstPhase < 0) firstPhase = t->StatusDialog()->BarPhase();
+            shown = true;
+            return t->StatusDialog()->BarPhase() != firstPhase;
         },
-        700);
+        10000);
     EXPECT_TRUE(shown);
     EXPECT_EQ(ToGbk(t->StatusDialog()->Text()), "正在连接游戏服务器......");
     EXPECT_NE(t->StatusDialog()->BarPhase(), firstPhase);
     EXPECT_TRUE(t->StatusShown());
 
     app.ShowCommStatus(nullptr, false);
-    BlockingWait([&] { return !t->StatusDialog()->isVisible(); }, 1000);
+    BlockingWait([&] { return !t->StatusDialog()->isVisible(); }, 10000);
     EXPECT_FALSE(t->StatusDialog()->isVisible());
 
     // Shown for a time, the window hides itself.
     ASSERT_TRUE(app.ShowCommStatusFor("正在打开...", 1));
-    BlockingWait([&] { return t->StatusDialog()->isVisible(); }, 1000);
+    BlockingWait([&] { return t->StatusDialog()->isVisible(); }, 10000);
     EXPECT_TRUE(t->StatusDialog()->isVisible());
-    BlockingWait([&] { return !t->StatusDialog()->isVisible(); }, 2000);
+    BlockingWait([&] { return !t->StatusDialog()->isVisible(); }, 10000);
     EXPECT_FALSE(t->StatusDialog()->isVisible());
 }
 

@@ -45,7 +45,9 @@ struct Panes {
         const int x = column + 10;
         const int listTop = 1 + (36 - 5) + 5 + (s.h / 6 + 40) + 5;
         const int listHeight = 4 * 32 + 72;
-        players = {x, listTop + 20, s.w - x - 10, listHeight - 40};
+        // The rows alone, below the list's header and clear of the results
+        // pane's lower edge, which is drawn otherwise while its board shows.
+        players = {x, listTop + 45, s.w - x - 10, listHeight - 45};
         const int chatTop = listTop + listHeight + 5;
         chat = {x, chatTop + 5, s.w - x - 10, s.h - chatTop - 40};
     }

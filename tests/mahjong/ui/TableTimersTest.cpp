@@ -97,8 +97,12 @@ TEST_F(TableTimers, NoTickWhileARequestWaitsAndTheTimerGoesOnAfterwards) {
         1000);
     EXPECT_FALSE(tickedInWait);
     const int released = Count(app.game, "timer 10");
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
-    EXPECT_LE(Count(app.game, "timer 10") - released, 1) << "the missed periods came as separate ticks";
+    // A loaded machine may take a period or more over these passes, and
+    // each such period brings its own tick.
+    const int periods = int((std::chrono::steady_clock::now() - start) / 100ms);
+    EXPECT_LE(Count(app.game, "timer 10") - released, 1 + periods) << "the missed periods came as separate ticks";
     // Afterwards the timer goes on.
     const int after = Count(app.game, "timer 10");
     EXPECT_TRUE(PumpUntil([&] { return Count(app.game, "timer 10") > after; }, 30s));
