@@ -341,6 +341,14 @@ TEST_F(Actions, TheDrawTakesTheReplyTileOnlyWhenOneCame) {
     game.DrawTile();
     EXPECT_EQ(Hand()[0].bInUse, 0);
     EXPECT_EQ(game.m_mjCurrent[0].bInUse, 1);
+    // A reply whose tile or wall place lies outside the table: nothing either.
+    conn.result = 1;
+    for (auto [tile, place] : {std::pair{152, 30}, std::pair{-3, 30}, std::pair{Suit(2, 2), 144}, std::pair{Suit(2, 2), -1}}) {
+        conn.reply.words = {0, tile, place, 8};
+        game.DrawTile();
+        EXPECT_EQ(Hand()[0].bInUse, 0) << tile << " at " << place;
+        EXPECT_EQ(game.m_mjCurrent[0].bInUse, 1) << tile << " at " << place;
+    }
     // A tile: seat 0's tile goes to his discards, the wall place is taken.
     conn.result = 1;
     conn.reply.words = {0, Suit(2, 2), 30, 8};
