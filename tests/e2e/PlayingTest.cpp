@@ -213,11 +213,16 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     auto offer = WaitFor("PLAY offer 2 ", 60s);
     ASSERT_TRUE(offer) << Record();
     ASSERT_NE(std::stoi(offer->substr(13)) & 1, 0) << "a pung is offered: " << *offer;
-    std::this_thread::sleep_for(500ms);
-    const std::string shot = take("offer.png");
-    ASSERT_FALSE(shot.empty());
-    // 碰 is the first cell of the claim buttons' picture.
-    auto peng = FindPicture(shot, buttons, QRect(0, 0, 40, 40), QRect(0, s.h - 260, s.w * 14 / 18, 200));
+    // 碰 is the first cell of the claim buttons' picture; the bar may show
+    // a moment after the offer on a loaded machine.
+    std::string shot;
+    std::optional<Rect> peng;
+    for (int i = 0; i < 10 && !peng; ++i) {
+        std::this_thread::sleep_for(300ms);
+        shot = take("offer.png");
+        ASSERT_FALSE(shot.empty());
+        peng = FindPicture(shot, buttons, QRect(0, 0, 40, 40), QRect(0, s.h - 260, s.w * 14 / 18, 200));
+    }
     ASSERT_TRUE(peng) << "no 碰 button on " << shot;
     Click(peng->x, peng->y);
     ASSERT_TRUE(WaitFor("PLAY meld 2 peng", 10s)) << Record() << ErrText(lobby);

@@ -58,12 +58,14 @@ inline std::string Hex(std::span<const std::uint8_t> b) {
 }
 
 // Starts `python3 -m varnel_testserver.mahjong` with a fresh key; returns its port.
+// The server outlives any test that uses it (a loaded machine can stretch a
+// test of whole hands to a minute); the test stops it.
 inline int StartMahjongServer(ChildProcess& server, std::array<std::uint8_t, 16>& key,
                               const std::vector<std::string>& extra) {
     std::random_device rd;
     for (auto& k : key) k = static_cast<std::uint8_t>(rd());
     std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
-                                     "--lifetime", "60", "--seats", "1000,1002,1001,1004"};
+                                     "--lifetime", "300", "--seats", "1000,1002,1001,1004"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     if (!server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}})) return 0;
     auto line = server.ReadLine(std::chrono::seconds(10));
