@@ -6,7 +6,7 @@
 // drawn meanwhile, a count-down ended before the clock runs is lost and the
 // hand stands still). They are kept and handled in order once the deal is
 // done, as if the server had waited.
-#include <algorithm>
+#include <utility>
 
 #include "mahjong/MJGame2.h"
 
