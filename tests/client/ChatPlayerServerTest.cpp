@@ -9,10 +9,7 @@
 #include <QTest>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <sstream>
 
@@ -27,6 +24,7 @@
 #include "platform/ByteFields.h"
 #include "platform/ui/QtText.h"
 #include "tests/client/FaceFiles.h"
+#include "tests/client/Inbox.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -42,32 +40,6 @@ std::string Hex(std::span<const std::uint8_t> b) {
     for (auto c : b) s += d[c >> 4], s += d[c & 15];
     return s;
 }
-
-// The notifications the socket's worker thread hands over, for the GUI thread.
-struct Inbox : IZokSocketOwner {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::unique_ptr<ZOKMSG>> messages;
-    void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG> msg) override {
-        if (!msg) return;
-        std::lock_guard lock(m);
-        messages.push_back(std::move(msg));
-        cv.notify_all();
-    }
-    std::unique_ptr<ZOKMSG> Next(std::uint32_t code) {
-        std::unique_lock lock(m);
-        for (;;) {
-            for (auto it = messages.begin(); it != messages.end(); ++it) {
-                if ((*it)->GetCode() == code) {
-                    auto msg = std::move(*it);
-                    messages.erase(it);
-                    return msg;
-                }
-            }
-            if (cv.wait_for(lock, 10s) == std::cv_status::timeout) return nullptr;
-        }
-    }
-};
 
 struct App : CGameApp {
     App() : CGameApp("Tarq", 31169, 14, 0), conn(this) {}
@@ -146,7 +118,7 @@ protected:
     // Has the server push a notification and hands it to the handler.
     void Push(std::uint32_t code, std::span<const std::uint8_t> body) {
         server.Write("push " + std::to_string(code) + " " + Hex(body));
-        auto msg = inbox.Next(code);
+        auto msg = inbox.NextOf(code, 10s);
         ASSERT_TRUE(msg) << code;
         handler.OnNotify(msg->GetCode(), msg->body);
     }

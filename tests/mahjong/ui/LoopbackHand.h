@@ -4,36 +4,12 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 
-#include "net/ZokSocket.h"
 #include "mahjong/MJGame2.h"
 #include "platform/ByteFields.h"
+#include "tests/client/Inbox.h"
 #include "tests/mahjong/FakeMJHost.h"
-
-// The server's notifications, as the socket's worker thread hands them over.
-struct Inbox : IZokSocketOwner {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<std::unique_ptr<ZOKMSG>> messages;
-    void PostNetMessage(std::unique_ptr<ZOKCONNINFO>, std::unique_ptr<ZOKMSG> msg) override {
-        if (!msg) return;
-        std::lock_guard lock(m);
-        messages.push_back(std::move(msg));
-        cv.notify_one();
-    }
-    std::unique_ptr<ZOKMSG> Next(std::chrono::milliseconds limit) {
-        std::unique_lock lock(m);
-        if (!cv.wait_for(lock, limit, [&] { return !messages.empty(); })) return nullptr;
-        auto msg = std::move(messages.front());
-        messages.pop_front();
-        return msg;
-    }
-};
 
 // Hands one notification to the game as the notification handler would;
 // returns the winner's chair (-1 for a drawn hand) when it ends the hand,

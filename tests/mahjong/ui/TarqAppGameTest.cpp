@@ -126,6 +126,29 @@ struct QuickResyncConnect : TestConnect {
     }
 };
 
+// Seats user 1000 in chair 0 of a four-chair table, connects the app's
+// connection to the loopback server on `port` with `key` and enters the
+// game; notifications go to `notify`.
+template <class App>
+::testing::AssertionResult EnterAtTable(App& app, const std::array<std::uint8_t, 16>& key, int port,
+                                        IZokSocketOwner* notify) {
+    if (!app.ParseCommandLine("7|127.0.0.1|3|4242|0|1000|5|0|0"))
+        return ::testing::AssertionFailure() << "command line refused";
+    app.SetChairCount(4);
+    PLAYERINFO own;
+    own.SetInt(0, 1000);
+    app.Seat(0) = own;
+    app.SetServerKey(key);
+    app.conn.SetCipherKey();
+    app.conn.SetNotifyThread(notify);
+    int failure = 0;
+    if (!app.conn.Connect("", "127.0.0.1", port, &failure))
+        return ::testing::AssertionFailure() << "no connection: " << failure;
+    std::string text;
+    if (!app.conn.EnterGame(text)) return ::testing::AssertionFailure() << "not entered: " << text;
+    return ::testing::AssertionSuccess();
+}
+
 class ServerApp : public HostApp {
 public:
     explicit ServerApp(platform::Clock& clock) : HostApp(clock) {}
@@ -174,18 +197,7 @@ TEST(TarqAppGame, AFaultAnsweredOnTheSecondTryRestoresTheServersTable) {
     platform::ManualClock clock;
     ServerApp app(clock);
     TestApp();
-    ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|1000|5|0|0"));
-    app.SetChairCount(4);
-    PLAYERINFO own;
-    own.SetInt(0, 1000);
-    app.Seat(0) = own;
-    app.SetServerKey(key);
-    app.conn.SetCipherKey();
-    app.conn.SetNotifyThread(&owner);
-    int failure = 0;
-    ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
-    std::string text;
-    ASSERT_TRUE(app.conn.EnterGame(text)) << text;
+    ASSERT_TRUE(EnterAtTable(app, key, port, &owner));
 
     CTarqGame& game = app.GetTarqGame();
     game.ClearTable();
@@ -292,18 +304,8 @@ TEST(TarqAppGame, AFaultMidHandRestoresEverySeatsMeldsAsTheServerHoldsThem) {
     platform::ManualClock clock;
     FaultApp app(clock);
     TestApp();
-    ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|1000|5|0|0"));
-    app.SetChairCount(4);
-    PLAYERINFO own;
-    own.SetInt(0, 1000);
-    app.Seat(0) = own;
-    app.SetServerKey(key);
-    app.conn.SetCipherKey();
-    app.conn.SetNotifyThread(&inbox);
-    int failure = 0;
-    ASSERT_TRUE(app.conn.Connect("", "127.0.0.1", port, &failure));
+    ASSERT_TRUE(EnterAtTable(app, key, port, &inbox));
     std::string text;
-    ASSERT_TRUE(app.conn.EnterGame(text)) << text;
     CTarqGame& game = app.GetTarqGame();
     game.ClearTable();
     ASSERT_TRUE(app.conn.SendReady(text)) << text;
