@@ -111,6 +111,10 @@ void CMJGameApp::CloseWindowAfter(platform::ui::WindowId window, int seconds) {
     QTimer::singleShot(std::chrono::seconds(seconds), [window] { platform::ui::PostMessage(window, platform::ui::WM_CLOSE); });
 }
 
+void CMJGameApp::DrawNamePlate(int side) {
+    if (auto* game = dynamic_cast<CMJGame2*>(GetGame())) game->DrawNamePlate(side);
+}
+
 int CMJGameApp::GetSeatVoiceSet(int chair) {
     if (chair < 0 || chair >= static_cast<int>(kSeatCount)) return 0;
     return Seat(chair).VoiceSet();

@@ -61,6 +61,8 @@ void CGameAdvertisingView::LoadSettings() {
 int CGameAdvertisingView::AvatarSize() const { return GetApp() && GetApp()->IsSmallScreen() ? 16 : 24; }
 
 void CGameAdvertisingView::OnGameEntered(const std::string& advertUrl) {
+    const bool first = !m_bEntered;
+    m_bEntered = true;
     if (m_page && !advertUrl.empty()) m_page->NavigatePost(advertUrl);
     if (m_list) {
         m_list->SetColumnsText(kScoreColumns);
@@ -76,19 +78,33 @@ void CGameAdvertisingView::OnGameEntered(const std::string& advertUrl) {
     ShowSelected();
     StartRotationTimer(m_nRotateSeconds * 1000);
 
-    // The results the server sent at entry.
+    // The results the server sent at entry, then the hands that ended while
+    // this message was on its way (the frame posts it; the server's
+    // notifications may come first). A reset before entry leaves the
+    // entry's figures out: they belonged to the table as it was.
     if (!m_pInfo) return;
     bool silver = m_pInfo->IsSilverTable();
     for (int c = 0; c < 4; ++c) {
-        int total = silver ? m_pInfo->GetTotalSilver(c) : m_pInfo->GetTotalPoints(c);
-        int last = silver ? m_pInfo->GetLastSilver(c) : m_pInfo->GetLastPoints(c);
+        int total = 0, last = 0;
+        if (!m_bResetBeforeEntry) {
+            total = silver ? m_pInfo->GetTotalSilver(c) : m_pInfo->GetTotalPoints(c);
+            last = silver ? m_pInfo->GetLastSilver(c) : m_pInfo->GetLastPoints(c);
+        }
+        if (first) {
+            for (const ROUND& round : m_rounds) {
+                total = AddClamped(total, round.nValues[c]);
+                last = round.nValues[c];
+            }
+        }
         m_nSeatTotals[c] = total;
         ShowChair(c, total, last);
     }
 }
 
 void CGameAdvertisingView::AddPlayerRow(const PLAYERINFO& player) {
-    if (!m_list || player.UserId() == 0 || player.Name().empty()) return;
+    // Before game entry the list has no columns yet: the seat record stays
+    // with the application, and entry makes the rows from the seat records.
+    if (!m_list || !m_bEntered || player.UserId() == 0 || player.Name().empty()) return;
     auto data = static_cast<std::uintptr_t>(static_cast<std::uint32_t>(player.UserId()));
     if (int old = m_list->FindItemByData(data); old >= 0) m_list->removeRow(old);
     int row = m_list->rowCount();
@@ -100,8 +116,9 @@ void CGameAdvertisingView::AddPlayerRow(const PLAYERINFO& player) {
     if (GetApp()) {
         int index = GetApp()->GetAvatarIndex(player.AvatarId());
         const auto& avatars = AvatarSize() == 16 ? GetApp()->GetAvatars16() : GetApp()->GetAvatars32();
-        if (index >= 0 && index < static_cast<int>(avatars.size())) {
-            m_list->item(row, 0)->setIcon(avatars[index].scaled(AvatarSize(), AvatarSize()));
+        QTableWidgetItem* cell = m_list->item(row, 0);
+        if (cell && index >= 0 && index < static_cast<int>(avatars.size())) {
+            cell->setIcon(avatars[index].scaled(AvatarSize(), AvatarSize()));
         }
     }
 }
@@ -133,6 +150,7 @@ void CGameAdvertisingView::AddRoundColumn() {
 void CGameAdvertisingView::ResetRounds() {
     m_nSeatTotals = {};
     m_rounds.clear();
+    if (!m_bEntered) m_bResetBeforeEntry = true;
     if (!m_list) return;
     while (m_list->columnCount() > 3) m_list->removeColumn(3);
     for (int row = 0; row < m_list->rowCount(); ++row) {

@@ -3,7 +3,7 @@
 // board: every player at the table with his running total and his result in
 // the last hand, in silver on silver tables, else in points). The board
 // starts at game entry from the results the server sent with it and adds
-// every hand result.
+// every hand result, also those that come before the board is set up.
 #pragma once
 
 #include "client/web/AdvertBetView.h"
@@ -47,4 +47,8 @@ private:
     int AvatarSize() const;
 
     CTarqGameData* m_pInfo;
+    // The board is set up at game entry; rows, hands and resets that come
+    // before it are taken into account then.
+    bool m_bEntered = false;
+    bool m_bResetBeforeEntry = false;
 };
