@@ -16,19 +16,8 @@
 #include "mahjong/table/MJGameHost.h"
 #include "mahjong/tarq/TarqGame.h"
 #include "mahjong/tarq/TarqGameData.h"
-#include "platform/audio/AudioMci.h"
-#include "platform/audio/AudioPlaySound.h"
-#include "platform/audio/AudioSampleLibrary.h"
 #include "tests/client/FakeSeatHost.h"
-
-// The fuzz build has no sound layer; the game object only links to it.
-namespace platform {
-bool PlaySound(int, std::uint32_t) { return false; }
-bool sndPlaySound(std::string_view, std::uint32_t) { return false; }
-std::span<const std::uint8_t> FindSoundResource(int, std::string_view) { return {}; }
-std::unique_ptr<SampleLibrary> MakeSdlSampleLibrary() { return nullptr; }
-int mciSendString(std::string_view, std::string& reply) { return reply.clear(), 1; }
-}  // namespace platform
+#include "tests/fuzz/NoSound.h"
 
 namespace {
 
