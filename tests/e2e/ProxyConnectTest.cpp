@@ -148,6 +148,7 @@ TEST_F(ProxyConnect, TheStatusWindowKeepsPaintingWhileASlowProxyAnswers) {
     const auto window = FindClientWindow(320, 70, 20s);
     ASSERT_TRUE(window) << "no status window while the proxy holds its answer\n" << ErrText(lobby);
     ASSERT_TRUE(proxy.Holding());
+    ASSERT_FALSE(proxy.Answered()) << "the status window showed only once the proxy had answered";
     const Rect bar{window->x + 12, window->y + 50, 296, 8};
     // Three screenshots a second apart (start to start, so that the time a
     // shot takes does not add up): the bar moves every 200 ms through six
