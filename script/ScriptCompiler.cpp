@@ -219,9 +219,9 @@ CScriptValue ScriptCompile(CScriptEngine& engine, const CScriptValue& block) {
             cur += used;
             std::string error;
             std::size_t condUsed = 0;
-            // Without a parenthesised condition (or with one too long) the
-            // test compiles as empty and the compilation goes on after the
-            // keyword.
+            // A missing condition compiles as an empty test, and the
+            // compilation goes on right after the keyword (one too long
+            // compiles as empty too, and goes on after its ')').
             CScriptValue cond = ScriptReadCondition(text.substr(cur), condUsed, error);
             cur += condUsed;
             if (cond.GetType() != CScriptValue::TYPE_NONE) expression(cond.Text() + ";");
