@@ -10,6 +10,7 @@
 
 #include "client/core/GameCodes.h"
 #include "mahjong/protocol/MJNotifyBodies.h"
+#include "platform/ByteFields.h"
 #include "tests/fuzz/FuzzSteps.h"
 
 namespace fuzzsteps {
@@ -42,8 +43,10 @@ inline std::vector<std::uint8_t> MakeTableRecord(StepReader& in, const TileSourc
     const std::uint8_t bits = in.Byte();
     PutInt(body, 56, (bits & 1) | (bits & 2) << 7);  // a hand runs, the turn has drawn
     for (std::size_t at : {84, 108, 112, 116, 120, 124}) PutInt(body, at, bits >> 2 & 1 ? (bits >> (at % 7)) & 1 : 0);
+    // The dealer holds one tile more, most of the time.
     const bool dealer = in.Byte() & 1;
-    for (int c = 0; c < 4; ++c) PutInt(body, 196 + 4 * c, 13 + (dealer && c == 0));
+    const std::int32_t dealerChair = platform::ReadI32(body, 44);
+    for (int c = 0; c < 4; ++c) PutInt(body, 196 + 4 * c, 13 + (dealer && c == dealerChair));
     PickTileList(in, body, 212, Pick(in, 13, 2));
     return body;
 }

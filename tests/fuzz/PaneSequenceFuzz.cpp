@@ -57,14 +57,20 @@ namespace {
 
 using namespace fuzzsteps;
 
-// The frame, with the server's acceptance of the enter-game request.
+// The frame, with the server's acceptance of the first enter-game request
+// (the table is entered once; a later request goes unanswered).
 class Frame : public CMainFrame {
 public:
     using CMainFrame::CMainFrame;
+    bool entered = false;
 
 protected:
     std::int64_t OnMessage(platform::ui::Message& m) override {
-        if (m.message == WM_ENTERGAME) return platform::ui::SendMessage(GetWindow(), WM_GAMEENTERED);
+        if (m.message == WM_ENTERGAME) {
+            if (!entered) platform::ui::SendMessage(GetWindow(), WM_GAMEENTERED);
+            return 0;
+        }
+        if (m.message == WM_GAMEENTERED) entered = true;
         return CMainFrame::OnMessage(m);
     }
 };
@@ -320,7 +326,9 @@ private:
                 frame->show();
                 break;
             case 1: frame->InitialUpdatePanes(); break;
-            case 2: platform::ui::SendMessage(frame->GetWindow(), WM_GAMEENTERED); break;
+            case 2:
+                if (!frame->entered) platform::ui::SendMessage(frame->GetWindow(), WM_GAMEENTERED);
+                break;
             default: break;
         }
     }
