@@ -61,7 +61,12 @@ bool CGamePlayerView::CreateList() {
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickPlayer(row); });
+    // A click or a double click on a row makes it the selected row and user.
+    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) {
+        m_nSelectedRow = row;
+        m_nSelectedUser = static_cast<int>(m_list->GetItemData(row));
+        OnClickPlayer(row);
+    });
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         m_nSelectedRow = row;
         m_nSelectedUser = static_cast<int>(m_list->GetItemData(row));
