@@ -7,10 +7,10 @@
 #include <chrono>
 
 #include "client/GameConnection.h"
-#include "client/GameInfo.h"
-#include "client/SeatPlates.h"
-#include "mahjong/MJGame2.h"
-#include "platform/AudioPlaySound.h"
+#include "client/core/GameInfo.h"
+#include "client/core/SeatPlates.h"
+#include "mahjong/table/MJGame2.h"
+#include "platform/audio/AudioPlaySound.h"
 #include "platform/ui/Messages.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "client/GameApp.h"
-#include "client/SeatHost.h"
+#include "client/core/SeatHost.h"
 #include "mahjong/ui/MJGameAppHost.h"
 #include "platform/Clock.h"
 

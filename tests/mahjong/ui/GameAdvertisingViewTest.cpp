@@ -6,7 +6,7 @@
 #include "client/GameMessages.h"
 #include "client/ReportListCtrl.h"
 #include "client/web/AdvertHtmlCtrl.h"
-#include "mahjong/ui/GameAdvertisingView.h"
+#include "mahjong/tarq/ui/GameAdvertisingView.h"
 #include "platform/ui/QtText.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/ui/ResultsTestSupport.h"
