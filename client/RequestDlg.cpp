@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "client/DefaultPortrait.h"
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameMessages.h"
 #include "client/HoverLink.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "client/GameMessages.h"
 #include "client/GamePlayerView.h"
 #include "client/HoverLink.h"
@@ -179,6 +179,16 @@ TEST_F(PlayerViewTest, ScoreUpdatesKeepToWhatArrived) {
     EXPECT_EQ(pane.CellText(pane.RowOfUser(1001), "积分"), "88");
     EXPECT_EQ(pane.CellText(pane.RowOfUser(1002), "积分"), "15");
     pane.UpdateFromScoreList(std::vector<std::uint8_t>(3));
+
+    // Parts at the ends of the int range: the sums stay in it.
+    (void)platform::WriteI32(result, 160, 0x7fffffff);
+    (void)platform::WriteI32(result, 288, 1);
+    (void)platform::WriteI32(result, 192 + 4, -0x7fffffff - 1);
+    (void)platform::WriteI32(result, 320 + 4, -1);
+    pane.UpdateScores(result);
+    EXPECT_EQ(app.Seat(0).Score(), 2147483647);
+    EXPECT_EQ(pane.CellText(pane.RowOfUser(1002), "积分"), "2147483647");
+    EXPECT_EQ(app.Seat(1).Silver(), -2147483647 - 1);
 }
 
 TEST_F(PlayerViewTest, TheMenuItsGreyingAndItsCommands) {
