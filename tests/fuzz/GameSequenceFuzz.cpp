@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "client/core/SeatPlates.h"
-#include "engine/EngineHost.h"
 #include "engine/ResourceManager.h"
 #include "mahjong/protocol/MJConnectionInterface.h"
 #include "mahjong/table/MJGameHost.h"
@@ -34,6 +33,7 @@
 #include "mahjong/tarq/TarqGameData.h"
 #include "platform/ByteFields.h"
 #include "tests/client/FakeSeatHost.h"
+#include "tests/fuzz/FuzzEngineHost.h"
 #include "tests/fuzz/FuzzSteps.h"
 #include "tests/fuzz/MJBodyTemplates.h"
 #include "tests/fuzz/NoSound.h"
@@ -56,22 +56,6 @@ ResourceManager& SharedResources() {
     }();
     return *shared;
 }
-
-class ClockEngineHost : public EngineHost {
-public:
-    std::uint32_t now = 0;
-    std::uint32_t Milliseconds() override { return now; }
-    void WriteLog(std::string_view) override {}
-    std::string ProgramFolder() override { return "/nonexistent/"; }
-    int ShowModalBox(std::string_view, std::string_view, unsigned) override { return 1; }
-    void RequestQuit() override {}
-    bool IsMainWindowVisible() override { return true; }
-    void SetCursor(const EngineCursor&) override {}
-    bool GetCursorPos(int& x, int& y) override { return x = y = 0, true; }
-    void SetCursorPos(int, int) override {}
-    void KillHostTimers() override {}
-    void AddChatLine(std::string_view) override {}
-};
 
 // The server as the game's requests meet it: every answer is the one the
 // input chose last.
@@ -112,9 +96,9 @@ public:
     CTarqGameData info{seats};
     CSeatPlates plates{seats};
     ScriptedConnection connection;
-    ClockEngineHost engine;
+    FuzzEngineHost engine;
     int lookOn = 0, gameData = 0, ready = 1;
-    int playing = 0;  // the game's playing flag, as the application answers IsGameRunning
+    const CMJGame2* game = nullptr;
     std::map<int, std::pair<std::uint32_t, int>> timers;  // id: (due, period)
 
     TableHost() {
@@ -152,7 +136,8 @@ public:
     int HasGameData() override { return gameData; }
     int small = 0;
     int IsSmallScreen() override { return small; }
-    int IsGameRunning() override { return playing; }
+    // As the mahjong application answers it: the game's playing flag.
+    int IsGameRunning() override { return game && game->m_bPlaying ? 1 : 0; }
 };
 
 // The table's settlement shown as the dialog reads it.
@@ -173,19 +158,8 @@ private:
 
 class Game : public CTarqGame {
 public:
-    explicit Game(TableHost& host) : CTarqGame(host, host.engine, SharedResources()), m_tableHost(host) {}
+    explicit Game(TableHost& host) : CTarqGame(host, host.engine, SharedResources()) { host.game = this; }
     void PauseMs(int) override {}
-    void SetPlaying() override {
-        CTarqGame::SetPlaying();
-        m_tableHost.playing = m_bPlaying;
-    }
-    void ClearPlaying() override {
-        CTarqGame::ClearPlaying();
-        m_tableHost.playing = m_bPlaying;
-    }
-
-private:
-    TableHost& m_tableHost;
 };
 
 class Table {
