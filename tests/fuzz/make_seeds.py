@@ -219,13 +219,13 @@ def notify(code, *fields):
     return bytes([0, TABLE_CODES.index(code)]) + b"".join(fields)
 
 
-def new_hand(dealer, turn, start, step, discard_s=15, claim_s=8, extra_s=2):
+def new_hand(dealer, turn, start, step, discard_s=15, claim_s=8, extra_s=2, drawn=False):
     # Stakes, dealer, turn, options, discard seconds, four dice, deal start,
     # joker place and faces, back taken, front, claim and extra seconds; then
     # the flag bits (a hand runs), the dealer's extra tile and the own list.
     fields = bytes([0, 2, dealer, turn, 0, discard_s, 3, 4, 0, 0, 20, 40]) + tile(100) + tile(101) + tile(102) \
         + bytes([0, 60, claim_s, extra_s])
-    return notify(211040, bytes([0]), fields, bytes([1, 1, 1 if dealer == 2 else 0, start, step]))
+    return notify(211040, bytes([0]), fields, bytes([3 if drawn else 1, 1, 1 if dealer == 2 else 0, start, step]))
 
 
 def deal(chair, n, start, step):
@@ -299,6 +299,12 @@ def game_sequences():
         s += answer(t=(255, 90 + i), place=90 + i) + next_timer(20)
     s += button(8) + next_timer(10) + bytes([15, 200, 100, 0, 100, 0])
     seqs["trustee"] = s
+    # The player before the own one (chair 3) lets his count-down run out,
+    # drawn and not drawn: the client plays for him.
+    s = bytes([0]) + new_hand(3, 3, 12, 7, claim_s=3, drawn=True) + advance(2560) * 2 + deal(2, 13, 12, 7)
+    s += advance(2000) + next_timer(25) + discarded(3, tile(44)) + next_timer(15)
+    s += notify(229500, bytes([3, 2, 0])) + drawn(3, 200, 30) + next_timer(25)
+    seqs["absent"] = s
     # An onlooker, and a player who comes back to a hand in progress.
     seqs["onlooker"] = bytes([7]) + button(6) + new_hand(1, 1, 7, 7) + advance(2560) * 3 + drawn(2, 200, 5) + \
         discarded(2, tile(3)) + notify(221160, bytes([2, 4, 1, 0]))
