@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/GamePanes.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/tarq/ui/TarqNotify.h"
 #include "platform/ByteFields.h"
@@ -18,7 +19,21 @@ namespace {
 class GameApp : public CTarqApp {
 public:
     CMJGame2* game = nullptr;
+    std::vector<std::string> boxes;
     CMJGame* GetGame() override { return game; }
+    void MsgBoxModeless(const std::string& text, int seconds, int type) override {
+        boxes.push_back(text + " " + std::to_string(seconds) + " " + std::to_string(type));
+    }
+};
+
+// A frame without panes, for the handlers that show a message only when
+// there is one.
+struct BareFrame : IGameFrame {
+    platform::ui::WindowId GetWindow() const override { return 0; }
+    ITablePane* GetTableView() override { return nullptr; }
+    IChatPane* GetChatView() override { return nullptr; }
+    IPlayerPane* GetPlayerView() override { return nullptr; }
+    void ClearAcceptLeave() override {}
 };
 
 struct RecordingPanes : IMJNotifyPanes {
@@ -115,6 +130,17 @@ TEST_F(NotifyRouting, LeaveRequestAndAnswerLinesNameThePlayersSafely) {
     EXPECT_EQ(lines[0], " <c=2906200>＜b＞x请求退出 \r\n");
     EXPECT_EQ(lines[1], " <c=2906200>我自己答应＜b＞x的退出请求 \r\n");
     EXPECT_EQ(lines[2], " <c=2906200>拒绝＜b＞x的退出请求 \r\n");
+}
+
+// The deduction of a forced quit is shown as the server's figures negated,
+// the lowest an int holds among them.
+TEST_F(NotifyRouting, AForcedQuitShowsTheDeductionNegated) {
+    BareFrame frame;
+    notify.SetFrame(&frame);
+    notify.OnNotify(MJN_PLAYER_QUIT, Body(28, {{4, 2003}, {8, 1}, {20, -0x7fffffff - 1}, {24, -30}}));
+    notify.OnNotify(MJN_PLAYER_QUIT, Body(28, {{4, 2000}}));
+    EXPECT_EQ(app.boxes, (std::vector<std::string>{"北家 已经强行退出，游戏结束。(扣除30两,2147483648分) 30 65",
+                                                   "东家 已经离开，游戏结束。 30 65"}));
 }
 
 TEST_F(NotifyRouting, LeaveReturnAndOtherCodesAreRouted) {
