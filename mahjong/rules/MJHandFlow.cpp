@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "mahjong/protocol/MJGameCodes.h"
+
 int MJBoundSeconds(int seconds) { return std::clamp(seconds, 0, kMJMaxTableSeconds); }
 
 int MJAutoDrawMs(int extraSeconds, int claimSeconds, bool claimWindow) {
@@ -47,7 +49,7 @@ std::vector<MJDICESTEP> MJDicePlan(const int (&dice)[4]) {
     };
     pair(0);
     if (dice[2] > 0 && dice[3] > 0) pair(2);
-    plan.back().nCompletion = kMJEventDiceDone;
+    plan.back().nCompletion = MJ_EVENT_DICE_DONE;
     return plan;
 }
 
