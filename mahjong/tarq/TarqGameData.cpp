@@ -48,7 +48,7 @@ void CTarqGameData::CopyTableRecord(std::span<const std::uint8_t> record) {
         std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(p.from), n,
                     m_gameData.begin() + static_cast<std::ptrdiff_t>(p.to));
     }
-    // The discard-turn, claim-window and extra seconds, as the clock takes them.
+    // The discard-turn, claim-window and extra seconds, within the table's bound.
     for (std::size_t at : kSecondsAt) {
         if (at + 4 > record.size()) continue;
         (void)platform::WriteI32(m_gameData, at, MJBoundSeconds(platform::ReadI32(m_gameData, at)));
