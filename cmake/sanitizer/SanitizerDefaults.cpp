@@ -22,8 +22,11 @@
 // frame pointers and stops at the first library built without them, often
 // before any frame names the library, so a leak report of a system library
 // would match no suppression below.
+// new_delete_type_mismatch=0: the web engine frees some of its objects
+// through a pointer of another size, a report no suppression can reach.
 VARNEL_SANITIZER_HOOK const char* __asan_default_options() {
-    return "abort_on_error=1:detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=0";
+    return "abort_on_error=1:detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=0:"
+           "new_delete_type_mismatch=0";
 }
 
 // The table of suppressions used is printed only when asked for.
