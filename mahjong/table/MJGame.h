@@ -161,7 +161,8 @@ public:
 
     // ---- Look-on permission (221160) -----------------------------------------
     // For the onlooker it names: a refusal turns the watched hand face down.
-    virtual void OnWatcherInfo(std::span<const std::uint8_t> body);
+    // 0 when the body cannot be read.
+    virtual int OnWatcherInfo(std::span<const std::uint8_t> body);
     // Every standing tile of places 0-13 gets the unknown id.
     virtual void HideHand(int seat);
 
@@ -192,6 +193,10 @@ public:
 
     // ---- Table state ---------------------------------------------------------
     int m_nPlayerCount = 4;
+    // The seat map's second and third values, as the application hands them
+    // to every component (the seat model's defaults until then).
+    int m_nTableParam2 = 4;
+    int m_nTableParam3 = 1;
     int m_nWallSides = 4;
     // The local player has chosen a claim whose execution is still to come.
     int m_bClaimPending = 0;
