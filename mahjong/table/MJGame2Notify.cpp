@@ -12,6 +12,7 @@
 #include "client/core/GameInfo.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/table/MJGameHost.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -183,8 +184,7 @@ void CMJGame2::OnTileDrawn(MJBody body) {
     }
     UpdateHand(seat);
     m_bDiscardPhase = 1;
-    CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetDiscardSeconds() : 0;
+    m_nClockSeconds = DiscardSeconds();
     MoveClockHand(m_nClockTarget, seat * 2);
     m_mjWall[static_cast<std::size_t>(note->nPlace)].bInUse = 0;
     RefreshTable(MJ_REFRESH_WALL);
@@ -228,7 +228,7 @@ int CMJGame2::OnDiscard(MJBody body) {
     SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
     CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+    m_nClockSeconds = ClaimSeconds();
     m_bClaimWindow = 1;
     const int next = NextTurnSeat(seat);
     MoveClockHand(seat * 2, next * 2);
@@ -298,8 +298,7 @@ void CMJGame2::OnChiClaimed(MJBody body) {
     if (!ValidSeat(seat)) return DropNote(MJN_CHI_CLAIMED, note ? kOutsideTable : kShortBody);
     StopAutoTimers();
     PlayActionVoice(seat, GetActionVoice(kVoiceChi));
-    CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+    m_nClockSeconds = ClaimSeconds();
 }
 
 void CMJGame2::OnGangClaimed(MJBody body) {
@@ -312,8 +311,7 @@ void CMJGame2::OnGangClaimed(MJBody body) {
         return DropNote(MJN_GANG_CLAIMED, "a robbing option outside the table");
     PlayActionVoice(seat, GetActionVoice(note->nKind == 1 ? kVoiceGang : kVoiceAddedGang));
     if (note->nKind == 2) {
-        CGameInfo* info = GetGameInfo();
-        m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+        m_nClockSeconds = ClaimSeconds();
     }
     if (!offer) return;
     MJCLAIMOPTION& hu = m_mjClaim[kMJOptionHu];
@@ -365,8 +363,7 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
     if (kong && place != -1 && (place < 0 || place >= std::min(GetTileCount(), kMJWallPlaces)))
         return DropNote(code, kOutsideTable);
 
-    CGameInfo* info = GetGameInfo();
-    const int discardSeconds = info ? info->GetDiscardSeconds() : 0;
+    const int discardSeconds = DiscardSeconds();
     if (onDiscard) {
         StopAutoTimers();
         if (kind == MeldKind::Peng) PlacePengMeld(seat, note->body);
@@ -386,7 +383,8 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
         PlayActionVoice(seat, GetActionVoice(kVoiceConcealedGang));
         LayConcealedGangAt(seat, note->body);
         UpdateHand(seat);
-        m_nClockSeconds += 3;
+        // Three seconds more, on a count-down that stays bounded.
+        m_nClockSeconds = std::min(m_nClockSeconds, kMJMaxTableSeconds) + 3;
     } else {
         LayAddedGangAt(seat, note->body);
         UpdateHand(seat);
@@ -424,11 +422,10 @@ void CMJGame2::OnFlower(MJBody body) {
     AddFlower(seat, note->nFlower);
     LayoutFlowers(seat);
     m_bDiscardPhase = 0;
-    CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetDiscardSeconds() : 0;
+    m_nClockSeconds = DiscardSeconds();
     MoveClockHand(m_nClockTarget, seat * 2);
     if (!replaced) {
-        m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+        m_nClockSeconds = ClaimSeconds();
         MoveClockHand(seat * 2, NextTurnSeat(seat) * 2);
         return;
     }
