@@ -76,7 +76,7 @@ RECT GetDrawBounds(ENTITYGEOM& g) {
 RECT GetClipRect(const PIXELBUF& target, const ENTITYGEOM& g) {
     int dx = g.x - g.sx, dy = g.y - g.sy;
     RECT c{g.clip.left + dx, g.clip.top + dy, g.clip.right + dx, g.clip.bottom + dy};
-    return IntersectRects(c, RECT{0, 0, target.nWidth, target.nHeight});
+    return IntersectRects(c, DrawableRect(target));
 }
 
 
@@ -130,14 +130,14 @@ void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& vi
         a.src.width = geom.width;
         a.src.height = geom.height;
     }
-    a.clip = (geom.flags & GEOM_CLIP) ? GetClipRect(target, geom) : RECT{0, 0, target.nWidth, target.nHeight};
+    a.clip = (geom.flags & GEOM_CLIP) ? GetClipRect(target, geom) : DrawableRect(target);
     if (RectEmpty(a.clip)) return;
 
     bool hasAlpha = pic.nFlags & PIC_ALPHA;
     bool rotated = hasAlpha ? geom.angle != 0.0 : std::trunc(geom.angle) != 0.0;
     bool invert = (geom.flags & GEOM_INVERT) && (pic.nFlags & PIC_KEY);
-    int r = geom.radius > 0 ? geom.radius : HalfDiagonal(geom.width, geom.height);
     if (rotated || invert) {
+        const int r = geom.radius > 0 ? geom.radius : HalfDiagonal(geom.width, geom.height);
         a.left = geom.sx - r;
         a.top = geom.sy - r;
     } else {
@@ -169,7 +169,7 @@ void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& vi
 void DrawPixelList(PIXELBUF& target, int offsetX, int offsetY, RECT clip, std::span<const PIXELPOINT> points,
                    double alpha) {
     if (!target.pPixels) return;
-    clip = IntersectRects(clip, RECT{0, 0, target.nWidth, target.nHeight});
+    clip = IntersectRects(clip, DrawableRect(target));
     double gd = alpha * 255.0;
     int g = !(gd > 0) ? 0 : gd >= 255 ? 255 : int(gd);
     for (const PIXELPOINT& p : points) {

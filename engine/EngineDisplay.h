@@ -70,7 +70,6 @@ public:
     void ClearDirty() { m_bDirty = false; }
     int BitsPerPixel() const { return m_nBits; }
     std::uint32_t CurrentTime() const { return m_nTime; }
-    PIXELBUF& FrameBuffer() { return m_frame; }
     const std::vector<RECT>& DirtyRects() const { return m_dirty; }
     ResourceManager* Resources() const { return m_pResources; }
 
@@ -93,15 +92,22 @@ public:
     void SetKindDrawer(std::uint32_t kind, KindDrawer drawer);
     // Draws one entry by its kind at a geometry (the entry's own, or a follower's).
     void DrawEntity(const PLANEENTRY& entry, const ENTITYGEOM& geom, double alpha, int depth = 0);
-    // The bounding box of the dirty rectangles that meet the geometry's
-    // area; empty when none does.
-    RECT DirtyAreaMeeting(const ENTITYGEOM& geom) const;
+    // The screen area an entity's picture may touch: its box, one pixel
+    // wider and taller for the centre of an odd size, or for a turned one
+    // the square that holds every turn.
+    static RECT DrawBox(const ENTITYGEOM& geom);
+    // Cuts the rectangles to `within` and into pieces that do not overlap,
+    // covering the same pixels.
+    static void MakeDisjoint(std::vector<RECT>& rects, RECT within);
 
 private:
     void CreateBuffers(int width, int height);
     void PassViewToPlanes();
     void ClampScroll();
     void DrawBackground(PIXELBUF& into, const std::vector<RECT>* only);
+    // Makes the background cache exist exactly while it is kept; true when
+    // it does.
+    bool PrepareCache();
     bool AnyPending() const;
 
     ResourceManager* m_pResources;
@@ -122,7 +128,5 @@ private:
     std::vector<RECT> m_dirty;
     std::uint32_t m_nTime = 0;
     std::vector<const PLANEENTRY*> m_drawList;
-    // While a partial frame draws an entity: where its picture is needed.
-    RECT m_drawLimit{};
     std::map<std::uint32_t, KindDrawer> m_drawers;
 };
