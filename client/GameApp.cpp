@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/StartupStages.h"
 #include "client/AvatarPixmap.h"
 #include "client/ClientUtil.h"
 #include "client/CommStatusDlg.h"
@@ -104,6 +105,7 @@ bool CGameApp::InitInstance(std::string_view commandLine) {
     ZokLogInit("Game", 0xA001D);
     if (CSkinManager* skin = GetSkinManager()) skin->LoadSkin();
     if (!ParseCommandLine(commandLine)) return false;
+    startup::Mark("log and skin");
 
     platform::KeyFileResult keys = platform::ReadKeyFile(platform::KeyFilePath());
     if (!keys.ok) {
@@ -125,6 +127,7 @@ bool CGameApp::InitInstance(std::string_view commandLine) {
                                  platform::MessageBoxIcon::Error);
         return false;
     }
+    startup::Mark("keys and comm thread");
     return ConnectServer();
 }
 
@@ -218,6 +221,7 @@ bool CGameApp::ConnectServer() {
         NotifyHall(0);
         return false;
     }
+    startup::Mark("connected");
     std::string text;
     int major = 0, minor = 0;
     if (!conn->CheckVersion(text, major, minor)) {
@@ -227,6 +231,7 @@ bool CGameApp::ConnectServer() {
         return false;
     }
     ZokLog("version %d.%d matches the server", m_nMajor, m_nMinor);
+    startup::Mark("version checked");
     ShowCommStatus(nullptr, false);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "client/GameMsgDlg.h"
 #include "client/GameNotifyHandler.h"
 #include "client/SkinManager.h"
+#include "client/StartupStages.h"
 #include "client/WaitCursor.h"
 #include "net/ZokLog.h"
 #include "platform/ByteFields.h"
@@ -159,6 +160,7 @@ void CGameFrameWnd::OnPlayerExited(std::span<const std::uint8_t> order) {
 // ---- entering the game ----
 
 void CGameFrameWnd::OnTableRecord() {
+    startup::Mark("table record");
     const int period = m_pApp->GetNoticePeriod();
     // A period of 0 or less switches the notices off: it would start a
     // download on every tick.
@@ -171,6 +173,7 @@ void CGameFrameWnd::OnEnterGame() {
     CGameConnection* conn = m_pApp->GetConnection();
     std::string text;
     if (conn != nullptr && conn->EnterGame(text)) {
+        startup::Mark("entered");
         SendMessage(m_window, WM_GAMEENTERED);
         StartStatsTimer();
         return;

@@ -106,5 +106,7 @@ private:
     std::uint32_t m_nFramePeriod = 0;
     int m_nIdleTicks = 0;
     bool m_bPainted = false;
+    // Set once the engine has presented a frame.
+    bool m_bPresented = false;
     std::function<QPoint()> m_cursorSource;
 };
