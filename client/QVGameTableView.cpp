@@ -7,7 +7,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
+
+#include <utility>
 
 #include "client/GameMessages.h"
 #include "client/StartupStages.h"
@@ -168,6 +171,7 @@ void CQVGameTableView::paintEvent(QPaintEvent* event) {
         m_bPainted = true;
         ZokLog("table pane: first frame shown");
         startup::Finish("first frame");
+        if (m_firstFrameHook) QTimer::singleShot(0, this, std::exchange(m_firstFrameHook, {}));
     }
 }
 

@@ -67,6 +67,9 @@ public:
     std::uint32_t FramePeriod() const { return m_nFramePeriod; }
     // Where the pointer is, in screen coordinates; QCursor::pos() unless a test sets it.
     void SetCursorSource(std::function<QPoint()> source) { m_cursorSource = std::move(source); }
+    // Runs once, from the event loop, after the first paint of a frame the
+    // engine drew.
+    void SetFirstFrameHook(std::function<void()> hook) { m_firstFrameHook = std::move(hook); }
 
     // The Qt key as a Win32 virtual-key code (0 when it has none).
     static std::uint32_t VirtualKey(int qtKey);
@@ -108,5 +111,6 @@ private:
     bool m_bPainted = false;
     // Set once the engine has presented a frame.
     bool m_bPresented = false;
+    std::function<void()> m_firstFrameHook;
     std::function<QPoint()> m_cursorSource;
 };
