@@ -13,9 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "client/StartupStages.h"
 #include "client/AvatarPixmap.h"
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "client/CommStatusDlg.h"
 #include "client/DefaultPortrait.h"
 #include "client/GameCommThread.h"
@@ -23,7 +22,8 @@
 #include "client/GameMessages.h"
 #include "client/GameMsgDlg.h"
 #include "client/GameMsgDlgEx.h"
-#include "client/PlatformDir.h"
+#include "client/core/PlatformDir.h"
+#include "client/core/StartupStages.h"
 #include "client/UrlCommand.h"
 #include "client/UrlOpener.h"
 #include "client/WaitCursor.h"

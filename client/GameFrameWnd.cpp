@@ -17,7 +17,7 @@
 #include "client/GameMsgDlg.h"
 #include "client/GameNotifyHandler.h"
 #include "client/SkinManager.h"
-#include "client/StartupStages.h"
+#include "client/core/StartupStages.h"
 #include "client/WaitCursor.h"
 #include "net/ZokLog.h"
 #include "platform/ByteFields.h"

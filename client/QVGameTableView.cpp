@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "client/GameMessages.h"
-#include "client/StartupStages.h"
+#include "client/core/StartupStages.h"
 #include "net/ZokLog.h"
 
 using namespace platform::ui;

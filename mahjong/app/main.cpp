@@ -9,10 +9,10 @@
 
 #include <string>
 
-#include "client/DpiScale.h"
-#include "client/StartupStages.h"
+#include "client/core/DpiScale.h"
+#include "client/core/StartupStages.h"
 #include "client/web/WebEngineSetup.h"
-#include "mahjong/ui/TarqApp.h"
+#include "mahjong/tarq/ui/TarqApp.h"
 #include "platform/ui/QtMessageBox.h"
 #include "res/EmbeddedSounds.h"
 
