@@ -154,6 +154,11 @@ void CQVGameTableView::OnSize(int cx, int cy, bool changed) {
     WakeIfBusy();
 }
 
+void CQVGameTableView::SetFirstFrameHook(std::function<void()> hook) {
+    m_firstFrameHook = std::move(hook);
+    if (m_bPainted && m_firstFrameHook) QTimer::singleShot(0, this, std::exchange(m_firstFrameHook, {}));
+}
+
 void CQVGameTableView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const TableGameFrame f = m_pGame != nullptr ? m_pGame->GetFrame() : TableGameFrame{};

@@ -68,8 +68,8 @@ public:
     // Where the pointer is, in screen coordinates; QCursor::pos() unless a test sets it.
     void SetCursorSource(std::function<QPoint()> source) { m_cursorSource = std::move(source); }
     // Runs once, from the event loop, after the first paint of a frame the
-    // engine drew.
-    void SetFirstFrameHook(std::function<void()> hook) { m_firstFrameHook = std::move(hook); }
+    // engine drew (soon, when that paint is past).
+    void SetFirstFrameHook(std::function<void()> hook);
 
     // The Qt key as a Win32 virtual-key code (0 when it has none).
     static std::uint32_t VirtualKey(int qtKey);

@@ -249,15 +249,20 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
                 DrawEntity(*e, e->live, e->alpha);
                 continue;
             }
-            // Pictures and canvases draw within their box; the other kinds
-            // (particles, point batches, followers) may draw anywhere.
-            const bool boxed = e->pKind && (e->pKind->nKind == BIT_SINGLE || e->pKind->nKind == ENTITY_CANVAS);
+            // Pictures, timed frames and canvases draw within their box;
+            // the other kinds (particles, point batches, followers) may draw
+            // anywhere.
+            const std::uint32_t kind = e->pKind ? e->pKind->nKind : 0;
+            const bool boxed = kind == BIT_SINGLE || kind == ENTITY_RESPICTURE || kind == ENTITY_CANVAS;
             const RECT box = DrawBox(e->live);
+            m_bDrawingAgain = false;
             for (const RECT& r : m_dirty) {
                 if (boxed && !RectsMeet(box, r)) continue;
                 m_frame.limit = r;
                 DrawEntity(*e, e->live, e->alpha);
+                m_bDrawingAgain = true;
             }
+            m_bDrawingAgain = false;
             m_frame.limit = PIXELBUF{}.limit;
         }
         m_drawList.clear();

@@ -8,9 +8,10 @@
 // the pane shows a plain notice instead, and navigation does nothing.
 //
 // The web view, and with it the browser engine and its helper processes,
-// is made on the first navigation (or MakeWebView). A pane that is held
-// keeps its last navigation until it is released, so that the browser
-// starts only once what matters more is on the screen.
+// is made on the first navigation. A pane that is held keeps its last
+// navigation (each one replaces the page the one before asked for) until
+// it is released, so that the browser starts only once what matters more
+// is on the screen.
 //
 // CHtmlCtrl is the same view used as a child control of a pane, put in the
 // place of a placeholder widget. UI thread only.
@@ -57,7 +58,6 @@ public:
 
     // The web view; null when the pane shows its notice, or before it is made.
     QWebEngineView* WebView() const { return m_view; }
-    void MakeWebView();
     // Holds navigation back (unless the web view exists already); releasing
     // makes the view and loads the last navigation held, if any.
     void HoldWebView();
@@ -75,6 +75,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void MakeWebView();
+
     struct PendingNavigation {
         std::string url, headers;
         std::vector<std::uint8_t> postData;

@@ -65,16 +65,22 @@ void BlitIndexedLimited(const BLITARGS& a) {
 }
 const Px kRed{0, 0, 255, 255};
 
+// Goes back to the processor's best row kernels when it goes, whatever
+// failed before.
+struct BestRowKernelsAfter {
+    ~BestRowKernelsAfter() { engine::ResetRowKernelLevel(); }
+};
+
 // Runs `body` with each set of row kernels the processor runs forced in
 // turn, then goes back to the processor's best.
 template <class Body>
 void ForEachRowKernelSet(Body body) {
+    const BestRowKernelsAfter reset;
     for (engine::RowKernelLevel level : engine::SupportedRowKernelLevels()) {
         ASSERT_TRUE(engine::ForceRowKernelLevel(level));
         SCOPED_TRACE(std::string("row kernels ") + engine::RowKernelLevelName(level));
         body();
     }
-    engine::ResetRowKernelLevel();
 }
 
 TEST(Blitters, SinglePixelTable) {
@@ -237,6 +243,7 @@ TEST(Blitters, WholeRowsMatchPixelByPixel) {
         a.src.palette = g_palette;
         a.src.key = 5;
         std::vector<std::uint8_t> single = frame;
+        const BestRowKernelsAfter reset;
         ASSERT_TRUE(engine::ForceRowKernelLevel(engine::RowKernelLevel::Portable));
         a.frame = PIXELBUF{single.data(), W + 6, H};
         for (int y = 0; y < H; ++y)
