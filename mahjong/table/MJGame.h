@@ -24,6 +24,7 @@
 #include <span>
 
 #include "engine/EngineGame.h"
+#include "mahjong/protocol/MJGameCodes.h"
 #include "mahjong/rules/MJRecords.h"
 
 class CGameInfo;
@@ -191,6 +192,10 @@ public:
 
     // ---- Table state ---------------------------------------------------------
     int m_nPlayerCount = 4;
+    // The seat map's second and third values, as the application hands them
+    // to every component (the seat model's defaults until then).
+    int m_nTableParam2 = 4;
+    int m_nTableParam3 = 1;
     int m_nWallSides = 4;
     // The local player has chosen a claim whose execution is still to come.
     int m_bClaimPending = 0;
@@ -210,7 +215,7 @@ public:
     int m_nClockSeconds = 0;
     int m_nClockTarget = 0;
     int m_nClockPos = 0;
-    int m_nChoiceState = 0;   // 0 discard, 1 pung, 2 kong, 3 chow choice, 4 win
+    int m_nChoiceState = MJ_CHOICE_NONE;   // MJ_CHOICE_*: what a click on a hand tile means
     int m_bClaimWindow = 0;
     int m_bClockMoving = 0;
 

@@ -74,6 +74,7 @@ bool CTarqApp::CreateMainWindow() {
     if (!frame.OnCreate()) return false;
     startup::Mark("frame and panes made");
     SetMainWindow(frame.GetWindow());
+    SetMainFrame(&frame);
     SetMainWidget(&frame);
     m_engineHost->SetView(frame.GetTablePane());
     GetNotifyHandler()->SetFrame(&frame);
