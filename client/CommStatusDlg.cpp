@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "client/WaitBar.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"

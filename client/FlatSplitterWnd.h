@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 struct SplitterEntry {
     int minSize = 0;

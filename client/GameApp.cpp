@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "client/AvatarPixmap.h"
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "client/CommStatusDlg.h"
 #include "client/DefaultPortrait.h"
 #include "client/GameCommThread.h"
@@ -22,7 +22,7 @@
 #include "client/GameMessages.h"
 #include "client/GameMsgDlg.h"
 #include "client/GameMsgDlgEx.h"
-#include "client/PlatformDir.h"
+#include "client/core/PlatformDir.h"
 #include "client/UrlCommand.h"
 #include "client/UrlOpener.h"
 #include "client/WaitCursor.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "client/AppServices.h"
-#include "client/LobbyRecords.h"
+#include "client/core/LobbyRecords.h"
 #include "client/SkinManager.h"
 #include "platform/LobbyChannel.h"
 #include "platform/ui/Messages.h"

@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <fstream>
 
-#include "client/ChatMarkup.h"
-#include "client/ClientUtil.h"
+#include "client/core/ChatMarkup.h"
+#include "client/core/ClientUtil.h"
 #include "client/FacePickerWnd.h"
 #include "client/GameApp.h"
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"
 #include "client/ImageButton.h"
 #include "client/MarkupRichEdit.h"
-#include "client/PlatformDir.h"
+#include "client/core/PlatformDir.h"
 #include "client/WaitCursor.h"
 #include "platform/ByteFields.h"
 #include "platform/Clock.h"

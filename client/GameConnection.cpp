@@ -6,8 +6,8 @@
 #include <future>
 
 #include "client/GameApp.h"
-#include "client/GameCodes.h"
-#include "client/MachineId.h"
+#include "client/core/GameCodes.h"
+#include "client/core/MachineId.h"
 #include "client/WaitCursor.h"
 #include "net/ZokCodecFlags.h"
 #include "net/ZokLog.h"

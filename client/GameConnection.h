@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/LobbyRecords.h"
+#include "client/core/LobbyRecords.h"
 #include "net/ZokSocket.h"
 
 class CGameApp;

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "client/GameApp.h"
-#include "client/GameCodes.h"
+#include "client/core/GameCodes.h"
 #include "client/GameMessages.h"
-#include "client/GameNotifyBodies.h"
+#include "client/core/GameNotifyBodies.h"
 #include "client/GamePanes.h"
 
 using Span = std::span<const std::uint8_t>;

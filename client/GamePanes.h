@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "client/LobbyRecords.h"
+#include "client/core/LobbyRecords.h"
 #include "platform/ui/Messages.h"
 
 using Body = std::span<const std::uint8_t>;

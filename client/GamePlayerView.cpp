@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class QPainter;
 

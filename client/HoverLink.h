@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class CHoverLink : public QLabel {
 public:

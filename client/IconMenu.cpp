@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "client/IconMenuStyle.h"
-#include "client/MenuTemplate.h"
+#include "client/core/MenuTemplate.h"
 #include "client/SkinManager.h"
 #include "platform/Gbk.h"
 

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class QAction;
 class QMenu;

@@ -10,7 +10,7 @@
 #include <QProxyStyle>
 #include <QString>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class CIconMenu;
 

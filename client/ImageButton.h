@@ -18,7 +18,7 @@
 #include <array>
 #include <cstdint>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class CImageButton : public QAbstractButton {
 public:

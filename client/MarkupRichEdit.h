@@ -1,5 +1,5 @@
 // CMarkupRichEdit: the chat display. A read-only QTextBrowser that appends
-// chat markup lines (client/ChatMarkup.h) as runs of formatted text and face
+// chat markup lines (client/core/ChatMarkup.h) as runs of formatted text and face
 // pictures, written only through QTextCursor, never as HTML, so nothing a
 // player types can become markup of the widget. Links are kept in a map
 // keyed by their exact text (less the line ends that close a segment); a
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/ChatMarkup.h"
+#include "client/core/ChatMarkup.h"
 
 class CMarkupRichEdit : public QTextBrowser {
 public:

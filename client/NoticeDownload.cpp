@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "platform/Paths.h"
 
 CNoticeDownload::~CNoticeDownload() {

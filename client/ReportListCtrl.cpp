@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "platform/Gbk.h"
 #include "platform/ui/QtText.h"
 

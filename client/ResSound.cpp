@@ -1,6 +1,6 @@
 #include "client/ResSound.h"
 
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 
 void PlayResSound(int id) {
     PlayResSoundEx(id, platform::kSndAsync | platform::kSndNoStop);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/AppServices.h"
-#include "client/SkinIni.h"
+#include "client/core/SkinIni.h"
 #include "net/ZokLog.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class IAppServices;
 class QWidget;

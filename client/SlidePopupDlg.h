@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "client/GradientPainter.h"
 #include "platform/ui/Messages.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "client/AllowedList.h"
+#include "client/core/AllowedList.h"
 #include "net/ZokLog.h"
 #include "platform/Gbk.h"
 

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class QPainter;
 

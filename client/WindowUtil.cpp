@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "platform/ui/QtText.h"
 
 namespace {

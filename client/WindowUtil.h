@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 class QFont;
 class QPainter;

@@ -12,15 +12,19 @@ if(VARNEL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The sources of a target in the current folder (not its sub-folders): the
-# files named by FILES when given, otherwise every .cpp file less those
-# named by EXCLUDE; then the extra SOURCES.
+# The sources of a target in the current folder (not its sub-folders, but
+# those named by DIRS): the files named by FILES when given, otherwise every
+# .cpp file less those named by EXCLUDE; then the extra SOURCES.
 function(varnel_collect_sources out)
-  cmake_parse_arguments(ARG "" "" "FILES;EXCLUDE;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;SOURCES" ${ARGN})
   if(ARG_FILES)
     list(TRANSFORM ARG_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE srcs)
   else()
-    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(dir IN LISTS ARG_DIRS)
+      list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    endforeach()
+    file(GLOB srcs CONFIGURE_DEPENDS ${globs})
     foreach(name IN LISTS ARG_EXCLUDE)
       list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${name})
     endforeach()
@@ -29,13 +33,13 @@ function(varnel_collect_sources out)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# varnel_library(NAME [QT_FREE] [DEPS ...] [FILES ...] [EXCLUDE ...] [SOURCES ...]):
+# varnel_library(NAME [QT_FREE] [DEPS ...] [DIRS ...] [FILES ...] [EXCLUDE ...] [SOURCES ...]):
 # a static library of the folder's sources (see varnel_collect_sources),
 # with the project root on the include path, so headers are included as
 # "net/ZokSocket.h". QT_FREE registers it for varnel_check_qt_free.
 function(varnel_library name)
-  cmake_parse_arguments(ARG "QT_FREE" "" "DEPS;FILES;EXCLUDE;SOURCES" ${ARGN})
-  varnel_collect_sources(srcs FILES ${ARG_FILES} EXCLUDE ${ARG_EXCLUDE} SOURCES ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "QT_FREE" "" "DEPS;DIRS;FILES;EXCLUDE;SOURCES" ${ARGN})
+  varnel_collect_sources(srcs DIRS ${ARG_DIRS} FILES ${ARG_FILES} EXCLUDE ${ARG_EXCLUDE} SOURCES ${ARG_SOURCES})
   if(ARG_QT_FREE)
     set_property(GLOBAL APPEND PROPERTY VARNEL_QT_FREE_TARGETS ${name})
   endif()

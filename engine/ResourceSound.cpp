@@ -3,7 +3,7 @@
 #include <array>
 
 #include "engine/EngineUtil.h"
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 
 namespace {
 

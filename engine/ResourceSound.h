@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/AudioSampleLibrary.h"
+#include "platform/audio/AudioSampleLibrary.h"
 
 // Sound flags word: the library is loaded; the older play interface is used.
 inline constexpr std::uint32_t kSoundLibraryLoaded = 1;

@@ -5,8 +5,8 @@
 
 #include "engine/EngineUtil.h"
 #include "engine/ResourceSound.h"
-#include "platform/AudioMci.h"
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioMci.h"
+#include "platform/audio/AudioPlaySound.h"
 
 SoundPlatform DefaultSoundPlatform() {
     return {

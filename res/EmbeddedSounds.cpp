@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 #include "res/EmbeddedSoundTable.h"
 
 namespace res {

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "client/GameApp.h"
-#include "client/PlatformDir.h"
+#include "client/core/PlatformDir.h"
 #include "client/ReportListCtrl.h"
 #include "client/web/AdvertHtmlCtrl.h"
 #include "platform/Paths.h"

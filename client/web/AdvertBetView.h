@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "client/GameFormView.h"
-#include "client/LobbyRecords.h"
+#include "client/core/LobbyRecords.h"
 
 class CAdvertHtmlCtrl;
 class CReportListCtrl;

@@ -8,7 +8,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "client/AllowedList.h"
+#include "client/core/AllowedList.h"
 #include "client/UrlCommand.h"
 #include "client/web/WebEngineSetup.h"
 #include "platform/Gbk.h"

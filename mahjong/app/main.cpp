@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "client/web/WebEngineSetup.h"
-#include "mahjong/ui/TarqApp.h"
+#include "mahjong/tarq/ui/TarqApp.h"
 #include "platform/ui/QtMessageBox.h"
 #include "res/EmbeddedSounds.h"
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "client/GameConnection.h"
-#include "mahjong/MJConnectionInterface.h"
+#include "mahjong/protocol/MJConnectionInterface.h"
 
 class CMJConnection : public CGameConnection, public IMJConnection {
 public:

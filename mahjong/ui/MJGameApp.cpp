@@ -7,10 +7,10 @@
 #include <chrono>
 
 #include "client/GameConnection.h"
-#include "client/GameInfo.h"
-#include "client/SeatPlates.h"
-#include "mahjong/MJGame2.h"
-#include "platform/AudioPlaySound.h"
+#include "client/core/GameInfo.h"
+#include "client/core/SeatPlates.h"
+#include "mahjong/table/MJGame2.h"
+#include "platform/audio/AudioPlaySound.h"
 #include "platform/ui/Messages.h"
 
 namespace {
@@ -109,6 +109,10 @@ void CMJGameApp::OnNetworkFault() {
 
 void CMJGameApp::CloseWindowAfter(platform::ui::WindowId window, int seconds) {
     QTimer::singleShot(std::chrono::seconds(seconds), [window] { platform::ui::PostMessage(window, platform::ui::WM_CLOSE); });
+}
+
+void CMJGameApp::DrawNamePlate(int side) {
+    if (auto* game = dynamic_cast<CMJGame2*>(GetGame())) game->DrawNamePlate(side);
 }
 
 int CMJGameApp::GetSeatVoiceSet(int chair) {

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 #include "client/GameApp.h"
-#include "client/SeatHost.h"
+#include "client/core/SeatHost.h"
 #include "mahjong/ui/MJGameAppHost.h"
 #include "platform/Clock.h"
 
@@ -116,8 +116,9 @@ public:
     void SetTableViewSize(int width, int height) { m_nTableViewWidth = width, m_nTableViewHeight = height; }
     // Named skin bitmaps come from the skin module of the main window; none yet.
     SkinBitmapHandle GetSkinBitmap(const std::string& /*name*/) override { return nullptr; }
-    // The seat plates belong to the main window's player pane.
-    void DrawNamePlate(int /*side*/) override {}
+    // The game draws the plate from its record (nothing before the game's
+    // screen exists: the plates are drawn with the whole table then).
+    void DrawNamePlate(int side) override;
     // The application's clock (screenshot names, time-outs).
     platform::Clock& Clock() { return m_clock; }
 

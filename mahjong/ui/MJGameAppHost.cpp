@@ -5,13 +5,13 @@
 
 #include "client/GameConnection.h"
 #include "client/GameNotifyHandler.h"
-#include "client/MachineId.h"
-#include "mahjong/MJNotifyBodies.h"
+#include "client/core/MachineId.h"
+#include "mahjong/protocol/MJNotifyBodies.h"
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/MJGameTableView2.h"
 #include "mahjong/ui/ScreenGrab.h"
 #include "net/ZokLog.h"
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 #include "platform/ByteFields.h"
 #include "platform/ui/Messages.h"
 

@@ -10,7 +10,7 @@
 // names never have to agree on one signature.
 #pragma once
 
-#include "mahjong/MJGameHost.h"
+#include "mahjong/table/MJGameHost.h"
 
 class CMJGameApp;
 

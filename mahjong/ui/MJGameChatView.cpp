@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 #include "client/GameMessages.h"
 #include "client/MarkupRichEdit.h"
 #include "mahjong/ui/MJGameApp.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "client/GameChatView.h"
-#include "mahjong/MJNotifyBodies.h"
+#include "mahjong/protocol/MJNotifyBodies.h"
 
 class CMJGameApp;
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 #include "client/GameMessages.h"
 #include "client/web/AdvertBetView.h"
 #include "client/web/AdvertHtmlCtrl.h"

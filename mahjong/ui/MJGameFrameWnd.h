@@ -13,7 +13,7 @@
 
 #include "client/FlatSplitterWnd.h"
 #include "client/GameFrameWnd.h"
-#include "mahjong/MJNotifyPanes.h"
+#include "mahjong/ui/MJNotifyPanes.h"
 
 class CAdvertBetView;
 class CGameInfo;

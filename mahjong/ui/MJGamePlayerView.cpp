@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdio>
 
-#include "client/ChatMarkup.h"
-#include "client/GameInfo.h"
+#include "client/core/ChatMarkup.h"
+#include "client/core/GameInfo.h"
 #include "client/GameMessages.h"
 #include "client/IconMenu.h"
 #include "client/ReportListCtrl.h"
 #include "client/web/AdvertBetView.h"
-#include "mahjong/MJConnectionInterface.h"
+#include "mahjong/protocol/MJConnectionInterface.h"
 #include "mahjong/ui/MJGameApp.h"
 #include "mahjong/ui/MJGameChatView.h"
 #include "platform/ByteFields.h"

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "client/GamePlayerView.h"
-#include "mahjong/MJNotifyBodies.h"
+#include "mahjong/protocol/MJNotifyBodies.h"
 
 class CAdvertBetView;
 class CMJGameApp;

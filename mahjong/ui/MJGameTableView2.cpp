@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
-#include "client/GameInfo.h"
-#include "client/SeatPlates.h"
+#include "client/core/GameInfo.h"
+#include "client/core/SeatPlates.h"
 #include "client/web/AdvertBetView.h"
-#include "mahjong/MJGame.h"
+#include "mahjong/table/MJGame.h"
 #include "mahjong/ui/MJGameApp.h"
 #include "platform/ui/QtText.h"
 

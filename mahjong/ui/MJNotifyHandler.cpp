@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 #include "client/GamePanes.h"
-#include "client/SeatPlates.h"
-#include "mahjong/MJGame2.h"
+#include "client/core/SeatPlates.h"
+#include "mahjong/table/MJGame2.h"
 #include "mahjong/ui/MJGameApp.h"
 
 CMJNotifyHandler::CMJNotifyHandler(CMJGameApp& app) : CGameNotifyHandler(app), m_pMJApp(&app) {}

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "client/GameNotifyHandler.h"
-#include "mahjong/MJNotifyPanes.h"
+#include "mahjong/ui/MJNotifyPanes.h"
 
 class CMJGame2;
 class CMJGameApp;

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 #include "client/GameMessages.h"
 #include "client/SkinManager.h"
 #include "client/WaitCursor.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "mahjong/JpegFile.h"
-#include "mahjong/Screenshot.h"
+#include "engine/JpegFile.h"
+#include "mahjong/table/Screenshot.h"
 #include "platform/Paths.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/AllowedList.h"
+#include "client/core/AllowedList.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ChatMarkup.h"
+#include "client/core/ChatMarkup.h"
 
 namespace {
 

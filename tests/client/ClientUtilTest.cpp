@@ -1,12 +1,12 @@
-#include "client/ClientUtil.h"
+#include "client/core/ClientUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "client/DpiScale.h"
-#include "client/PlatformDir.h"
+#include "client/core/DpiScale.h"
+#include "client/core/PlatformDir.h"
 #include "tests/support/TempDir.h"
 
 namespace {

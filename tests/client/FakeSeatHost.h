@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/SeatHost.h"
+#include "client/core/SeatHost.h"
 
 struct FakeSeat {
     int userId = 0;

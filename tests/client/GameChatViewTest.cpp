@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "client/ChatMarkup.h"
+#include "client/core/ChatMarkup.h"
 #include "client/FacePickerWnd.h"
 #include "client/GameChatView.h"
 #include "client/GameMessages.h"

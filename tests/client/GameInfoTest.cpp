@@ -1,4 +1,4 @@
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 
 #include <gtest/gtest.h>
 

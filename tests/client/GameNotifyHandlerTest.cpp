@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameMsgDlgEx.h"
 #include "client/GameNotifyHandler.h"

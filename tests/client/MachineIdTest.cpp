@@ -1,4 +1,4 @@
-#include "client/MachineId.h"
+#include "client/core/MachineId.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 #include "tests/platform/AudioTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "client/SeatMap.h"
+#include "client/core/SeatMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "client/SeatPlates.h"
+#include "client/core/SeatPlates.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 #include "platform/ByteFields.h"
 #include "platform/Random.h"
 #include "tests/client/FakeSeatHost.h"

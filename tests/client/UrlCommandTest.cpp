@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/AllowedList.h"
+#include "client/core/AllowedList.h"
 #include "client/UrlCommand.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "client/DpiScale.h"
+#include "client/core/DpiScale.h"
 #include "client/WindowUtil.h"
 #include "tests/client/QtTestApp.h"
 

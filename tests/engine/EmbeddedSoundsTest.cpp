@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 #include "res/EmbeddedSounds.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/ResourceManager.h"
 #include "engine/ResourceSound.h"
 #include "engine/SoundManager.h"
-#include "platform/AudioMci.h"
+#include "platform/audio/AudioMci.h"
 #include "res/EmbeddedSounds.h"
 #include "tests/platform/AudioTestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/ResourceSound.h"
 #include "engine/SoundManager.h"
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/AllowedList.h"
+#include "client/core/AllowedList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 16) return 0;

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "mahjong/PlayerDetails.h"
-#include "mahjong/TarqGameData.h"
+#include "mahjong/tarq/PlayerDetails.h"
+#include "mahjong/tarq/TarqGameData.h"
 
 namespace {
 

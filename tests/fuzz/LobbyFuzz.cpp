@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "client/GameInfo.h"
-#include "client/LobbyRecords.h"
+#include "client/core/GameInfo.h"
+#include "client/core/LobbyRecords.h"
 #include "net/ZokCodecFlags.h"
 #include "net/ZokCrypt.h"
 #include "platform/LobbyChannel.h"

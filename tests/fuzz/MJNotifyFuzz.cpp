@@ -8,7 +8,7 @@
 #include <cstring>
 #include <span>
 
-#include "mahjong/MJNotifyBodies.h"
+#include "mahjong/protocol/MJNotifyBodies.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "mahjong/MJRequest.h"
+#include "mahjong/protocol/MJRequest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;

@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "client/SeatPlates.h"
+#include "client/core/SeatPlates.h"
 #include "engine/EngineHost.h"
 #include "engine/ResourceManager.h"
-#include "mahjong/MJGameHost.h"
-#include "mahjong/TarqGame.h"
-#include "mahjong/TarqGameData.h"
-#include "platform/AudioMci.h"
-#include "platform/AudioPlaySound.h"
-#include "platform/AudioSampleLibrary.h"
+#include "mahjong/table/MJGameHost.h"
+#include "mahjong/tarq/TarqGame.h"
+#include "mahjong/tarq/TarqGameData.h"
+#include "platform/audio/AudioMci.h"
+#include "platform/audio/AudioPlaySound.h"
+#include "platform/audio/AudioSampleLibrary.h"
 #include "tests/client/FakeSeatHost.h"
 
 // The fuzz build has no sound layer; the game object only links to it.

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "client/MenuTemplate.h"
+#include "client/core/MenuTemplate.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "client/GameCodes.h"
-#include "client/GameNotifyBodies.h"
+#include "client/core/GameCodes.h"
+#include "client/core/GameNotifyBodies.h"
 
 using namespace gamenotify;
 

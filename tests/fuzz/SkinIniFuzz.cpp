@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "client/SkinIni.h"
+#include "client/core/SkinIni.h"
 
 namespace {
 

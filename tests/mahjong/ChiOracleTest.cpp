@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "mahjong/TileRules.h"
+#include "mahjong/rules/TileRules.h"
 #include "tests/mahjong/TileIds.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TablePictures.h"
 

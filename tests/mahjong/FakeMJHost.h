@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "client/GameInfo.h"
-#include "client/SeatPlates.h"
+#include "client/core/GameInfo.h"
+#include "client/core/SeatPlates.h"
 #include "engine/ResourceManager.h"
-#include "mahjong/MJGameHost.h"
+#include "mahjong/table/MJGameHost.h"
 #include "platform/ByteFields.h"
 #include "platform/Paths.h"
 #include "tests/client/FakeSeatHost.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/MouseState.h"
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "tests/mahjong/FakeMJHost.h"
 
 namespace {

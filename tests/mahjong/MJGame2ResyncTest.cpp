@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mahjong/TarqGame.h"
+#include "mahjong/tarq/TarqGame.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TileIds.h"
 

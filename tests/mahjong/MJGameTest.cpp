@@ -1,4 +1,4 @@
-#include "mahjong/MJGame.h"
+#include "mahjong/table/MJGame.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/MJHandFlow.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TimerHost.h"
 #include "tests/mahjong/TileIds.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TileIds.h"
 

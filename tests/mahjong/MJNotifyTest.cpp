@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/MJNotifyBodies.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/protocol/MJNotifyBodies.h"
 #include "platform/ByteFields.h"
 #include "tests/mahjong/FakeMJHost.h"
 

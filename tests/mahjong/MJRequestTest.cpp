@@ -2,7 +2,7 @@
 // and the bodies the game's builders hand to the connection. The bytes on
 // the wire are checked against the test server's own decoder in
 // tests/mahjong/ui.
-#include "mahjong/MJRequest.h"
+#include "mahjong/protocol/MJRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "platform/ByteFields.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/RecordingConnection.h"

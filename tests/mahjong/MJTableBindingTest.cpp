@@ -3,7 +3,7 @@
 // and the wind markers.
 #include <gtest/gtest.h>
 
-#include "mahjong/MJTableBinding.h"
+#include "mahjong/table/draw/MJTableBinding.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/ResPictureEntity.h"
-#include "mahjong/MJGame2.h"
-#include "mahjong/MJHandFlow.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "tests/mahjong/DrawnTable.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <set>
 #include <string>
 
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 #include "engine/CanvasEntity.h"
 #include "engine/MouseManager.h"
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "platform/Profile.h"
 #include "tests/mahjong/DrawnTable.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/MJTableLayout.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/rules/MJTableLayout.h"
 #include "platform/ByteFields.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TileIds.h"

@@ -14,7 +14,7 @@
 
 #include "engine/ParticleEntity.h"
 #include "engine/ResourceManager.h"
-#include "platform/AudioPlaySound.h"
+#include "platform/audio/AudioPlaySound.h"
 #include "platform/Profile.h"
 #include "tests/mahjong/DrawnTable.h"
 #include "tests/mahjong/ProductRulesGame.h"

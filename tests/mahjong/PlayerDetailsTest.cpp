@@ -1,4 +1,4 @@
-#include "mahjong/PlayerDetails.h"
+#include "mahjong/tarq/PlayerDetails.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // tests of the product's own logic on the model.
 #pragma once
 
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 
 class ProductRulesGame : public CMJGame2 {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/MJConnectionInterface.h"
+#include "mahjong/protocol/MJConnectionInterface.h"
 
 // Records what the builders send and answers as scripted.
 class RecordingConnection : public IMJConnection {

@@ -1,4 +1,4 @@
-#include "mahjong/Screenshot.h"
+#include "mahjong/table/Screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/JpegFile.h"
+#include "engine/JpegFile.h"
 #include "platform/MessageBox.h"
 #include "tests/support/TempDir.h"
 

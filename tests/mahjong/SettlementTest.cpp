@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/Settlement.h"
+#include "mahjong/tarq/Settlement.h"
 #include "platform/ByteFields.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/ResourceManager.h"
-#include "mahjong/TableAssets.h"
-#include "platform/AudioMci.h"
-#include "platform/AudioSampleLibrary.h"
+#include "mahjong/table/draw/TableAssets.h"
+#include "platform/audio/AudioMci.h"
+#include "platform/audio/AudioSampleLibrary.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/TarqAutoPlayer.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/tarq/TarqAutoPlayer.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/ProductRulesGame.h"
 #include "tests/mahjong/TileIds.h"

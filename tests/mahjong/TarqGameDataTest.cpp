@@ -1,4 +1,4 @@
-#include "mahjong/TarqGameData.h"
+#include "mahjong/tarq/TarqGameData.h"
 
 #include <gtest/gtest.h>
 

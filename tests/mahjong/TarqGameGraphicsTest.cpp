@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "client/GameInfo.h"
+#include "client/core/GameInfo.h"
 #include "engine/CanvasEntity.h"
 #include "engine/MouseManager.h"
-#include "mahjong/TarqGame.h"
+#include "mahjong/tarq/TarqGame.h"
 #include "tests/mahjong/DrawnTable.h"
 
 namespace {

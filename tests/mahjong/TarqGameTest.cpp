@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/TarqGame.h"
+#include "mahjong/tarq/TarqGame.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/RecordingConnection.h"
 #include "tests/mahjong/TileIds.h"

@@ -1,4 +1,4 @@
-#include "mahjong/TarqSettings.h"
+#include "mahjong/tarq/TarqSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/TarqTableLayout.h"
+#include "mahjong/tarq/TarqTableLayout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mahjong/TileRules.h"
+#include "mahjong/rules/TileRules.h"
 
 #include <gtest/gtest.h>
 

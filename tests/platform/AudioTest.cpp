@@ -4,10 +4,10 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/AudioDevice.h"
-#include "platform/AudioMci.h"
-#include "platform/AudioPlaySound.h"
-#include "platform/AudioSampleLibrary.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMci.h"
+#include "platform/audio/AudioPlaySound.h"
+#include "platform/audio/AudioSampleLibrary.h"
 #include "tests/platform/AudioTestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "client/AllowedList.h"
+#include "client/core/AllowedList.h"
 #include "platform/KeyFile.h"
 
 int main(int argc, char** argv) {

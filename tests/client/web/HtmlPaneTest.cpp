@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/AllowedList.h"
+#include "client/core/AllowedList.h"
 #include "client/web/AdvertHtmlCtrl.h"
 #include "client/web/WebEngineSetup.h"
 #include "platform/ui/Messages.h"

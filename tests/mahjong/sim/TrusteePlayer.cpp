@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/TarqAutoPlayer.h"
-#include "mahjong/TarqTrustee.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/tarq/TarqAutoPlayer.h"
+#include "mahjong/tarq/TarqTrustee.h"
 #include "tests/mahjong/FakeMJHost.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <deque>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/MJHandFlow.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/TimerHost.h"
 #include "tests/mahjong/ui/LoopbackHand.h"

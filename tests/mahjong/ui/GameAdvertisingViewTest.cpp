@@ -6,7 +6,7 @@
 #include "client/GameMessages.h"
 #include "client/ReportListCtrl.h"
 #include "client/web/AdvertHtmlCtrl.h"
-#include "mahjong/ui/GameAdvertisingView.h"
+#include "mahjong/tarq/ui/GameAdvertisingView.h"
 #include "platform/ui/QtText.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/ui/ResultsTestSupport.h"
@@ -109,4 +109,43 @@ TEST(GameAdvertisingView, PointsTableAndTheShownControl) {
     EXPECT_EQ(pane.GetSelectedTab(), 0);
     EXPECT_FALSE(pane.GetList()->isVisible());
     EXPECT_TRUE(pane.GetPage()->isVisible());
+}
+
+// The frame posts the pane its game-entered message, so seats and hand
+// results may come before the board has its columns.
+TEST(GameAdvertisingView, SeatsAndHandsBeforeTheBoardIsSetUpCountOnceItIs) {
+    TestApp();
+    ResultsApp app;
+    FakeSeatHost host;
+    ResultsInfo info(host);
+    info.SetHand(0, true);
+    SetChairs(info.GetGameData(), 5060, {100, -50, 0, -50});
+    SetChairs(info.GetGameData(), 5044, {10, -5, 0, -5});
+
+    CGameAdvertisingView pane(&app, &info);
+    pane.resize(300, 200);
+    pane.AddPlayerRow(app.Seat(0));  // before the list exists
+    pane.OnInitialUpdate();
+    pane.AddPlayerRow(app.Seat(1));  // the list has no columns yet
+    EXPECT_EQ(pane.GetList()->rowCount(), 0);
+    info.SetHand(1, true);
+    info.SetResult({-20, 20, 0, 0}, {});
+    pane.AddRoundColumn();
+    pane.OnGameEntered("");
+    CReportListCtrl* list = pane.GetList();
+    ASSERT_EQ(list->rowCount(), 4);
+    EXPECT_EQ(pane.GetSeatTotal(0), 80);
+    EXPECT_EQ(Cell(list, 0, 1), "80");
+    EXPECT_EQ(Cell(list, 0, 2), "-20");
+    EXPECT_EQ(Cell(list, 1, 1), "-30");
+    EXPECT_EQ(Cell(list, 2, 2), "0");
+
+    // A reset before entry (a seat emptied) leaves the entry's figures out.
+    CGameAdvertisingView reset(&app, &info);
+    reset.resize(300, 200);
+    reset.OnInitialUpdate();
+    reset.RemovePlayerRow(app.Seat(3));
+    reset.OnGameEntered("");
+    EXPECT_EQ(reset.GetSeatTotal(0), 0);
+    EXPECT_EQ(Cell(reset.GetList(), 0, 1), "0");
 }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "platform/ByteFields.h"
 #include "tests/client/Inbox.h"
 #include "tests/mahjong/FakeMJHost.h"

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TileIds.h"

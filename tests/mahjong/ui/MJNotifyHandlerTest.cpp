@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/ui/TarqNotify.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/tarq/ui/TarqNotify.h"
 #include "platform/ByteFields.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/ui/MahjongUiTestSupport.h"

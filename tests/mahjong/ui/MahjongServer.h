@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/GameApp.h"
-#include "mahjong/ui/TarqConnect.h"
+#include "mahjong/tarq/ui/TarqConnect.h"
 #include "tests/support/ChildProcess.h"
 
 // The product's connection; the mahjong codes wait `mjTimeoutSec` seconds.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mahjong/ui/TarqApp.h"
+#include "mahjong/tarq/ui/TarqApp.h"
 #include "platform/ui/Messages.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/support/TempDir.h"

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "client/ReportListCtrl.h"
-#include "mahjong/TarqGame.h"
-#include "mahjong/ui/ResultDlg.h"
-#include "mahjong/ui/TarqSettlement.h"
+#include "mahjong/tarq/TarqGame.h"
+#include "mahjong/tarq/ui/ResultDlg.h"
+#include "mahjong/tarq/ui/TarqSettlement.h"
 #include "platform/ui/QtText.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/GameApp.h"
-#include "mahjong/TarqGameData.h"
+#include "mahjong/tarq/TarqGameData.h"
 #include "platform/ByteFields.h"
 #include "tests/client/FakeSeatHost.h"
 

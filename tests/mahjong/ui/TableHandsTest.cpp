@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "mahjong/MJGame2.h"
+#include "mahjong/table/MJGame2.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/TablePictures.h"
 #include "tests/mahjong/TimerHost.h"

@@ -11,7 +11,7 @@
 
 #include "client/GameMessages.h"
 #include "mahjong/ui/MJGameTableView2.h"
-#include "mahjong/ui/MainFrame.h"
+#include "mahjong/tarq/ui/MainFrame.h"
 #include "tests/client/RecordingTableGame.h"
 #include "tests/mahjong/ui/MahjongUiTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/GameCodes.h"
+#include "client/core/GameCodes.h"
 #include "platform/ByteFields.h"
 #include "platform/Clock.h"
 #include "tests/mahjong/ui/LoopbackHand.h"

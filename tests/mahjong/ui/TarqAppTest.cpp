@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "client/GameMsgDlg.h"
-#include "mahjong/ui/GameSetDlg.h"
-#include "mahjong/ui/PlayerInfoDlg.h"
+#include "mahjong/tarq/ui/GameSetDlg.h"
+#include "mahjong/tarq/ui/PlayerInfoDlg.h"
 #include "platform/ByteFields.h"
 #include "platform/Clock.h"
 #include "platform/ui/QtText.h"

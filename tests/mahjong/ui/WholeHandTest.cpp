@@ -18,8 +18,8 @@
 #include <set>
 #include <string>
 
-#include "mahjong/MJGame2.h"
-#include "mahjong/MJHandFlow.h"
+#include "mahjong/table/MJGame2.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/mahjong/FakeMJHost.h"

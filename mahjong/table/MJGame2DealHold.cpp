@@ -1,0 +1,49 @@
+// Moves heard while the deal is still shown. The dice, the deal and the
+// flower show take a few seconds on screen, and the server does not wait for
+// them: the robots may draw, discard and end count-downs meanwhile. Handled
+// at once, those moves would run against a hand the deal has not finished
+// (the deal marks every dealt place again, the sort after it takes in a tile
+// drawn meanwhile, a count-down ended before the clock runs is lost and the
+// hand stands still). They are kept and handled in order once the deal is
+// done, as if the server had waited.
+#include <utility>
+
+#include "mahjong/table/MJGame2.h"
+
+int CMJGame2::HoldDuringDeal(std::uint32_t code, MJBody body) {
+    if (!m_bDealShowing) return 0;
+    m_heldNotes.emplace_back(code, std::vector<std::uint8_t>(body.begin(), body.end()));
+    return 1;
+}
+
+void CMJGame2::ReleaseDealHold() {
+    m_bDealShowing = 0;
+    // A kept hand end or a new deal may clear the list while it is worked
+    // through, so it is taken out first.
+    auto notes = std::exchange(m_heldNotes, {});
+    for (const auto& [code, body] : notes) {
+        if (m_bDealShowing) return;
+        const MJBody b(body);
+        switch (code) {
+            case MJN_DISCARD: OnDiscard(b); break;
+            case MJN_DRAWN: OnTileDrawn(b); break;
+            case MJN_COUNTDOWN_END: OnCountdownEnd(b); break;
+            case MJN_PENG_CLAIMED: OnPengClaimed(b); break;
+            case MJN_CHI_CLAIMED: OnChiClaimed(b); break;
+            case MJN_GANG_CLAIMED: OnGangClaimed(b); break;
+            case MJN_PENG_PLACED: OnPengPlaced(b); break;
+            case MJN_CHI_PLACED: OnChiPlaced(b); break;
+            case MJN_GANG_PLACED:
+            case MJN_CONCEALED_GANG:
+            case MJN_ADDED_GANG: OnGangPlaced(code, b); break;
+            case MJN_FLOWER: OnFlower(b); break;
+            case MJN_HAND_RESULT: OnHandEnd(b); break;
+            default: break;
+        }
+    }
+}
+
+void CMJGame2::DropDealHold() {
+    m_bDealShowing = 0;
+    m_heldNotes.clear();
+}

@@ -1,0 +1,16 @@
+// The product's rebuild of the table after the server sent it again: the
+// layer's rebuild, then the product's panels, and the server told that the
+// player is back at the table.
+#include "mahjong/table/MJGameHost.h"
+#include "mahjong/tarq/TarqGame.h"
+
+void CTarqGame::ResyncTable() {
+    CMJGame2::ResyncTable();
+    ShowBaseStake();
+    DrawJokerFrame();
+    ShowOperateBar(0);
+    if (!Host().IsLookOn()) {
+        if (IMJConnection* conn = Host().GetMJConnection()) conn->SendLeaveReturn(1);
+    }
+    ShowTurnOptions();
+}
