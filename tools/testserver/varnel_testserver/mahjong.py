@@ -8,10 +8,12 @@ registered too):
   python3 -m varnel_testserver.mahjong --key HEX [framework options]
       [--players 4] [--seats UID0,UID1,UID2,UID3] [--play SEED]
       [--auto-start SECONDS] [--clock DISCARD,CLAIM,EXTRA] [--pace DEAL,MOVE]
-      [--stack TAKE:TILE,...;...]
+      [--stack TAKE:TILE,...;...] [--dealer CHAIR] [--record CHAIR:FILE]
+      [--names N0,N1,N2,N3] [--churn CHANCE] [--shuffle SEED] [--entry-seats]
 
 With --play the entered players play whole hands against robots (mjplay);
-the scripted answers are then not used. --stack, for tests only, lays
+the scripted answers are then not used. --names, --churn (seats.py),
+--shuffle (notices.py) and --record (record.py) are told in those modules. --stack, for tests only, lays
 chosen tiles into the first hand's wall (mjwall.parse_stack), which then
 has no jokers.
 
@@ -127,7 +129,7 @@ def register(srv, opts, out=None):
         game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
                            opts.views, opts.auto_start, clock, pace, mjwall.parse_stack(opts.stack),
                            outbox=getattr(srv, "outbox", None), recorder=recorder,
-                           leave_table=getattr(srv, "leave_table", None))
+                           leave_table=getattr(srv, "leave_table", None), first_dealer=opts.dealer)
         srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
         srv.hand_running = game.hand_running
         if hasattr(srv, "resync"):
@@ -264,6 +266,8 @@ def add_options(p):
                    help="with --play, for tests: the first hand's wall stacked (mjwall.parse_stack), without jokers")
     p.add_argument("--play", type=int, default=None, metavar="SEED",
                    help="play whole hands (mjplay) with robots in the empty chairs")
+    p.add_argument("--dealer", type=int, default=0, metavar="CHAIR",
+                   help="with --play: the first hand's dealer; the deal then goes round")
     record.add_options(p)
 
 

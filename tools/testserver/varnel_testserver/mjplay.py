@@ -68,7 +68,8 @@ class Game:
     # The count-down of a turn, after which another player may act for it.
     def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False,
                  auto_start=None, clock=Hand.CLOCK, pace=None, stack=None, seats=None, outbox=None,
-                 recorder=None, leave_table=None):
+                 recorder=None, leave_table=None, first_dealer=0):
+        self.first_dealer = first_dealer  # the first hand's dealer; the deal then goes round
         self.seats = seats or table.seats
         self.outbox = outbox or notices.Outbox()
         self.recorder = recorder
@@ -310,7 +311,8 @@ class Game:
             robots = [c for c in range(self.players) if c not in people]
             standings = self.hand.standings_after() if self.hand else {}
             stack = self.stack if self.number == 1 else {}
-            self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=(self.number - 1) % self.players,
+            dealer = (self.first_dealer + self.number - 1) % self.players
+            self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=dealer,
                              jokers=not stack, robots=robots, number=self.number, seats=self.seat_users(),
                              standings=standings, clock=self.clock, stack=stack,
                              accounts={c: self.seats.standing(c)[:2] for c in range(self.players)})
