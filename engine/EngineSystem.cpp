@@ -24,6 +24,10 @@ CEngineSystem::~CEngineSystem() {
     CleanUp();
     m_extObjects.clear();
     m_removed.clear();
+    // Music still playing stops with the engine, and no sample is played
+    // from here on.
+    m_sound.CloseMusic();
+    m_sound.DetachBass();
     m_resources.SetFatalHook(nullptr);
     m_resources.SetQuitRequest(nullptr);
 }

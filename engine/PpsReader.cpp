@@ -34,9 +34,9 @@ bool UnpackRle(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, st
             head = 2;
         }
         std::size_t bytes = n * Unit;
-        if (o + bytes > out.size()) return false;
+        if (o + bytes > out.size()) break;
         if (op == 0 || op == 2) {
-            if (i + head + Unit > in.size()) return false;
+            if (i + head + Unit > in.size()) break;
             const std::uint8_t* v = &in[i + head];
             if (bytes == 0) {
                 // A run of nothing still consumes its value.
@@ -47,33 +47,34 @@ bool UnpackRle(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, st
             }
             i += head + Unit;
         } else {
-            if (i + head + bytes > in.size()) return false;
+            if (i + head + bytes > in.size()) break;
             if (bytes) std::memcpy(out.data() + o, &in[i + head], bytes);
             i += head + bytes;
         }
         o += bytes;
     }
     written = o;
-    return true;
+    return i >= in.size();
 }
 
-bool Inflate(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+// A plane whose data does not decode whole (a damaged zlib stream, one cut
+// short or too long, a run past the plane or the frame) keeps what was
+// decoded up to there, and the rest of the frame stays as it was: a damaged
+// picture is drawn as far as it goes rather than failing its load, which
+// would end the program.
+void Inflate(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     uLongf len = uLongf(out.size());
     int rc = uncompress(out.data(), &len, in.data(), uLong(in.size()));
-    if (rc != Z_OK || len != out.size()) {
-        WriteGameLog("pps:zlib解压失败(%d)", rc);
-        return false;
-    }
-    return true;
+    if (rc != Z_OK || len != out.size()) WriteGameLog("pps:zlib解压失败(%d)", rc);
 }
 
-bool ByteCode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+void ByteCode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     std::size_t w;
-    return UnpackRle8(in, out, w);
+    if (!UnpackRle8(in, out, w)) WriteGameLog("%s", "pps:帧数据损坏!");
 }
-bool TripleCode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+void TripleCode(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     std::size_t w;
-    return UnpackRle24(in, out, w);
+    if (!UnpackRle24(in, out, w)) WriteGameLog("%s", "pps:帧数据损坏!");
 }
 
 }  // namespace
@@ -86,10 +87,10 @@ bool UnpackRle24(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, 
     return UnpackRle<3>(in, out, written);
 }
 
-bool UnpackPpsData(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::uint16_t frameFlags) {
-    if (frameFlags & PPSF_ZLIB) return Inflate(in, out);
-    if (frameFlags & PPSF_INDEX) return ByteCode(in, out);
-    return TripleCode(in, out);
+void UnpackPpsData(std::span<const std::uint8_t> in, std::span<std::uint8_t> out, std::uint16_t frameFlags) {
+    if (frameFlags & PPSF_ZLIB) Inflate(in, out);
+    else if (frameFlags & PPSF_INDEX) ByteCode(in, out);
+    else TripleCode(in, out);
 }
 
 void MergeAlphaPlane(const std::uint8_t* colour, const std::uint8_t* alpha, std::uint8_t* out, std::size_t pixels,
@@ -125,23 +126,28 @@ bool DecodePpsFrame(std::span<const std::uint8_t> plane1, std::span<const std::u
         return true;
     }
     auto plane1Code = [&](std::span<std::uint8_t> dst) {
-        if (coding == 5) return Inflate(plane1, dst);
-        if (coding == 6) return UnpackPpsData(plane1, dst, frame.flags);
-        return indexed ? ByteCode(plane1, dst) : TripleCode(plane1, dst);
+        if (coding == 5) Inflate(plane1, dst);
+        else if (coding == 6) UnpackPpsData(plane1, dst, frame.flags);
+        else if (indexed) ByteCode(plane1, dst);
+        else TripleCode(plane1, dst);
     };
     auto plane2Code = [&](std::span<std::uint8_t> dst) {
-        return coding == 3 ? ByteCode(plane2, dst) : Inflate(plane2, dst);
+        if (coding == 3) ByteCode(plane2, dst);
+        else Inflate(plane2, dst);
     };
-    if (indexed && !alphaPlane) return plane1Code(out);  // layout C: straight into the frame
+    if (indexed && !alphaPlane) {
+        plane1Code(out);  // layout C: straight into the frame
+        return true;
+    }
     std::vector<std::uint8_t> alpha(pixels, 255);
-    if (alphaPlane && !plane2Code(alpha)) return false;
+    if (alphaPlane) plane2Code(alpha);
     if (indexed) {
         std::vector<std::uint8_t> index(pixels, 0);
-        if (!plane1Code(index)) return false;
+        plane1Code(index);
         MergeAlphaPlane(index.data(), alpha.data(), out.data(), pixels, 8);
     } else {
         std::vector<std::uint8_t> colour(pixels * 3, 0);
-        if (!plane1Code(colour)) return false;
+        plane1Code(colour);
         MergeAlphaPlane(colour.data(), alpha.data(), out.data(), pixels, 0x20);
     }
     return true;

@@ -180,8 +180,9 @@ void CSyncProxySocket::OnSend(int error) {
 }
 
 void CSyncProxySocket::OnProxyError(int operation) {
+    // Not acted on: the connect runs on to its time-out (see
+    // ConnectWithTimeout).
     (void)operation;
-    m_bFailed = true;
 }
 
 int CSyncProxySocket::ConnectWithTimeout(const char* host, int port, int proxyType, const char* proxyHost,
@@ -200,26 +201,26 @@ int CSyncProxySocket::ConnectWithTimeout(const char* host, int port, int proxyTy
     }
     m_nSendCount = 0;
     m_bReady = false;
-    m_bFailed = false;
     const std::uint32_t start = m_clock.TickCount();
     const std::int64_t timeoutMs = std::int64_t(timeoutSec > 0 ? timeoutSec : 0) * 1000;
-    if (!Connect(host, port)) return 0;
+    // A connect that fails at once, a refused connection and an error of the
+    // proxy all end in the time-out, as a proxy that never answers does: the
+    // caller learns only that no connection came (GetLastProxyError says
+    // why). Meanwhile the pump keeps the thread's other work going.
+    Connect(host, port);
     for (;;) {
         if (pump && !pump()) {
             Close();
             return 0;
         }
         if (m_bReady) return 1;
-        if (m_bFailed || GetSocket() < 0) {
-            Close();
-            return 0;
-        }
         const std::int64_t left = timeoutMs - std::int64_t(std::uint32_t(m_clock.TickCount() - start));
         if (left <= 0) {
             Close();
             return 0;
         }
         // With a pump, come back often so the thread's other work goes on.
+        // Once the socket is closed (-1), poll only waits.
         const int wait = static_cast<int>(std::min<std::int64_t>(left, pump ? 20 : INT_MAX));
         pollfd p{GetSocket(), WantedEvents(), 0};
         int rc = ::poll(&p, 1, wait);

@@ -79,8 +79,10 @@ public:
     explicit CSyncProxySocket(platform::Clock& clock = platform::SystemClock()) : m_clock(clock) {}
 
     // 1 when the connection (through the proxy when one is set) is ready
-    // within the time-out, 0 otherwise. The deadline is fixed at the start;
-    // a refusal by the proxy or the target ends the wait at once.
+    // within the time-out, 0 otherwise. The deadline is fixed at the start,
+    // so a stream of other work cannot keep the wait going; any failure,
+    // also a refusal by the proxy or the target, is a 0 at the deadline.
+    // The pump runs about every 20 ms.
     int ConnectWithTimeout(const char* host, int port, int proxyType, const char* proxyHost, int proxyPort,
                            const char* user, const char* password, int timeoutSec, const Pump& pump = {});
 
@@ -92,5 +94,4 @@ private:
     platform::Clock& m_clock;
     int m_nSendCount = 0;
     bool m_bReady = false;
-    bool m_bFailed = false;
 };

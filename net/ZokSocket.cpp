@@ -247,7 +247,9 @@ void CZokSocket::Stop() {
 
 int CZokSocket::SendRaw(const void* data, int length) {
     auto link = CurrentLink();
-    if (!link || length < 0 || link->stopping) return 0;
+    // Descriptor 0 is a valid socket here, so only a missing one is refused
+    // before asking whether it is connected.
+    if (!link || length < 0 || link->stopping || !IsConnected()) return 0;
     std::vector<std::uint8_t> out(4 + static_cast<std::size_t>(length));
     ZokPutU32(out.data(), static_cast<std::uint32_t>(length));
     if (length) std::memcpy(out.data() + 4, data, static_cast<std::size_t>(length));
@@ -373,7 +375,7 @@ void CZokSocket::ThreadProc(std::shared_ptr<ZokLink> link) {
         int rc = ::poll(p, 2, -1);
         if (rc < 0) {
             if (errno == EINTR) continue;
-            PostEvent(*link, ZOK_EVENT_ERROR);
+            OnError(*link);
             break;
         }
         if (p[1].revents || link->stopping) break;
@@ -397,12 +399,12 @@ void CZokSocket::ThreadProc(std::shared_ptr<ZokLink> link) {
         }
         // Each failed pass has dropped the offending frame (or everything
         // buffered), so this ends; every fault is reported.
-        while (!OnReceive(*link, link->peer)) PostEvent(*link, ZOK_EVENT_ERROR);
+        while (!OnReceive(*link, link->peer)) OnError(*link);
         if (failed) {
-            PostEvent(*link, ZOK_EVENT_ERROR);
+            OnError(*link);
             reading = false;
         } else if (closed) {
-            PostEvent(*link, ZOK_EVENT_CLOSED);
+            OnClose(*link);
             reading = false;
         }
     }

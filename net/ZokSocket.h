@@ -81,6 +81,7 @@ public:
     virtual int SetCodec(const std::uint8_t* key, int keyBits, std::uint32_t cipherFlags, std::uint32_t compressFlags);
 
     // Sends [u32 length][data] with no frame; 1 when all of it went out.
+    // Refused at once when the socket is not connected.
     int SendRaw(const void* data, int length);
 
 private:
@@ -93,6 +94,10 @@ private:
                        const std::uint8_t* piece, std::size_t length);
     void OnMessage(ZokLink& link, const CZokBuffer& assembled);
     void OnReply(ZokLink& link, ZOKPEER& peer, const CZokBuffer& assembled);
+    // A socket error or a protocol fault (code 2), and the peer's close
+    // (code 1), as an empty message to the owner.
+    void OnError(ZokLink& link) { PostEvent(link, ZOK_EVENT_ERROR); }
+    void OnClose(ZokLink& link) { PostEvent(link, ZOK_EVENT_CLOSED); }
     void PostEvent(ZokLink& link, std::uint32_t code);
     bool SendBuffer(ZokLink& link, const std::uint8_t* data, std::size_t length);
 

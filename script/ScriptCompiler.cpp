@@ -219,8 +219,10 @@ CScriptValue ScriptCompile(CScriptEngine& engine, const CScriptValue& block) {
             cur += used;
             std::string error;
             std::size_t condUsed = 0;
+            // A missing condition compiles as an empty test, and the
+            // compilation goes on right after the keyword (one too long
+            // compiles as empty too, and goes on after its ')').
             CScriptValue cond = ScriptReadCondition(text.substr(cur), condUsed, error);
-            if (condUsed == 0) return {};  // no parenthesised condition
             cur += condUsed;
             if (cond.GetType() != CScriptValue::TYPE_NONE) expression(cond.Text() + ";");
             Line(out, "传入", "缓存0");
@@ -232,8 +234,8 @@ CScriptValue ScriptCompile(CScriptEngine& engine, const CScriptValue& block) {
             cur += used;
             std::string error;
             std::size_t condUsed = 0;
+            // A missing condition compiles as empty, as for 如果.
             CScriptValue cond = ScriptReadCondition(text.substr(cur), condUsed, error);
-            if (condUsed == 0) return {};
             std::size_t brace = ScriptFindOutsideQuotes(text, '{', cur + condUsed);
             cur = brace == std::string_view::npos ? text.size() : brace + 1;
             std::string_view c = cond.Text();

@@ -4,11 +4,13 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/EngineSystem.h"
 #include "engine/ResourceManager.h"
 #include "engine/ResourceSound.h"
 #include "engine/SoundManager.h"
 #include "platform/audio/AudioMci.h"
 #include "res/EmbeddedSounds.h"
+#include "tests/engine/core/FakeEngineHost.h"
 #include "tests/platform/AudioTestSupport.h"
 
 namespace {
@@ -45,6 +47,31 @@ TEST(SoundDeviceTest, ShortMusicRestartsThroughThePoll) {
     });
     ASSERT_EQ(rc, 0);
     EXPECT_GT(PowerAt(ReadLeft(out), 440), 1.0);
+}
+
+TEST(SoundDeviceTest, MusicStillPlayingIsClosedWithTheEngine) {
+    TempDir dir;
+    WriteFile(dir.path() / "default.wav", ToneWav(440, 3000));
+    const int rc = RunWithDriver("dummy", {}, [&] {
+        enginetest::StateDir();
+        std::string path;
+        {
+            enginetest::FakeEngineHost host;
+            ResourceManager resources;
+            CEngineSystem system(host, resources);
+            CSoundManager& sound = system.GetSoundManager();
+            sound.SetSoundDir(dir.path().string() + "/");
+            sound.OpenMusic("default.wav");
+            if (sound.PlayMusic() != 1) return 1;
+            path = sound.GetMusicPath();
+            std::string reply;
+            if (platform::mciSendString("status " + path + " mode", reply) != 0 || reply != "playing") return 2;
+        }
+        // The device no longer knows the music.
+        std::string reply;
+        return platform::mciSendString("status " + path + " mode", reply) == platform::kMciErrInvalidDevice ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 TEST(SoundDeviceTest, SamplesAndSystemSoundsOnTheDummyDriver) {

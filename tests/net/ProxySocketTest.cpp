@@ -138,6 +138,23 @@ private:
     std::thread thread_;
 };
 
+// The pump of the deadline tests moves a manual clock 50 ms a call, so a
+// one-second deadline falls on exactly the twentieth call however loaded
+// the machine is. A failed connect waits out its time-out too: `Calls`
+// tells how many calls that is.
+struct PumpedClock {
+    platform::ManualClock clock;
+    int pumped = 0;
+    CSyncProxySocket::Pump Pump() {
+        return [this] {
+            ++pumped;
+            clock.Advance(50);
+            return true;
+        };
+    }
+    static int Calls(int timeoutSec) { return timeoutSec * 20; }
+};
+
 class ProxySocketTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_GT(server_.port(), 0) << "the test server did not start"; }
@@ -205,14 +222,19 @@ TEST_F(ProxySocketTest, DanteSocks4AndSocks5) {
     ConnectAndRequest(PROXY_SOCKS5, dante.port, nullptr, nullptr);
     // A name that resolves here goes to the proxy as an address.
     ConnectAndRequest(PROXY_SOCKS5, dante.port, nullptr, nullptr, "localhost");
-    // SOCKS4 cannot carry a name that does not resolve here.
-    CSyncProxySocket proxy;
-    auto start = Clock::now();
+    // SOCKS4 cannot carry a name that does not resolve here: the connect
+    // fails at once, and the blocking connect waits out its time-out.
+    CProxySocket plain;
+    plain.SetProxy(PROXY_SOCKS4, "127.0.0.1", dante.port);
+    EXPECT_EQ(plain.Connect("no-such-host.invalid", 1), 0);
+    EXPECT_EQ(plain.GetLastProxyError(), PROXYERROR_CANTRESOLVEHOST);
+    PumpedClock time;
+    CSyncProxySocket proxy(time.clock);
     EXPECT_EQ(proxy.ConnectWithTimeout("no-such-host.invalid", 1, PROXY_SOCKS4, "127.0.0.1", dante.port, nullptr,
-                                       nullptr, 5),
+                                       nullptr, 1, time.Pump()),
               0);
     EXPECT_EQ(proxy.GetLastProxyError(), PROXYERROR_CANTRESOLVEHOST);
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_EQ(time.pumped, PumpedClock::Calls(1));
 }
 
 TEST_F(ProxySocketTest, MicrosocksWithUserAndPassword) {
@@ -220,17 +242,18 @@ TEST_F(ProxySocketTest, MicrosocksWithUserAndPassword) {
     ASSERT_TRUE(socks.Start("/usr/bin/microsocks",
                             {"-i", "127.0.0.1", "-p", std::to_string(socks.port), "-u", "player", "-P", "s3cret"}));
     ConnectAndRequest(PROXY_SOCKS5, socks.port, "player", "s3cret");
-    CSyncProxySocket proxy;
-    auto start = Clock::now();
-    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", server_.port(), PROXY_SOCKS5, "127.0.0.1", socks.port, "player",
-                                       "wrong", 5),
-              0);
-    EXPECT_EQ(proxy.GetLastProxyError(), PROXYERROR_AUTHFAILED);
-    EXPECT_LT(Clock::now() - start, 2s);  // a refusal does not wait for the deadline
-    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", server_.port(), PROXY_SOCKS5, "127.0.0.1", socks.port, nullptr,
-                                       nullptr, 5),
-              0);
-    EXPECT_NE(proxy.GetLastProxyError(), PROXYERROR_NONE);
+    // A refusal ends in the time-out, like a proxy that never answers.
+    for (const char* password : {"wrong", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(password ? password : "no credentials");
+        PumpedClock time;
+        CSyncProxySocket proxy(time.clock);
+        EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", server_.port(), PROXY_SOCKS5, "127.0.0.1", socks.port,
+                                           password ? "player" : nullptr, password, 5, time.Pump()),
+                  0);
+        if (password) EXPECT_EQ(proxy.GetLastProxyError(), PROXYERROR_AUTHFAILED);
+        else EXPECT_NE(proxy.GetLastProxyError(), PROXYERROR_NONE);
+        EXPECT_EQ(time.pumped, PumpedClock::Calls(5));
+    }
 }
 
 TEST_F(ProxySocketTest, TinyproxyConnectWithBasicAuthentication) {
@@ -243,13 +266,13 @@ TEST_F(ProxySocketTest, TinyproxyConnectWithBasicAuthentication) {
     ::chmod(tiny.dir.path().c_str(), 0755);
     ASSERT_TRUE(tiny.Start("/usr/bin/tinyproxy", {"-d", "-c", (tiny.dir.path() / "tinyproxy.conf").string()}));
     ConnectAndRequest(PROXY_HTTP, tiny.port, "player", "s3cret");
-    CSyncProxySocket proxy;
-    auto start = Clock::now();
+    PumpedClock time;
+    CSyncProxySocket proxy(time.clock);
     EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", server_.port(), PROXY_HTTP, "127.0.0.1", tiny.port, "player",
-                                       "wrong", 5),
+                                       "wrong", 5, time.Pump()),
               0);
     EXPECT_EQ(proxy.GetLastProxyError(), PROXYERROR_REQUESTFAILED);  // 407
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(time.pumped, PumpedClock::Calls(5));
 }
 
 // A scripted SOCKS4A proxy: checks the request names the host, grants it
@@ -292,21 +315,6 @@ TEST(ProxySocketScripted, Socks4aPassesTheNameAndLeavesTheStreamIntact) {
     EXPECT_EQ(request, std::string("\x04\x01\x69\x87\0\0\0\x01\0game.invalid\0", 22));
 }
 
-// The pump of the deadline tests moves a manual clock 50 ms a call, so a
-// one-second deadline falls on exactly the twentieth call however loaded
-// the machine is.
-struct PumpedClock {
-    platform::ManualClock clock;
-    int pumped = 0;
-    CSyncProxySocket::Pump Pump() {
-        return [this] {
-            ++pumped;
-            clock.Advance(50);
-            return true;
-        };
-    }
-};
-
 TEST(ProxySocketScripted, SilentProxyFailsAtItsFixedDeadline) {
     LoopbackPort port;  // accepted by the kernel, never answered
     ASSERT_TRUE(port.ok());
@@ -315,7 +323,7 @@ TEST(ProxySocketScripted, SilentProxyFailsAtItsFixedDeadline) {
     EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", port.port(), nullptr, nullptr, 1,
                                        time.Pump()),
               0);
-    EXPECT_EQ(time.pumped, 20);  // the thread's other work went on meanwhile
+    EXPECT_EQ(time.pumped, PumpedClock::Calls(1));  // the thread's other work went on meanwhile
     EXPECT_EQ(proxy.GetSocket(), -1);
     // A pump that asks to quit ends the wait at its first call.
     int asked = 0;
@@ -340,7 +348,7 @@ TEST(ProxySocketScripted, TricklingProxyStillFailsAtTheFixedDeadline) {
     EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_HTTP, "127.0.0.1", trickle.port(), nullptr, nullptr, 1,
                                        time.Pump()),
               0);
-    EXPECT_EQ(time.pumped, 20);
+    EXPECT_EQ(time.pumped, PumpedClock::Calls(1));
     EXPECT_EQ(proxy.GetSocket(), -1);
 }
 
@@ -360,14 +368,43 @@ TEST(ProxySocketScripted, Socks5ProxyHangingUpGivesTheErrorOfItsStep) {
         SCOPED_TRACE(c.name);
         ScriptedProxy script(c.steps);
         ASSERT_TRUE(script.ok());
-        CSyncProxySocket proxy;
-        auto start = Clock::now();
+        PumpedClock time;
+        CSyncProxySocket proxy(time.clock);
         EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", script.port(), "player",
-                                           "s3cret", 5),
+                                           "s3cret", 5, time.Pump()),
                   0);
         EXPECT_EQ(proxy.GetLastProxyError(), c.error);
-        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_EQ(time.pumped, PumpedClock::Calls(5));
     }
+}
+
+TEST(ProxySocketScripted, ARefusedOrUnreachableProxyWaitsOutTheTimeOut) {
+    LoopbackPort refusing(LoopbackPort::kBoundOnly);  // ours, never listened on
+    ASSERT_TRUE(refusing.ok());
+    struct Case {
+        const char* name;
+        const char* proxyHost;
+        int proxyPort;
+    } cases[] = {
+        {"refused", "127.0.0.1", refusing.port()},
+        {"no proxy host", "", refusing.port()},  // the connect fails before it starts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PumpedClock time;
+        CSyncProxySocket proxy(time.clock);
+        EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, c.proxyHost, c.proxyPort, nullptr, nullptr, 1,
+                                           time.Pump()),
+                  0);
+        EXPECT_EQ(time.pumped, PumpedClock::Calls(1));
+        EXPECT_EQ(proxy.GetSocket(), -1);
+    }
+    // Without a pump the thread sleeps through the rest of the time-out.
+    CSyncProxySocket proxy;
+    auto start = Clock::now();
+    EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", refusing.port(), nullptr, nullptr, 1),
+              0);
+    EXPECT_GE(Clock::now() - start, 950ms);
 }
 
 TEST(ProxySocketScripted, ANameThatResolvesHereGoesAsAnAddressExceptOverHttp) {

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -265,6 +266,26 @@ TEST_F(ZokSocketTest, FaultsOfThePeerAreReportedAndNeverCrash) {
     }
 }
 
+namespace {
+
+// Connections that fill the backlog of a listener of backlog 0, so that it
+// completes no further handshake while they live.
+struct BacklogFillers {
+    explicit BacklogFillers(const LoopbackPort& listener) {
+        for (int& f : fds) {
+            f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(f, listener.sockaddr_ptr(), sizeof(sockaddr_in));
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ~BacklogFillers() {
+        for (int f : fds) ::close(f);
+    }
+    int fds[4] = {};
+};
+
+}  // namespace
+
 TEST(ZokSocketConnect, RefusedFailsFastAndSilentFailsAtTheTimeOut) {
     // A port that is ours but not listened on.
     LoopbackPort refusing(LoopbackPort::kBoundOnly);
@@ -278,19 +299,29 @@ TEST(ZokSocketConnect, RefusedFailsFastAndSilentFailsAtTheTimeOut) {
     // A listener whose backlog is full never completes another handshake.
     LoopbackPort full(0);
     ASSERT_TRUE(full.ok());
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(f, full.sockaddr_ptr(), sizeof(sockaddr_in));
-        fillers.push_back(f);
-    }
-    std::this_thread::sleep_for(100ms);
+    BacklogFillers fillers(full);
     start = Clock::now();
     EXPECT_EQ(s.Connect("127.0.0.1", full.port(), 1, nullptr), 0);
     auto took = Clock::now() - start;
     EXPECT_GE(took, 900ms);
     EXPECT_LT(took, 3s);
-    for (int f : fillers) ::close(f);
+}
+
+TEST(ZokSocketSend, NoGreetingGoesOutOnASocketThatIsNotConnected) {
+    // A listener whose backlog is full leaves a further connect pending.
+    LoopbackPort full(0);
+    ASSERT_TRUE(full.ok());
+    BacklogFillers fillers(full);
+    int pending = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_EQ(::connect(pending, full.sockaddr_ptr(), sizeof(sockaddr_in)), -1);
+    ASSERT_EQ(errno, EINPROGRESS);
+    // Taking it over fails at the greeting, without waiting for room to send.
+    CZokSocket s;
+    auto start = Clock::now();
+    EXPECT_EQ(s.Attach(pending, nullptr), 0);
+    EXPECT_LT(Clock::now() - start, 500ms);
+    EXPECT_FALSE(s.IsConnected());
+    EXPECT_EQ(s.SendRaw("x", 1), 0);
 }
 
 TEST(ZokSocketSend, FullSendBufferGivesUpAfterAStep) {

@@ -112,8 +112,6 @@ TEST(Compiler, RefusesMalformedAndOversizedStatements) {
     for (int i = 1; i < 20; ++i) huge += ")";
     huge += ";";
     const std::string bodies[] = {
-        "如果 a > 1 {}",  // no parenthesised condition
-        "当 {}",
         "x = f(a, b;",  // a call whose '(' is never closed
         huge,           // deeper than the operator stack
     };
@@ -124,6 +122,30 @@ TEST(Compiler, RefusesMalformedAndOversizedStatements) {
         CompileBody(engine, body, &ok);
         EXPECT_FALSE(ok) << body.substr(0, 40);
     }
+}
+
+// A condition without its parentheses compiles as an empty test (of an
+// undefined temporary) and the rest of the script compiles as usual.
+TEST(Compiler, AMissingConditionCompilesAsEmpty) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"如果 {\r\n x = 1;\r\n}", "传入 缓存0; 如果 缓存0; {; 传出 1; 传入 x; };"},
+        {"或者 {}", "传入 缓存0; 或者 缓存0; {; };"},
+        {"当 {\r\n x = 1;\r\n}", "%WhileStart%; 传入 缓存0; 当 缓存0; 传出 1; 传入 x; };"},
+        {"从 {\r\n}", "%ForStart%; %ForBeGin%; 传入 缓存0; %ForIF% 缓存0; };"},
+    };
+    for (auto [body, lines] : cases) {
+        FakeScriptHost host;
+        CScriptEngine engine(&host);
+        bool ok = false;
+        EXPECT_EQ(CompileBody(engine, body, &ok), lines) << body;
+        EXPECT_TRUE(ok) << body;
+        EXPECT_TRUE(host.errors.empty()) << body;
+    }
+    // Such a script loads.
+    CScriptEngine engine;
+    EXPECT_EQ(engine.LoadScripts(Str("脚本开始 a(); 如果 x {} 脚本结束;")), 1);
+    ASSERT_NE(engine.FindScript("a"), nullptr);
+    EXPECT_NE(engine.FindScript("a")->context.Text().find("如果 缓存0;"), std::string::npos);
 }
 
 TEST(Compiler, LongTargetIsReportedAndFailsTheScript) {
@@ -214,7 +236,6 @@ TEST(Load, Failures) {
         {"脚本开始 (); 脚本结束;", "脚本名为空!"},
         {"脚本开始 abcdefghijklmnopqrstuvwxyz0123456(); 脚本结束;", "脚本名为空!"},
         {"脚本开始 a; 脚本结束;", ""},  // no parameter list
-        {"脚本开始 a(); 如果 x {} 脚本结束;", nullptr},
     };
     for (const Case& c : cases) {
         FakeScriptHost host;

@@ -16,6 +16,7 @@
 #include "net/ProxySocket.h"
 #include "net/ZokLog.h"
 #include "platform/Paths.h"
+#include "platform/ui/Messages.h"
 
 namespace {
 
@@ -31,9 +32,15 @@ CTarqApp::CTarqApp(platform::Clock& clock)
     m_connection.SetProxyConnector([](const std::string& host, int port, int type, const std::string& proxyHost,
                                       int proxyPort, const std::string& user, const std::string& password,
                                       int timeoutSec) {
+        // While the proxy answers, the thread goes on painting: the status
+        // window's text and wait bar stay alive.
+        const auto pump = [] {
+            if (!platform::ui::IsInBlockingWait()) platform::ui::BlockingWait([] { return false; }, 10);
+            return true;
+        };
         CSyncProxySocket proxy;
         if (!proxy.ConnectWithTimeout(host.c_str(), port, type, proxyHost.c_str(), proxyPort, user.c_str(),
-                                      password.c_str(), timeoutSec)) {
+                                      password.c_str(), timeoutSec, pump)) {
             return -1;
         }
         return proxy.Detach();

@@ -2,13 +2,16 @@
 // coding and layout, the two run-length codes on hand-made vectors, the
 // palettes, and damaged files.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/PpsReader.h"
 #include "engine/ResPalette.h"
+#include "engine/ResourceManager.h"
 #include "tests/engine/pictures/TestFiles.h"
 
 namespace {
@@ -237,6 +240,80 @@ TEST(PpsLayout, FramesMustMatchTheHeader) {
     ASSERT_EQ(ReadPpsPicture(f, ok.pic, pn), PpsResult::Ok);
     EXPECT_EQ(ok.pic.pPixels[0], 5);
     EXPECT_EQ(ok.pic.pPixels[1], 6);
+}
+
+// A one-frame picture of palette indices (layout C, one byte a pixel)
+// whose only plane is `plane`, coded by `coding`.
+Bytes IndexPicture(int coding, int width, int height, const Bytes& plane) {
+    Bytes f(32, 0);
+    f[0] = 'p';
+    f[1] = 'p';
+    f[2] = 's';
+    f[3] = std::uint8_t(coding);
+    f[4] = PIC_INDEXED;
+    f[8] = 1;
+    f[10] = std::uint8_t(width);
+    f[12] = std::uint8_t(height);
+    const std::uint32_t size = std::uint32_t(width * height);
+    std::memcpy(&f[20], &size, 4);
+    f[28] = 1;  // one palette colour
+    f.insert(f.end(), {1, 2, 3});
+    Bytes frame(20, 0);
+    frame[0] = PPSF_INDEX;
+    const std::uint32_t length = std::uint32_t(plane.size());
+    std::memcpy(&frame[8], &length, 4);
+    std::memcpy(&frame[16], &size, 4);
+    f.insert(f.end(), frame.begin(), frame.end());
+    f.insert(f.end(), plane.begin(), plane.end());
+    return f;
+}
+
+// A plane whose data does not decode whole keeps what it decoded, and the
+// picture loads: the rest of the frame stays zero.
+TEST(PpsDamage, APlaneThatFailsToDecodeKeepsWhatItDecoded) {
+    Bytes pixels(64 * 64);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(1 + ((i * 7919) >> 3) % 255);  // no 0
+    Bytes stream(compressBound(uLong(pixels.size())));
+    uLongf length = uLongf(stream.size());
+    ASSERT_EQ(compress(stream.data(), &length, pixels.data(), uLong(pixels.size())), Z_OK);
+    stream.resize(length);
+    Bytes badCheck = stream;
+    badCheck.back() ^= 0x5A;  // the check value at the end of the stream
+    struct Case {
+        const char* name;
+        int coding;
+        Bytes plane;
+        std::size_t atLeast, atMost;  // pixels decoded before the damage
+    } cases[] = {
+        {"zlib stream with a wrong check value", 5, badCheck, pixels.size(), pixels.size()},
+        {"zlib stream cut short", 5, Bytes(stream.begin(), stream.begin() + stream.size() * 3 / 4), pixels.size() / 4,
+         pixels.size() - 1},
+        {"no zlib stream at all", 5, Bytes(100, 0x77), 0, 0},
+        // Three literals, then a repeat of 4 * 64 + 63 bytes past the frame.
+        {"a run past the frame", 3, Bytes{0x0D, 9, 8, 7, 0xFE, 0x40, 0xAA}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PicGuard g;
+        std::string pn;
+        ASSERT_EQ(ReadPpsPicture(IndexPicture(c.coding, 64, 64, c.plane), g.pic, pn), PpsResult::Ok);
+        ASSERT_EQ(g.pic.nPixelBytes, pixels.size());
+        const Bytes& want = c.coding == 5 ? pixels : Bytes{9, 8, 7};
+        // The frame is a beginning of the pixels, then zeros.
+        std::size_t kept = 0;
+        while (kept < want.size() && g.pic.pPixels[kept] == want[kept]) ++kept;
+        EXPECT_GE(kept, c.atLeast);
+        EXPECT_LE(kept, c.atMost);
+        EXPECT_EQ(std::count(g.pic.pPixels + kept, g.pic.pPixels + g.pic.nPixelBytes, 0),
+                  std::ptrdiff_t(g.pic.nPixelBytes - kept));
+    }
+    // Through the resource manager the damaged picture loads.
+    ResourceManager rm;
+    const Bytes cut = IndexPicture(5, 64, 64, Bytes(stream.begin(), stream.begin() + stream.size() / 2));
+    auto bytes = std::make_unique<std::uint8_t[]>(cut.size());
+    std::memcpy(bytes.get(), cut.data(), cut.size());
+    PicGuard g;
+    EXPECT_EQ(rm.LoadPpsPicture(std::move(bytes), cut.size(), g.pic), 1);
 }
 
 }  // namespace
