@@ -74,7 +74,7 @@ def text_at(body, at):
 
 class Entering(unittest.TestCase):
     def setUp(self):
-        self.srv = server.Server(b"k" * 16, options("--names", ",,,北风", "--entry-seats"))
+        self.srv = server.Server(b"k" * 16, options("--names", ",,,北风"))
         self.addCleanup(self.srv.listener.close)
         framework.register(self.srv, self.srv.options, out=lambda line: None)
         self.enter = self.srv.handlers[codes.ENTER_GAME]

@@ -10,9 +10,9 @@ Run it as its own server (the transport's handlers are registered too):
 
 The table's notices (through notices.py, which --shuffle reorders):
   - a player who enters is told of every seat whose player the server can
-    name (211011, right behind the enter reply; with --entry-seats), then
-    the score list (211030) and a welcome record (211200, kind 2); the
-    others at the table are told of his seat;
+    name (211011, right behind the enter reply), then the score list
+    (211030) and a welcome record (211200, kind 2); the others at the
+    table are told of his seat;
   - a chat line (201210) goes to the others as it came (the machine id
     left out); a line typed into the box (201211) comes back to everybody,
     its sender too, as a record of kind 8;
@@ -124,8 +124,6 @@ def register(srv, opts, out=None):
             time.sleep(opts.late_ms / 1000.0)
         reply = (req, codes.ENTERED, game_data()) if req.need_reply else None
         filled = [(codes.SEAT_FILLED, e) for e in (table.entry(c) for c in range(table.players)) if e]
-        if not opts.entry_seats:
-            filled = []
         # Every seat straight behind the reply, as early as a client can get them.
         outbox.notices(conn, filled, reply, policy="early")
         outbox.notices(conn, [(codes.SCORE_LIST, table.score_list()), (codes.SYSTEM_RECORD, system_record(WELCOME))])
@@ -247,8 +245,6 @@ def add_options(p):
     p.add_argument("--room-options", type=int, default=0)
     p.add_argument("--leave", default="none")
     p.add_argument("--practice", action="store_true")
-    p.add_argument("--entry-seats", action="store_true",
-                   help="tell a player who enters of every seat, right behind his enter reply")
     leave.add_options(p)
     fault.add_options(p)
     seats.add_options(p)

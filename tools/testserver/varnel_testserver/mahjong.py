@@ -9,7 +9,7 @@ registered too):
       [--players 4] [--seats UID0,UID1,UID2,UID3] [--play SEED]
       [--auto-start SECONDS] [--clock DISCARD,CLAIM,EXTRA] [--pace DEAL,MOVE]
       [--stack TAKE:TILE,...;...] [--dealer CHAIR] [--record CHAIR:FILE]
-      [--names N0,N1,N2,N3] [--churn CHANCE] [--shuffle SEED] [--entry-seats]
+      [--names N0,N1,N2,N3] [--churn CHANCE] [--shuffle SEED]
 
 With --play the entered players play whole hands against robots (mjplay);
 the scripted answers are then not used. --names, --churn (seats.py),
