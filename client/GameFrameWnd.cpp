@@ -96,17 +96,19 @@ std::int64_t CGameFrameWnd::OnMessage(Message& m) {
 std::int64_t CGameFrameWnd::OnCopyData(const CopyDataPayload& cd) {
     const std::uint32_t code = cd.dwData;
     ZokLog("lobby code %u, %zu bytes", code, cd.data.size());
-    if (code != 1 && code != 4 && code != 6 && code != 7 && code != 13) return 0;
+    if (code != COPYDATA_TABLE_RECORD && code != COPYDATA_ONLOOKER && code != COPYDATA_LEAVE_ORDER &&
+        code != COPYDATA_PLAYER_INFO && code != COPYDATA_LOBBY_DATA)
+        return 0;
     std::vector<std::uint8_t> data;
     if (!m_pApp->DecipherLobbyData(cd.data, data)) {
         ZokLog("lobby code %u: payload does not decipher", code);
         return 0;
     }
     switch (code) {
-        case 1:
+        case COPYDATA_TABLE_RECORD:
             if (m_pApp->CopyTableRecord(data)) PostMessage(m_window, WM_TABLERECORD);
             break;
-        case 4: {
+        case COPYDATA_ONLOOKER: {
             if (data.size() < PLAYERINFO::kSize) break;
             PLAYERINFO player;
             player.Assign(std::span<const std::uint8_t>(data).first(PLAYERINFO::kSize));
@@ -120,17 +122,17 @@ std::int64_t CGameFrameWnd::OnCopyData(const CopyDataPayload& cd) {
             }
             break;
         }
-        case 6:
+        case COPYDATA_LEAVE_ORDER:
             if (data.size() >= kLeaveOrderSize) OnLobbyLeave(std::span<const std::uint8_t>(data).first(kLeaveOrderSize));
             break;
-        case 7:
+        case COPYDATA_PLAYER_INFO:
             if (data.size() >= PLAYERINFO::kSize) {
                 auto player = std::make_shared<PLAYERINFO>();
                 player->Assign(std::span<const std::uint8_t>(data).first(PLAYERINFO::kSize));
                 SendMessage(m_window, WM_SHOWPLAYERINFO, 0, 0, player);
             }
             break;
-        case 13: OnLobbyData(data); break;
+        case COPYDATA_LOBBY_DATA: OnLobbyData(data); break;
     }
     return 0;
 }

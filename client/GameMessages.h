@@ -35,6 +35,14 @@ inline constexpr std::uint32_t WM_HALL_SIGN = 0x910C;
 inline constexpr std::uint32_t COPYDATA_HALL_STATUS = 2;
 inline constexpr std::uint32_t COPYDATA_HALL_STATUS_LOST = 5;
 inline constexpr std::uint32_t COPYDATA_SIGN_ANSWER = 14;
+// From the lobby: the table record to enter, an onlooker who came, the
+// order to leave, a player's record for the player-details window, and
+// data this product does nothing with.
+inline constexpr std::uint32_t COPYDATA_TABLE_RECORD = 1;
+inline constexpr std::uint32_t COPYDATA_ONLOOKER = 4;
+inline constexpr std::uint32_t COPYDATA_LEAVE_ORDER = 6;
+inline constexpr std::uint32_t COPYDATA_PLAYER_INFO = 7;
+inline constexpr std::uint32_t COPYDATA_LOBBY_DATA = 13;
 
 // WM_COPYDATA from the lobby: the code and the bytes as they came (enciphered).
 struct CopyDataPayload {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "mahjong/protocol/MJGameCodes.h"
+
 std::array<int, 10> MJClockHandPath(int from, int to) {
     std::array<int, 10> path;
     path.fill(-1);
@@ -36,7 +38,7 @@ std::vector<MJDICESTEP> MJDicePlan(const int (&dice)[4]) {
     };
     pair(0);
     if (dice[2] > 0 && dice[3] > 0) pair(2);
-    plan.back().nCompletion = kMJEventDiceDone;
+    plan.back().nCompletion = MJ_EVENT_DICE_DONE;
     return plan;
 }
 

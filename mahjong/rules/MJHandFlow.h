@@ -24,14 +24,7 @@ struct MJDICESTEP {
 };
 // The throw's animations in their order: one pair of dice, or two pairs
 // rolling in the same places when the third and fourth values are both
-// above 0. The last stop ends with event 210002.
+// above 0. The last stop ends with MJ_EVENT_DICE_DONE.
 std::vector<MJDICESTEP> MJDicePlan(const int (&dice)[4]);
 // The strip (1-12) a die shows for its value, 0 to keep its strip.
 int MJDiceStrip(int die, int value);
-
-inline constexpr int kMJEventDiceDone = 210002;
-inline constexpr int kMJEventDealSeat = 210003;
-inline constexpr int kMJEventDealDone = 210004;
-inline constexpr int kMJEventFlowerSeat = 210005;
-inline constexpr int kMJEventFlowersDone = 210006;
-inline constexpr int kMJEventClockStep = 210040;

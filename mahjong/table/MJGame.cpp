@@ -127,7 +127,7 @@ void CMJGame::ResetClock() {
     m_nClockSeconds = 0;
     m_nClockTarget = 0;
     m_nClockPos = 0;
-    m_nChoiceState = 0;
+    m_nChoiceState = MJ_CHOICE_NONE;
     m_bClaimWindow = 0;
 }
 

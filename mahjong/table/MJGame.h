@@ -24,6 +24,7 @@
 #include <span>
 
 #include "engine/EngineGame.h"
+#include "mahjong/protocol/MJGameCodes.h"
 #include "mahjong/rules/MJRecords.h"
 
 class CGameInfo;
@@ -210,7 +211,7 @@ public:
     int m_nClockSeconds = 0;
     int m_nClockTarget = 0;
     int m_nClockPos = 0;
-    int m_nChoiceState = 0;   // 0 discard, 1 pung, 2 kong, 3 chow choice, 4 win
+    int m_nChoiceState = MJ_CHOICE_NONE;   // MJ_CHOICE_*: what a click on a hand tile means
     int m_bClaimWindow = 0;
     int m_bClockMoving = 0;
 

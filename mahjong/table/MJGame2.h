@@ -20,6 +20,7 @@
 #include "engine/EngineData.h"
 #include "engine/ResPictureEntity.h"
 #include "mahjong/protocol/MJConnectionInterface.h"
+#include "mahjong/protocol/MJGameCodes.h"
 #include "mahjong/table/MJGame.h"
 #include "mahjong/protocol/MJNotifyBodies.h"
 #include "mahjong/protocol/MJRequest.h"
@@ -210,8 +211,8 @@ public:
     virtual void TakeAddedGangTile(int seat, std::span<const std::uint8_t> body);
     // Moves the first standing tile into an empty place 0.
     virtual void FillDrawnPlace(int seat);
-    // Redraws part of the table: 100 all, 1 wall, 2 hands, 4 flowers,
-    // 5 discards, 6 current tiles.
+    // Redraws part of the table (MJ_REFRESH_*: everything, or the wall, the
+    // hands, the flowers, the discards or the current tiles).
     virtual void RefreshTable(int part);
     // After a resize or on entering: scroll to the scene's bottom, lay out
     // the buttons, release every binding and redraw everything.
@@ -261,15 +262,16 @@ public:
     virtual void KX_MoveClockHand(int from, int to);
     // One step of the clock hand along its path (ten entries, -1 used).
     virtual void KX_Moveing(int* path);
-    // The deal (event 210002), one seat's hand dealt (210003), the flower
-    // show (210004), one seat's flowers (210005) and the start of play (210006).
+    // The deal (MJ_EVENT_DICE_DONE), one seat's hand dealt (MJ_EVENT_DEAL_SEAT),
+    // the flower show (MJ_EVENT_DEAL_DONE), one seat's flowers
+    // (MJ_EVENT_FLOWER_SEAT) and the start of play (MJ_EVENT_FLOWERS_DONE).
     virtual void StartDealAnimation();
     virtual void DealAnimation();
     virtual void OnDealSeat(int seat);
     virtual void RevealFlowers();
     virtual void OnRevealSeat(int seat);
     virtual void OnAfterDeal();
-    // Runs the events 210002-210006 (data: the seat); 0 for another code.
+    // Runs those five events (data: the seat); 0 for another code.
     virtual int OnHandFlowEvent(std::uint32_t code, int data);
 
     // What the hand flow asks of the engine: an event queued to the game
@@ -306,13 +308,13 @@ public:
 
     // ---- Player actions (MJGame2Actions.cpp) -----------------------------------
     // Each does nothing for an onlooker. Requests that wait change the table
-    // only on the server's 10; 210050 leaves the claim pending for the end of
+    // only on the server's 10; MJ_REPLY_PENDING leaves the claim pending for the end of
     // the count-down; any other answer changes nothing.
     virtual void OnPeng();
     virtual void OnGang();
     virtual void OnChi();
     virtual int OnHu() { return DeclareWin(); }
-    // 0 for a pending win (210050) or one that was not sent, else 1.
+    // 0 for a pending win (MJ_REPLY_PENDING) or one that was not sent, else 1.
     virtual int DeclareWin();
     virtual void OnPass();
     // A click on a standing tile in the own discard turn: a flower is
@@ -389,14 +391,14 @@ public:
 
     // ---- Flights and the joker mark (MJGame2Flights.cpp) ----------------------------
     // The local player's discard flies from its hand place to the current
-    // tile (event 210057 at the end); the drawn tile flies into place 0
-    // (210056). Without a drawn table nothing flies and no event follows.
+    // tile (MJ_EVENT_DISCARD_FLIGHT_END at the end); the drawn tile flies into place 0
+    // (MJ_EVENT_DRAW_FLIGHT_END). Without a drawn table nothing flies and no event follows.
     virtual void FlyDiscard(int place, int tile);
     virtual void FlyDrawnTile(int tile);
     virtual void OnDrawFlightEnd();
     virtual void OnDiscardFlightEnd();
     // Marks the joker just taken into place 0, draws the mark over its
-    // picture and takes it away a second later (210060, RemoveJokerMark).
+    // picture and takes it away a second later (MJ_EVENT_JOKER_MARK_END, RemoveJokerMark).
     virtual void ShowJokerMark();
     virtual void RemoveJokerMark();
     // Hides a table object by id; nothing for one that does not exist.
@@ -620,7 +622,7 @@ protected:
     int DiscardSeconds();
     // The tile's counting index, 0 for one outside the counting table.
     int FaceIndex(int tile);
-    // A claim execution's reply: 1 for 10; 210050 leaves the claim pending
+    // A claim execution's reply: 1 for 10; MJ_REPLY_PENDING leaves the claim pending
     // in the given choice state.
     int ClaimOutcome(int code, int choice);
     void StartOwnTurnAfterClaim();
@@ -637,10 +639,6 @@ protected:
     // A drag may start or go on from this tile.
     bool MayDrag(const MJBIND& bind);
 };
-
-// The mahjong game's own engine events.
-inline constexpr int MJ_EVENT_GANG_TILE = 210007;    // the replacement tile after a kong
-inline constexpr int MJ_EVENT_FLOWER_TILE = 210008;  // the replacement tile after a flower
 
 // One step of the trustee indicator's colour cycle: three bytes from `rand`
 // (each taken & 0xFF) make the new red, green and blue. The colour key

@@ -24,11 +24,6 @@ constexpr int kVoiceChi = 8;
 constexpr int kVoiceHu = 10;
 constexpr int kVoiceFlower = 12;
 constexpr int kSoundTile = 29100;
-constexpr int kChoiceNone = 0;
-constexpr int kChoicePeng = 1;
-constexpr int kChoiceGang = 2;
-constexpr int kChoiceChi = 3;
-constexpr int kChoiceHu = 4;
 // Operation buttons by number.
 constexpr int kButtonGang = 2;
 constexpr int kButtonChi = 3;
@@ -77,7 +72,7 @@ int CMJGame2::DiscardTile(int place) {
     PlayTableSound(kSoundDiscard, 1);
     ShowOperateButtons(0);
 
-    SetChoiceState(0);
+    SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
     m_nClockSeconds = ClaimSeconds();
     MoveClockHand(kClockAtLocalPlayer, kClockAfterDiscard);
@@ -99,7 +94,7 @@ int CMJGame2::DeclareFlower(int place) {
     if (!replaced && reply.GetTile() == kNoReply) return 0;
 
     EnableAllOperateButtons(0);
-    SetChoiceState(0);
+    SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
     m_nClockSeconds = DiscardSeconds();
     SetClockPos(kClockAtLocalPlayer);
@@ -134,7 +129,7 @@ void CMJGame2::OnReplacementTile(int code, const MJDRAWREPLY& reply) {
     const int wallPlace = reply.GetWallPlace();
     if (wallPlace >= 0 && wallPlace < GetTileCount() && wallPlace < kMJWallPlaces) {
         m_mjWall[static_cast<std::size_t>(wallPlace)].bInUse = 0;
-        RefreshTable(1);
+        RefreshTable(MJ_REFRESH_WALL);
     }
     if (!OfferFlowerChoice()) {
         CheckOwnGang();
@@ -157,14 +152,14 @@ void CMJGame2::OnGang() {
     if (Host().IsLookOn()) return;
     if (IsSeatToDiscard(kMJLocalSeat)) {
         // The own kong: a choice among the hand's candidates, or its cancel.
-        if (m_nChoiceState != kChoiceGang) {
+        if (m_nChoiceState != MJ_CHOICE_GANG) {
             PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceGangChoice));
             MarkGangCandidates();
-            SetChoiceState(kChoiceGang);
+            SetChoiceState(MJ_CHOICE_GANG);
             SetCancelFrame(kButtonGang, 1);
         } else if (!m_bClaimPending) {
             UnlockHand();
-            SetChoiceState(kChoiceNone);
+            SetChoiceState(MJ_CHOICE_NONE);
             SetCancelFrame(kButtonGang, 0);
         }
         UpdateHand(kMJLocalSeat);
@@ -178,18 +173,18 @@ void CMJGame2::OnGang() {
 
 void CMJGame2::OnChi() {
     if (Host().IsLookOn() || KX_GetPointTo() != kClockAtLocalPlayer) return;
-    if (m_nChoiceState != kChoiceChi) {
+    if (m_nChoiceState != MJ_CHOICE_CHI) {
         PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceChi));
         ShowOperateButton(kButtonGang, 0);
         ShowOperateButton(kButtonPass, 0);
         SendChiClaim();
         MarkChiCandidates();
-        SetChoiceState(kChoiceChi);
+        SetChoiceState(MJ_CHOICE_CHI);
         SetCancelFrame(kButtonChi, 1);
     } else {
         ShowOperateButton(kButtonPass, 1);
         UnlockHand();
-        SetChoiceState(kChoiceNone);
+        SetChoiceState(MJ_CHOICE_NONE);
         SetCancelFrame(kButtonChi, 0);
     }
     UpdateHand(kMJLocalSeat);
@@ -203,7 +198,7 @@ int CMJGame2::DeclareWin() {
     const int code = IsSeatToDiscard(kMJLocalSeat) ? SendWinOnDraw() : SendWinOnDiscard();
     if (code == MJ_REPLY_PENDING) {
         m_bClaimPending = 1;
-        SetChoiceState(kChoiceHu);
+        SetChoiceState(MJ_CHOICE_HU);
         UpdateHand(kMJLocalSeat);
         return 0;
     }
@@ -254,7 +249,7 @@ int CMJGame2::ClaimOutcome(int code, int choice) {
 
 void CMJGame2::StartOwnTurnAfterClaim() {
     m_bClaimPending = 0;
-    SetChoiceState(kChoiceNone);
+    SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
     m_nClockSeconds = DiscardSeconds();
 }
@@ -269,7 +264,7 @@ void CMJGame2::FreeCurrentTile(int chair) {
 int CMJGame2::ExecPeng() {
     if (Host().IsLookOn()) return 0;
     MJMeldBody body{};
-    if (!ClaimOutcome(SendPengExec(body), kChoicePeng)) return 0;
+    if (!ClaimOutcome(SendPengExec(body), MJ_CHOICE_PENG)) return 0;
     StartOwnTurnAfterClaim();
     SetClockPos(kClockAtLocalPlayer);
     PlacePengMeld(kMJLocalSeat, body);
@@ -300,7 +295,7 @@ int CMJGame2::ExecChi() {
     const int ok = CanChi(test, chi.nTile, out);
     if (!ok) return 0;
     MJMeldBody body{};
-    if (!ClaimOutcome(SendChiExec2(pair, body), kChoiceChi)) return 0;
+    if (!ClaimOutcome(SendChiExec2(pair, body), MJ_CHOICE_CHI)) return 0;
     ShowOperateButtons(0);
     StartOwnTurnAfterClaim();
     FreeCurrentTile(chi.nChair);
@@ -312,7 +307,7 @@ int CMJGame2::ExecChi() {
 }
 
 void CMJGame2::AfterOwnGang(MJMeldBody& body, const MJDRAWREPLY& reply) {
-    SetChoiceState(kChoiceNone);
+    SetChoiceState(MJ_CHOICE_NONE);
     (void)platform::WriteI32(body, kBodyReplacement, reply.GetTile());
     m_bClaimPending = 0;
     m_bDiscardPhase = 0;
@@ -327,7 +322,7 @@ int CMJGame2::ExecExposedGang() {
     MJDRAWREPLY reply;
     const int code = SendExposedGang2(body, reply);
     SetWaitCursor(0);
-    if (!ClaimOutcome(code, kChoiceGang)) return 0;
+    if (!ClaimOutcome(code, MJ_CHOICE_GANG)) return 0;
     AfterOwnGang(body, reply);
     PlaceExposedGangMeld(kMJLocalSeat, body);
     // Place 0 stays hidden until the replacement tile arrives.
@@ -374,7 +369,7 @@ int CMJGame2::ExecAddedGang(int tile) {
     MJDRAWREPLY reply;
     const int code = SendAddedGang2(tile, pung, body, reply);
     SetWaitCursor(0);
-    if (!ClaimOutcome(code, kChoiceGang)) return 0;
+    if (!ClaimOutcome(code, MJ_CHOICE_GANG)) return 0;
     AfterOwnGang(body, reply);
     LayAddedGangAt(kMJLocalSeat, body);
     m_mjHand[kMJLocalSeat][0].bInUse = 0;
@@ -447,7 +442,7 @@ void CMJGame2::DrawTile() {
         PlayTableSound(kSoundFlower, 17);
     }
     m_mjWall[static_cast<std::size_t>(wallPlace)].bInUse = 0;
-    RefreshTable(1);
+    RefreshTable(MJ_REFRESH_WALL);
     MJTILE& place0 = m_mjHand[kMJLocalSeat][0];
     place0.nId = tile;
     place0.bInUse = 1;

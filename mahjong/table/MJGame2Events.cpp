@@ -10,86 +10,19 @@
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/table/MJGameHost.h"
 
-namespace {
-
-// Event codes of the mahjong game.
-enum : std::uint32_t {
-    kFirstEvent = 210001,
-    kLastAnimEvent = 210009,
-    kLastTileEvent = 210022,
-    kLastButtonEvent = 210038,
-    kLastTableEvent = 210061,
-
-    kDiceEnd = 210002,
-    kDealSeat = 210003,
-    kDealEnd = 210004,
-    kFlowerSeat = 210005,
-    kFlowerShowEnd = 210006,
-
-    kWatchEnter = 210011,
-    kWatchLeave = 210012,
-    kTileEnter = 210013,
-    kTileLeave = 210014,
-    kPengChoiceClick = 210015,
-    kGangChoiceClick = 210016,
-    kChiChoiceClick = 210017,
-    kDiscardClick = 210018,
-    kDragStart = 210019,
-    kDragMove = 210020,
-    kDrop = 210021,
-
-    kStart = 210023,
-    kLookOn = 210024,
-    kChi = 210025,
-    kPeng = 210026,
-    kGang = 210027,
-    kHu = 210028,
-    kPass = 210029,
-    kMusic = 210030,
-    kSkin = 210031,
-    kSort = 210032,
-    kTrustee = 210033,
-    kTrusteeClick = 210034,
-    kTrusteeRightPress = 210035,
-    kButtonHover = 210036,
-    kScreenshot = 210037,
-
-    kClockFrame = 210040,
-    kControlLeft = 210052,
-    kSkinChanged = 210054,
-    kDrawFlightEnd = 210056,
-    kDiscardFlightEnd = 210057,
-    kSortSweepEnd = 210058,
-    kJokerMarkEnd = 210060,
-};
-
-}  // namespace
-
 int CMJGame2::OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) {
-    if (code >= kFirstEvent && code <= kLastAnimEvent) return OnAnimEvent(code, data);
-    if (code > kLastAnimEvent && code <= kLastTileEvent) return OnTileEvent(code, data);
-    if (code > kLastTileEvent && code <= kLastButtonEvent) return OnButtonEvent(code, data);
-    if (code > kLastButtonEvent && code <= kLastTableEvent) return OnTableEvent(code, data);
+    if (code >= MJ_EVENT_FIRST && code <= MJ_EVENT_LAST_ANIM) return OnAnimEvent(code, data);
+    if (code > MJ_EVENT_LAST_ANIM && code <= MJ_EVENT_LAST_TILE) return OnTileEvent(code, data);
+    if (code > MJ_EVENT_LAST_TILE && code <= MJ_EVENT_LAST_BUTTON) return OnButtonEvent(code, data);
+    if (code > MJ_EVENT_LAST_BUTTON && code <= MJ_EVENT_LAST) return OnTableEvent(code, data);
     return OnExtraEvent(code, data, target);
 }
 
 int CMJGame2::OnAnimEvent(std::uint32_t code, EngineData& data) {
-    const int seat = static_cast<int>(data.AsInt());
-    switch (code) {
-    case kDiceEnd: StartDealAnimation(); break;
-    case kDealSeat: if (ValidSeat(seat)) OnDealSeat(seat); break;
-    case kDealEnd: RevealFlowers(); break;
-    case kFlowerSeat: if (ValidSeat(seat)) OnRevealSeat(seat); break;
-    case kFlowerShowEnd:
-        OnAfterDeal();
-        ReleaseDealHold();
-        break;
-    case MJ_EVENT_GANG_TILE:
-    case MJ_EVENT_FLOWER_TILE:
+    // The dice, the deal and the flower show (data: the seat).
+    if (OnHandFlowEvent(code, static_cast<int>(data.AsInt()))) return 1;
+    if (code == MJ_EVENT_GANG_TILE || code == MJ_EVENT_FLOWER_TILE)
         if (const MJDRAWREPLY* reply = data.As<MJDRAWREPLY>()) OnReplacementTile(static_cast<int>(code), *reply);
-        break;
-    default: break;
-    }
     return 1;
 }
 
@@ -115,48 +48,48 @@ int CMJGame2::OnTileEvent(std::uint32_t code, EngineData& data) {
     // Only the local player's own standing tiles take his input.
     const bool own = bind->nKind == MJKIND_STANDING && bind->nSeat == kMJLocalSeat;
     switch (code) {
-    case kWatchEnter:
-    case kWatchLeave:
-        if (Host().IsLookOn()) OnTileHover(*bind, code == kWatchEnter);
+    case MJ_EVENT_WATCH_ENTER:
+    case MJ_EVENT_WATCH_LEAVE:
+        if (Host().IsLookOn()) OnTileHover(*bind, code == MJ_EVENT_WATCH_ENTER);
         break;
-    case kTileEnter:
-    case kTileLeave:
-        if (own && !Host().IsLookOn()) OnTileHover(*bind, code == kTileEnter);
+    case MJ_EVENT_TILE_ENTER:
+    case MJ_EVENT_TILE_LEAVE:
+        if (own && !Host().IsLookOn()) OnTileHover(*bind, code == MJ_EVENT_TILE_ENTER);
         break;
-    case kPengChoiceClick: break;
-    case kGangChoiceClick: if (own) OnGangChoiceClick(*bind); break;
-    case kChiChoiceClick: if (own) OnChiChoiceClick(*bind); break;
-    case kDiscardClick: if (own) OnTileClick(*bind); break;
-    case kDragStart: if (own) OnTileDragStart(*bind); break;
-    case kDragMove: if (own) OnTileDragMove(*bind, data); break;
-    case kDrop: if (own) OnTileDrop(*bind); break;
+    case MJ_EVENT_PENG_CHOICE_CLICK: break;
+    case MJ_EVENT_GANG_CHOICE_CLICK: if (own) OnGangChoiceClick(*bind); break;
+    case MJ_EVENT_CHI_CHOICE_CLICK: if (own) OnChiChoiceClick(*bind); break;
+    case MJ_EVENT_DISCARD_CLICK: if (own) OnTileClick(*bind); break;
+    case MJ_EVENT_DRAG_START: if (own) OnTileDragStart(*bind); break;
+    case MJ_EVENT_DRAG_MOVE: if (own) OnTileDragMove(*bind, data); break;
+    case MJ_EVENT_DROP: if (own) OnTileDrop(*bind); break;
     default: break;
     }
     return 1;
 }
 
 int CMJGame2::OnButtonEvent(std::uint32_t code, EngineData& data) {
-    if (code == kButtonHover) {
+    if (code == MJ_EVENT_BUTTON_HOVER) {
         OnButtonHover(data);
         return 1;
     }
     // Any action of the player's own ends the count of expired turns.
     m_nTrustee = 0;
     switch (code) {
-    case kStart: OnStart(); break;
-    case kLookOn: RequestLookOn(); break;
-    case kChi: OnChi(); break;
-    case kPeng: OnPeng(); break;
-    case kGang: OnGang(); break;
-    case kHu: OnHu(); break;
-    case kPass: OnPass(); break;
-    case kMusic: ToggleMusic(); break;
-    case kSkin: NextSkinStyle(); break;
-    case kSort: OnSort(); break;
-    case kTrustee:
-    case kTrusteeClick:
-    case kTrusteeRightPress: ToggleTrustee(); break;
-    case kScreenshot: SaveScreenshot(); break;
+    case MJ_EVENT_START: OnStart(); break;
+    case MJ_EVENT_LOOKON: RequestLookOn(); break;
+    case MJ_EVENT_CHI: OnChi(); break;
+    case MJ_EVENT_PENG: OnPeng(); break;
+    case MJ_EVENT_GANG: OnGang(); break;
+    case MJ_EVENT_HU: OnHu(); break;
+    case MJ_EVENT_PASS: OnPass(); break;
+    case MJ_EVENT_MUSIC: ToggleMusic(); break;
+    case MJ_EVENT_SKIN: NextSkinStyle(); break;
+    case MJ_EVENT_SORT: OnSort(); break;
+    case MJ_EVENT_TRUSTEE:
+    case MJ_EVENT_TRUSTEE_CLICK:
+    case MJ_EVENT_TRUSTEE_RIGHT_PRESS: ToggleTrustee(); break;
+    case MJ_EVENT_SCREENSHOT: SaveScreenshot(); break;
     default: break;
     }
     return 1;
@@ -164,13 +97,13 @@ int CMJGame2::OnButtonEvent(std::uint32_t code, EngineData& data) {
 
 int CMJGame2::OnTableEvent(std::uint32_t code, EngineData& data) {
     switch (code) {
-    case kClockFrame: OnClockFrame(data); break;
-    case kControlLeft: SetArrowCursor(); break;
-    case kSkinChanged: HideNoteBoard(); break;
-    case kDrawFlightEnd: OnDrawFlightEnd(); break;
-    case kDiscardFlightEnd: OnDiscardFlightEnd(); break;
-    case kSortSweepEnd: OnSortSweepEnd(); break;
-    case kJokerMarkEnd: RemoveJokerMark(); break;
+    case MJ_EVENT_CLOCK_STEP: OnClockFrame(data); break;
+    case MJ_EVENT_CONTROL_LEFT: SetArrowCursor(); break;
+    case MJ_EVENT_SKIN_CHANGED: HideNoteBoard(); break;
+    case MJ_EVENT_DRAW_FLIGHT_END: OnDrawFlightEnd(); break;
+    case MJ_EVENT_DISCARD_FLIGHT_END: OnDiscardFlightEnd(); break;
+    case MJ_EVENT_SORT_SWEEP_END: OnSortSweepEnd(); break;
+    case MJ_EVENT_JOKER_MARK_END: RemoveJokerMark(); break;
     default: break;
     }
     return 1;

@@ -87,17 +87,17 @@ void CMJGame2::StartAutoTimers() {
             Host().SetTableTimer(kAutoDiscardTimer, extra * 1000 + 2000);
         }
     }
-    if (!m_bClaimPending && m_nChoiceState == 3) UnlockHand();
+    if (!m_bClaimPending && m_nChoiceState == MJ_CHOICE_CHI) UnlockHand();
 
     // A claim the local player chose is executed.
     if (m_bClaimPending) {
         switch (m_nChoiceState) {
-            case 1:
-                SetChoiceState(0);
+            case MJ_CHOICE_PENG:
+                SetChoiceState(MJ_CHOICE_NONE);
                 ExecPeng();
                 return;
-            case 2: {
-                SetChoiceState(0);
+            case MJ_CHOICE_GANG: {
+                SetChoiceState(MJ_CHOICE_NONE);
                 if (!IsSeatToDiscard(kLocal)) {
                     ExecExposedGang();
                 } else {
@@ -107,8 +107,8 @@ void CMJGame2::StartAutoTimers() {
                 m_bClaimPending = 0;
                 return;
             }
-            case 4:
-                SetChoiceState(0);
+            case MJ_CHOICE_HU:
+                SetChoiceState(MJ_CHOICE_NONE);
                 DeclareWin();
                 m_bClaimPending = 0;
                 return;
@@ -116,19 +116,19 @@ void CMJGame2::StartAutoTimers() {
         }
     }
     const int pointTo = KX_GetPointTo();
-    if (pointTo == kLocalPos && m_nChoiceState == 2) {
+    if (pointTo == kLocalPos && m_nChoiceState == MJ_CHOICE_GANG) {
         // An own kong choice left unfinished.
-        SetChoiceState(0);
+        SetChoiceState(MJ_CHOICE_NONE);
         UnlockHand();
         UpdateHand(kLocal);
     }
     auto drawForHim = [&] {
-        SetChoiceState(0);
+        SetChoiceState(MJ_CHOICE_NONE);
         m_bDiscardPhase = 1;
         m_nClockSeconds = discard;
         DrawTile();
     };
-    if (m_bClaimPending && m_nChoiceState == 3) {
+    if (m_bClaimPending && m_nChoiceState == MJ_CHOICE_CHI) {
         if (!ExecChi()) {
             m_bClaimPending = 0;
             UnlockHand();
@@ -168,8 +168,8 @@ int CMJGame2::HoldsPungOf(int tile) {
 void CMJGame2::EndClaimWindow() {
     if (Host().IsLookOn()) return;
     for (int button : {1, 2, 3, 5, 4}) EnableOperateButton(button, 0);
-    if (m_nChoiceState == 0) return;
-    SetChoiceState(0);
+    if (m_nChoiceState == MJ_CHOICE_NONE) return;
+    SetChoiceState(MJ_CHOICE_NONE);
     UnlockHand();
     UpdateHand(kLocal);
 }
@@ -284,10 +284,10 @@ void CMJGame2::DealAnimation() {
             hand[static_cast<std::size_t>(p)].bInUse = 1;
             hand[static_cast<std::size_t>(p)].bStanding = 1;
         }
-        QueueGameEvent(kMJEventDealSeat, seat, kDealStepMs * k);
+        QueueGameEvent(MJ_EVENT_DEAL_SEAT, seat, kDealStepMs * k);
         seat = NextTurnSeat(seat);
     }
-    QueueGameEvent(kMJEventDealDone, 0, players * kDealStepMs);
+    QueueGameEvent(MJ_EVENT_DEAL_DONE, 0, players * kDealStepMs);
 }
 
 void CMJGame2::OnDealSeat(int seat) {
@@ -314,9 +314,9 @@ void CMJGame2::RevealFlowers() {
     int seat = dealer;
     for (int k = 0; k < players && ValidSeat(seat); ++k, seat = NextTurnSeat(seat)) {
         if (!HasFlowers(m_mjFlower[static_cast<std::size_t>(seat)], GetFlowerCount())) continue;
-        QueueGameEvent(kMJEventFlowerSeat, seat, kFlowerStepMs * shown++);
+        QueueGameEvent(MJ_EVENT_FLOWER_SEAT, seat, kFlowerStepMs * shown++);
     }
-    QueueGameEvent(kMJEventFlowersDone, 0, (shown + 1) * kFlowerStepMs);
+    QueueGameEvent(MJ_EVENT_FLOWERS_DONE, 0, (shown + 1) * kFlowerStepMs);
 }
 
 void CMJGame2::OnRevealSeat(int seat) {
@@ -331,16 +331,20 @@ void CMJGame2::OnAfterDeal() {
     ShowTurnOptions();
     StartTurnClock();
     ShowBaseStake();
-    RefreshTable(100);
+    RefreshTable(MJ_REFRESH_ALL);
 }
 
 int CMJGame2::OnHandFlowEvent(std::uint32_t code, int data) {
     switch (code) {
-        case kMJEventDiceDone: StartDealAnimation(); return 1;
-        case kMJEventDealSeat: OnDealSeat(data); return 1;
-        case kMJEventDealDone: RevealFlowers(); return 1;
-        case kMJEventFlowerSeat: OnRevealSeat(data); return 1;
-        case kMJEventFlowersDone:
+        case MJ_EVENT_DICE_DONE: StartDealAnimation(); return 1;
+        case MJ_EVENT_DEAL_SEAT:
+            if (ValidSeat(data)) OnDealSeat(data);
+            return 1;
+        case MJ_EVENT_DEAL_DONE: RevealFlowers(); return 1;
+        case MJ_EVENT_FLOWER_SEAT:
+            if (ValidSeat(data)) OnRevealSeat(data);
+            return 1;
+        case MJ_EVENT_FLOWERS_DONE:
             OnAfterDeal();
             ReleaseDealHold();
             return 1;

@@ -364,19 +364,24 @@ void CMJGame2::ShowWinningTile(int seat, int tile) {
 
 // ---- Redraw and relayout ---------------------------------------------------------------
 
+// A single part's pictures are those of the places of its kind.
+static_assert(MJ_REFRESH_WALL == MJKIND_WALL && MJ_REFRESH_HANDS == MJKIND_STANDING &&
+              MJ_REFRESH_FLOWERS == MJKIND_FLOWER && MJ_REFRESH_DISCARDS == MJKIND_DISCARD &&
+              MJ_REFRESH_CURRENT == MJKIND_CURRENT);
+
 void CMJGame2::RefreshTable(int part) {
     const int players = std::clamp(m_nPlayerCount, 0, kMJSeats);
-    const bool all = part == 100;
+    const bool all = part == MJ_REFRESH_ALL;
     if (all) RedrawBackground();
-    if (all || part == 1) BindWallTiles();
-    if (all || part == 2)
+    if (all || part == MJ_REFRESH_WALL) BindWallTiles();
+    if (all || part == MJ_REFRESH_HANDS)
         for (int chair = 0; chair < players; ++chair)
             if (ValidSeat(ChairToSeat(chair))) UpdateHand(ChairToSeat(chair));
-    if (all || part == 5)
+    if (all || part == MJ_REFRESH_DISCARDS)
         for (int seat = 0; seat < kMJSeats; ++seat) LayoutDiscards(seat);
-    if (all || part == 4)
+    if (all || part == MJ_REFRESH_FLOWERS)
         for (int seat = 0; seat < kMJSeats; ++seat) LayoutFlowers(seat);
-    if (all || part == 6)
+    if (all || part == MJ_REFRESH_CURRENT)
         for (int seat = 0; seat < kMJSeats; ++seat) LayoutCurrent(seat);
     if (all) {
         DrawClock();
@@ -391,6 +396,6 @@ void CMJGame2::Relayout() {
     ScrollToSceneBottom();
     LayoutSystemButtons();
     ReleaseAllBindings();
-    RefreshTable(100);
+    RefreshTable(MJ_REFRESH_ALL);
     InvalidateTable();
 }

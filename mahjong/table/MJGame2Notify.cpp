@@ -78,7 +78,7 @@ void CMJGame2::OnNewHand() {
     RestoreFlowers();
     DealFromRecord();
     HideInfoAndClock();
-    RefreshTable(1);
+    RefreshTable(MJ_REFRESH_WALL);
     SetPlaying();
     ThrowDice();
 }
@@ -129,7 +129,7 @@ void CMJGame2::OnTileDrawn(MJBody body) {
     m_nClockSeconds = info ? info->GetDiscardSeconds() : 0;
     MoveClockHand(m_nClockTarget, seat * 2);
     m_mjWall[static_cast<std::size_t>(note->nPlace)].bInUse = 0;
-    RefreshTable(1);
+    RefreshTable(MJ_REFRESH_WALL);
     EndClaimWindow();
 }
 
@@ -159,7 +159,7 @@ void CMJGame2::OnDiscard(MJBody body) {
     current.nFace = 1;
     LayoutCurrent(seat);
 
-    SetChoiceState(0);
+    SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
     CGameInfo* info = GetGameInfo();
     m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
@@ -329,7 +329,7 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
     }
     MoveClockHand(m_nClockTarget, seat * 2);
     if (place != -1) m_mjWall[static_cast<std::size_t>(place)].bInUse = 0;
-    RefreshTable(1);
+    RefreshTable(MJ_REFRESH_WALL);
     EndClaimWindow();
 }
 
@@ -369,7 +369,7 @@ void CMJGame2::OnFlower(MJBody body) {
         return;
     }
     m_mjWall[static_cast<std::size_t>(note->nPlace)].bInUse = 0;
-    RefreshTable(1);
+    RefreshTable(MJ_REFRESH_WALL);
     EndClaimWindow();
 }
 

@@ -50,7 +50,7 @@ void CMJGame2::NextSkinStyle() {
     LoadTableGraphics(m_strStyles[std::size_t(next)]);
     RefreshPictureObjects();
     ReleaseAllBindings();
-    RefreshTable(100);
+    RefreshTable(MJ_REFRESH_ALL);
     // The new cloth lies under the whole table, not only where a picture
     // moved.
     InvalidateTable();

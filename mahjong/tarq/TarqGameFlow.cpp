@@ -105,7 +105,7 @@ void CTarqGame::OnAfterDeal() {
     DrawJokerFrame();
     StartTurnClock();
     ShowBaseStake();
-    RefreshTable(100);
+    RefreshTable(MJ_REFRESH_ALL);
     m_nPengTile = -1;
     m_bPrevAbsent = 0;
 }

@@ -34,14 +34,13 @@ constexpr int kIndicatorBelowCentre = 200;
 // State buttons lie above every other control.
 constexpr int kControlLayer = 100000;
 
-constexpr int kEventStart = 210023;
-constexpr int kEventLookOn = 210024;
 struct SystemButtonPicture {
     std::string_view picture;
     int event;
 };
 constexpr SystemButtonPicture kSystemButtons[] = {
-    {"音乐", 210030}, {"换肤", 210031}, {"排序", 210032}, {"托管", 210033}, {"截图", 210037},
+    {"音乐", MJ_EVENT_MUSIC}, {"换肤", MJ_EVENT_SKIN}, {"排序", MJ_EVENT_SORT}, {"托管", MJ_EVENT_TRUSTEE},
+    {"截图", MJ_EVENT_SCREENSHOT},
 };
 
 const mjassets::PictureAsset* ProductPicture(std::string_view caption) {
@@ -120,9 +119,9 @@ void CTarqGame::InitExtraEntities() {
     }
 
     load("askkanpai");
-    CreateStateButton("askkanpai", kEventLookOn);
+    CreateStateButton("askkanpai", MJ_EVENT_LOOKON);
     load("start");
-    CreateStateButton("start", kEventStart);
+    CreateStateButton("start", MJ_EVENT_START);
 }
 
 void CTarqGame::CreateInfoPanel() {

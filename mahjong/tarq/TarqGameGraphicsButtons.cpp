@@ -11,7 +11,7 @@ constexpr std::uint32_t kNoColour = 0xFF00FF;
 constexpr int kOperateSlots = 5;
 constexpr int kSystemSlots = 6;
 // Claim buttons by number - 1 (碰 杠 吃 胡 过) and their events.
-constexpr int kOperateEvents[5] = {210026, 210027, 210025, 210028, 210029};
+constexpr int kOperateEvents[5] = {MJ_EVENT_PENG, MJ_EVENT_GANG, MJ_EVENT_CHI, MJ_EVENT_HU, MJ_EVENT_PASS};
 constexpr int kButtonChi = 3;
 // The bar's slots left to right: 过 胡 杠 碰 吃 (button numbers).
 constexpr int kSlotButtons[kOperateSlots] = {5, 4, 2, 1, 3};
@@ -21,10 +21,8 @@ constexpr int kChiSlot = 4;
 constexpr int kBarRightGap = 20;
 constexpr int kBarAboveHand = 30;
 
-constexpr int kEventMusic = 210030, kEventSkin = 210031, kEventSort = 210032, kEventTrustee = 210033,
-              kEventScreenshot = 210037, kEventLookOn = 210024, kEventStart = 210023;
 // The order in which the system buttons are shown and hidden.
-constexpr int kSystemOrder[] = {kEventMusic, kEventSkin, kEventSort, kEventTrustee, kEventScreenshot};
+constexpr int kSystemOrder[] = {MJ_EVENT_MUSIC, MJ_EVENT_SKIN, MJ_EVENT_SORT, MJ_EVENT_TRUSTEE, MJ_EVENT_SCREENSHOT};
 
 }  // namespace
 
@@ -75,8 +73,9 @@ void CTarqGame::LayoutSystemButtons() {
     const MJRECT hand = MJHandAreaRect(scene, kMJLocalSeat);
     const TARQBUTTONPOS pos = TarqButtonPositions(w, h, Host().IsSmallScreen() != 0, hand);
     const std::pair<int, MJPOINT> places[] = {
-        {kEventLookOn, pos.lookOn}, {kEventMusic, pos.music},     {kEventSkin, pos.skin},  {kEventScreenshot, pos.screenshot},
-        {kEventSort, pos.sort},     {kEventTrustee, pos.trustee}, {kEventStart, pos.start},
+        {MJ_EVENT_LOOKON, pos.lookOn}, {MJ_EVENT_MUSIC, pos.music},     {MJ_EVENT_SKIN, pos.skin},
+        {MJ_EVENT_SCREENSHOT, pos.screenshot}, {MJ_EVENT_SORT, pos.sort}, {MJ_EVENT_TRUSTEE, pos.trustee},
+        {MJ_EVENT_START, pos.start},
     };
     for (const auto& [event, at] : places)
         if (CStateControl* button = SystemButton(event)) button->MoveTo(at.x, at.y);
@@ -130,25 +129,25 @@ void CTarqGame::NextSkinStyle() {
 }
 
 void CTarqGame::ShowStartControl() {
-    if (CStateControl* b = SystemButton(kEventStart)) b->Show();
+    if (CStateControl* b = SystemButton(MJ_EVENT_START)) b->Show();
 }
 
 void CTarqGame::HideStartControl() {
-    if (CStateControl* b = SystemButton(kEventStart)) b->Hide();
+    if (CStateControl* b = SystemButton(MJ_EVENT_START)) b->Hide();
 }
 
 void CTarqGame::ShowLookOnControl() {
-    if (CStateControl* b = SystemButton(kEventLookOn)) b->Show();
+    if (CStateControl* b = SystemButton(MJ_EVENT_LOOKON)) b->Show();
 }
 
 void CTarqGame::EnableLookOnButton() {
-    if (CStateControl* b = SystemButton(kEventLookOn)) b->Enable(true);
+    if (CStateControl* b = SystemButton(MJ_EVENT_LOOKON)) b->Enable(true);
 }
 
 void CTarqGame::DisableLookOnButton() {
-    if (CStateControl* b = SystemButton(kEventLookOn)) b->Enable(false);
+    if (CStateControl* b = SystemButton(MJ_EVENT_LOOKON)) b->Enable(false);
 }
 
 void CTarqGame::EnableTrusteeButton(int enable) {
-    if (CStateControl* b = SystemButton(kEventTrustee)) b->Enable(enable != 0);
+    if (CStateControl* b = SystemButton(MJ_EVENT_TRUSTEE)) b->Enable(enable != 0);
 }

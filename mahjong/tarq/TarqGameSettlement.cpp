@@ -20,7 +20,7 @@ void CTarqGame::OnSettlementClosed() {
     }
     HideInfoAndClock();
     ShowDicePanel(0);
-    RefreshTable(100);
+    RefreshTable(MJ_REFRESH_ALL);
     DrawJokerFrame();
     if (Host().IsLookOn()) return;
     EnableTrusteeButton(1);

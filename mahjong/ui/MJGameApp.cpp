@@ -69,7 +69,7 @@ void CMJGameApp::GameTable::RestoreTable() {
     if (game == nullptr) return;
     game->ClearTable();
     game->ResyncTable();
-    game->RefreshTable(100);
+    game->RefreshTable(MJ_REFRESH_ALL);
 }
 
 void CMJGameApp::PlaySound(int soundId, int flags) {

@@ -35,7 +35,7 @@ public:
     int OnGameEvent(std::uint32_t code, EngineData& data, std::uint32_t target) override {
         events.push_back({code, data.AsInt(), *clock});
         // The deal's own handlers are left out: the test looks at the times.
-        if (code >= kMJEventDealSeat && code <= kMJEventFlowersDone) return 1;
+        if (code >= MJ_EVENT_DEAL_SEAT && code <= MJ_EVENT_FLOWERS_DONE) return 1;
         return CMJGame2::OnGameEvent(code, data, target);
     }
     std::vector<Event> Of(std::uint32_t code) const {
@@ -131,7 +131,7 @@ TEST_F(FlowEngine, TwoThrowsRollInTheSamePlacesAndTheDealWaitsForTheFourthDie) {
     EXPECT_EQ(Die(1)->State()->pFirst, &game->m_diceStrips[6 + 4 - 1]) << "the second die's strip of its value";
     EXPECT_GT(shown[2].from, shown[0].to) << "the second throw after the first pair has gone";
     EXPECT_GT(shown[3].from, shown[1].to);
-    const auto done = game->Of(kMJEventDiceDone);
+    const auto done = game->Of(MJ_EVENT_DICE_DONE);
     ASSERT_EQ(done.size(), 1u);
     EXPECT_GT(done[0].at, shown[3].to);
     EXPECT_LE(done[0].at, shown[3].to + 3 * kTick);
@@ -149,7 +149,7 @@ TEST_F(FlowEngine, OneThrowRollsOnlyTheFirstPair) {
     });
     EXPECT_FALSE(thirdShown);
     EXPECT_FALSE(fourthShown);
-    ASSERT_EQ(game->Of(kMJEventDiceDone).size(), 1u);
+    ASSERT_EQ(game->Of(MJ_EVENT_DICE_DONE).size(), 1u);
     EXPECT_FALSE(Die(0)->IsShown());
     EXPECT_FALSE(Die(1)->IsShown());
 }
@@ -185,7 +185,7 @@ TEST_F(FlowEngine, TheClockHandWalksOnePositionEvery100Ms) {
         EXPECT_GE(seen[i].second - seen[i - 1].second, 100u);
         EXPECT_LE(seen[i].second - seen[i - 1].second, 100u + 2 * kTick);
     }
-    EXPECT_EQ(game->Of(kMJEventClockStep).size(), 4u);
+    EXPECT_EQ(game->Of(MJ_EVENT_CLOCK_STEP).size(), 4u);
     EXPECT_EQ(game->m_nClockPos, 6);
 
     game->m_bClockShown = 0;
@@ -206,8 +206,8 @@ TEST_F(FlowEngine, DealAndFlowerEventsComeAtTheirCadence) {
     host.info.Set(44, 1);  // the dealer's chair
     game->DealAnimation();
     Run(2500);
-    const auto seats = game->Of(kMJEventDealSeat);
-    const auto dealt = game->Of(kMJEventDealDone);
+    const auto seats = game->Of(MJ_EVENT_DEAL_SEAT);
+    const auto dealt = game->Of(MJ_EVENT_DEAL_DONE);
     ASSERT_EQ(seats.size(), 4u);
     ASSERT_EQ(dealt.size(), 1u);
     EXPECT_EQ(seats[0].data, game->ChairToSeat(1)) << "the dealer first";
@@ -223,8 +223,8 @@ TEST_F(FlowEngine, DealAndFlowerEventsComeAtTheirCadence) {
         game->RevealFlowers();
         Run(1500);
         std::vector<std::uint32_t> at;
-        for (const auto& e : game->Of(kMJEventFlowerSeat)) at.push_back(e.at - start);
-        const auto end = game->Of(kMJEventFlowersDone);
+        for (const auto& e : game->Of(MJ_EVENT_FLOWER_SEAT)) at.push_back(e.at - start);
+        const auto end = game->Of(MJ_EVENT_FLOWERS_DONE);
         EXPECT_EQ(end.size(), 1u);
         if (!end.empty()) at.push_back(end[0].at - start);
         return at;

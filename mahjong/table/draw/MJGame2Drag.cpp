@@ -17,7 +17,7 @@ constexpr int kDragZOrder = 2900;
 }  // namespace
 
 bool CMJGame2::MayDrag(const MJBIND& bind) {
-    if (Host().IsLookOn() || m_nChoiceState != 0 || bind.bLocked) return false;
+    if (Host().IsLookOn() || m_nChoiceState != MJ_CHOICE_NONE || bind.bLocked) return false;
     if (bind.nIndex < 0 || bind.nIndex >= kMJHandScan) return false;
     return !m_mjHand[kMJLocalSeat][static_cast<std::size_t>(bind.nIndex)].bLocked;
 }
@@ -118,6 +118,6 @@ void CMJGame2::OnGameStart() {
         }
     }
     if (onlooker) ShowLookOnControl();
-    RefreshTable(100);
+    RefreshTable(MJ_REFRESH_ALL);
     if (IsMusicOn()) ToggleMusic();
 }

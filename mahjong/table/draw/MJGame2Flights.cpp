@@ -25,9 +25,6 @@ constexpr int kDrawStartOffset = 10;
 constexpr int kDrawFlightSpeed = 4;
 constexpr int kReplacementDelayMs = 200;
 constexpr int kJokerMarkMs = 1000;
-constexpr std::uint32_t kDrawFlightEnd = 210056;
-constexpr std::uint32_t kDiscardFlightEnd = 210057;
-constexpr std::uint32_t kJokerMarkEnd = 210060;
 constexpr std::string_view kOwnTiles = "正面大图";
 constexpr std::string_view kJokerPicture = "财神";
 
@@ -59,7 +56,7 @@ void CMJGame2::FlyDiscard(int place, int tile) {
     const int tx = (to.left + to.right) / 2, ty = (to.top + to.bottom) / 2;
     const double distance = std::hypot(double(tx - x), double(ty - y));
     const int speed = std::max(1, int(std::ceil(distance / kDiscardFlightSteps)));
-    ApplyMove(fly, m_nFlyChannel, tx, ty, speed, 0, kDiscardFlightEnd);
+    ApplyMove(fly, m_nFlyChannel, tx, ty, speed, 0, MJ_EVENT_DISCARD_FLIGHT_END);
 }
 
 void CMJGame2::FlyDrawnTile(int tile) {
@@ -83,7 +80,7 @@ void CMJGame2::FlyDrawnTile(int tile) {
     y += t.y + m_nOwnTileHeight / 2;
     MoveEntityTo(fly, x - kDrawStartOffset, y - kDrawStartOffset);
     ShowEntity(fly, true);
-    ApplyMove(fly, m_nFlyChannel, x, y, kDrawFlightSpeed, 0, kDrawFlightEnd);
+    ApplyMove(fly, m_nFlyChannel, x, y, kDrawFlightSpeed, 0, MJ_EVENT_DRAW_FLIGHT_END);
 }
 
 void CMJGame2::HideTableEntity(std::uint32_t id) {
@@ -127,7 +124,7 @@ void CMJGame2::ShowJokerMark() {
     GetHandOrigin(kMJLocalSeat, x, y);
     MoveEntityTo(mark, x + t.x + m_nOwnTileWidth / 2, y + t.y + m_nOwnTileHeight / 2);
     ShowEntity(mark, true);
-    ApplyTimer(kJokerMarkMs, kJokerMarkEnd);
+    ApplyTimer(kJokerMarkMs, MJ_EVENT_JOKER_MARK_END);
 }
 
 void CMJGame2::RemoveJokerMark() {

@@ -74,10 +74,10 @@ void CMJGame2::AnimateClockHand(std::array<int, 10> path) {
     const int steps = int(std::count_if(path.begin(), path.end(), [](int p) { return p != -1; }));
     if (steps == 0) return;
     if (m_nClockHand && GetEntity(m_nClockHand)) {
-        // One 210040 with the path every 100 ms; each moves the hand on one
+        // One MJ_EVENT_CLOCK_STEP with the path every 100 ms; each moves the hand on one
         // position. The apply owns the path.
         APPLYPARAM p;
-        GetSystemObject().InitApplyParam(p, kClockStepMs, kMJEventClockStep,
+        GetSystemObject().InitApplyParam(p, kClockStepMs, MJ_EVENT_CLOCK_STEP,
                                          EngineData::Make<std::array<int, 10>>(path), 0);
         p[1] = steps;
         if (AddApplyEx(m_nClockHand, p, &ActionPostMessage, m_nClockChannel, 0, 0, kApplyLevel)) return;

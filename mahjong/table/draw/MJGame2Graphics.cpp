@@ -11,6 +11,7 @@
 #include "client/core/SeatPlates.h"
 #include "engine/CanvasEntity.h"
 #include "engine/EngineUtil.h"
+#include "engine/MouseManager.h"
 #include "engine/ParticleEntity.h"
 #include "engine/ResourceManager.h"
 #include "mahjong/table/MJGame2.h"
@@ -42,8 +43,7 @@ constexpr std::uint32_t kSparkFollow = 0x18022;
 // Feedback commands of a picture button: slot + 35 gives leave 38, press
 // 39, release 40 and click 43.
 constexpr std::uint32_t kFeedbackBase = 35;
-constexpr std::uint32_t kFeedbackSlots[] = {3, 4, 5, 8};
-constexpr std::uint32_t kButtonEnter = 210036;
+constexpr std::uint32_t kFeedbackSlots[] = {MOUSEEV_LEAVE, MOUSEEV_LDOWN, MOUSEEV_LUP, MOUSEEV_CLICK};
 
 }  // namespace
 
@@ -235,7 +235,7 @@ void CMJGame2::CreateSortHand() {
 
 void CMJGame2::InitMouseMessages() {
     // Every pointer leave anywhere in the view reaches the game.
-    SetMouseMessage(3, 210052, 0);
+    SetMouseMessage(MOUSEEV_LEAVE, MJ_EVENT_CONTROL_LEFT, 0);
     SetHoverDelay(500);
 }
 
@@ -260,7 +260,7 @@ PICTUREFRAME CMJGame2::GetButtonFrame(int eventCode) {
 namespace {
 
 void SetButtonFeedback(CEngineGame& game, CONTROLREC* rec, bool on) {
-    game.SetControlMessage(rec, 2, on ? kButtonEnter : 0);
+    game.SetControlMessage(rec, MOUSEEV_ENTER, on ? MJ_EVENT_BUTTON_HOVER : 0);
     for (std::uint32_t slot : kFeedbackSlots) {
         if (on)
             game.SetControlMessageEx(rec, slot, kFeedbackBase);

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kSoundSort = 29108;
-constexpr std::uint32_t kSortSweepEnd = 210058;
 // Sparks per standing place, and the time between two of them (ms).
 constexpr int kSparksPerPlace = 4;
 constexpr int kSparkInterval = 10;
@@ -27,10 +26,10 @@ void CMJGame2::OnSort() {
     CFrameAnimEntity* hand = dynamic_cast<CFrameAnimEntity*>(GetEntity(m_nSortHand));
     if (!hand) {
         // No drawn table: nothing to sweep, the hand is sorted at once.
-        if (m_nChoiceState == 0 && !AnyTileRaised()) SortLocalHand();
+        if (m_nChoiceState == MJ_CHOICE_NONE && !AnyTileRaised()) SortLocalHand();
         return;
     }
-    if (HasApply(m_nSortChannel) || m_nChoiceState != 0 || AnyTileRaised()) return;
+    if (HasApply(m_nSortChannel) || m_nChoiceState != MJ_CHOICE_NONE || AnyTileRaised()) return;
     m_nSortFirst = IsSeatToDiscard(kMJLocalSeat) ? 0 : 1;
     PlayTableSound(kSoundSort, 17);
     hand->SetSize(3 * m_nOwnTileWidth, m_nOwnTileHeight);
@@ -51,7 +50,7 @@ void CMJGame2::OnSort() {
         ApplyEmit(spark, 0);
     }
     const int toX = area.left + m_mjHand[kMJLocalSeat][0].x;
-    ApplyMoveAccelerated(hand, m_nSortChannel, toX, y, kSweepSpeed, 0, 0, kSweepFactor, 0, kSortSweepEnd);
+    ApplyMoveAccelerated(hand, m_nSortChannel, toX, y, kSweepSpeed, 0, 0, kSweepFactor, 0, MJ_EVENT_SORT_SWEEP_END);
 }
 
 void CMJGame2::OnSortSweepEnd() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/CanvasEntity.h"
+#include "engine/MouseManager.h"
 #include "mahjong/table/MJGame2.h"
 
 namespace {
@@ -16,12 +17,6 @@ constexpr int kCycleMs = 100;
 constexpr int kCycleLevel = 2;
 // The colour being replaced lives in the apply's words: red, green, blue.
 constexpr int kRed = 7, kGreen = 8, kBlue = 9;
-// Mouse events that end trustee mode while it is on: a left click and a
-// right-button press anywhere on the table.
-constexpr std::uint32_t kMouseClick = 8;
-constexpr std::uint32_t kMouseRightPress = 6;
-constexpr std::uint32_t kTrusteeClick = 210034;
-constexpr std::uint32_t kTrusteeRightPress = 210035;
 
 std::uint32_t CycleColour(const APPLYPARAM& p) {
     return std::uint32_t(p[kRed] & 0xFF) | std::uint32_t(p[kGreen] & 0xFF) << 8 | std::uint32_t(p[kBlue] & 0xFF) << 16;
@@ -72,7 +67,9 @@ void CMJGame2::ShowTrusteeIndicator(int show) {
         GetSystemObject().RequestApplyStop(m_nTrusteeCycle, 1);
 }
 
+// While trustee mode is on, a left click or a right-button press anywhere
+// on the table ends it.
 void CMJGame2::SetTrusteeMouse(int on) {
-    SetMouseMessage(kMouseClick, on ? kTrusteeClick : 0, 0);
-    SetMouseMessage(kMouseRightPress, on ? kTrusteeRightPress : 0, 0);
+    SetMouseMessage(MOUSEEV_CLICK, on ? MJ_EVENT_TRUSTEE_CLICK : 0, 0);
+    SetMouseMessage(MOUSEEV_RDOWN, on ? MJ_EVENT_TRUSTEE_RIGHT_PRESS : 0, 0);
 }

@@ -1,5 +1,7 @@
 #include "mahjong/table/draw/MJTableBinding.h"
 
+#include "engine/MouseManager.h"
+#include "mahjong/protocol/MJGameCodes.h"
 #include "mahjong/table/MJGame.h"
 
 namespace {
@@ -72,32 +74,44 @@ MJHandPicture MJChooseHandPicture(int side, const MJTILE& place, int ownWidth, i
 
 MJPictureCell MJButtonCell(int eventCode) {
     switch (eventCode) {
-    case 210026: return {"碰杠吃胡过", 0 * 40, 0, 40, 40};  // 碰
-    case 210027: return {"碰杠吃胡过", 1 * 40, 0, 40, 40};  // 杠
-    case 210025: return {"碰杠吃胡过", 2 * 40, 0, 40, 40};  // 吃
-    case 210028: return {"碰杠吃胡过", 3 * 40, 0, 40, 40};  // 胡
-    case 210029: return {"碰杠吃胡过", 4 * 40, 0, 40, 40};  // 过
-    case 210030:
-    case 210031:
-    case 210032:
-    case 210033: return {"BUFF", (eventCode - 210030 + 2) * 30, 0, 30, 30};
+    case MJ_EVENT_PENG: return {"碰杠吃胡过", 0 * 40, 0, 40, 40};
+    case MJ_EVENT_GANG: return {"碰杠吃胡过", 1 * 40, 0, 40, 40};
+    case MJ_EVENT_CHI: return {"碰杠吃胡过", 2 * 40, 0, 40, 40};
+    case MJ_EVENT_HU: return {"碰杠吃胡过", 3 * 40, 0, 40, 40};
+    case MJ_EVENT_PASS: return {"碰杠吃胡过", 4 * 40, 0, 40, 40};
+    // 音乐, 换肤, 排序 and 托管: cells 2 to 5 of the strip.
+    case MJ_EVENT_MUSIC:
+    case MJ_EVENT_SKIN:
+    case MJ_EVENT_SORT:
+    case MJ_EVENT_TRUSTEE: return {"BUFF", (eventCode - static_cast<int>(MJ_EVENT_MUSIC) + 2) * 30, 0, 30, 30};
     default: return {};
     }
 }
 
 MJTileControlMessages MJTileControlMessagesFor(bool lookOn, bool clockAtMe, int choiceState, bool handDrawn) {
-    if (lookOn) return {{{2, 210011}, {3, 210012}, {6, 0}, {7, 0}, {8, 0}, {11, 0}}};
+    if (lookOn)
+        return {{{MOUSEEV_ENTER, MJ_EVENT_WATCH_ENTER},
+                 {MOUSEEV_LEAVE, MJ_EVENT_WATCH_LEAVE},
+                 {MOUSEEV_RDOWN, 0},
+                 {MOUSEEV_RUP, 0},
+                 {MOUSEEV_CLICK, 0},
+                 {MOUSEEV_RDRAG, 0}}};
     std::uint32_t click = 0;
     if (clockAtMe) {
         switch (choiceState) {
-        case 0: click = handDrawn ? 210018 : 0; break;
-        case 1: click = 210015; break;
-        case 2: click = 210016; break;
-        case 3: click = 210017; break;
+        case MJ_CHOICE_NONE: click = handDrawn ? MJ_EVENT_DISCARD_CLICK : 0; break;
+        case MJ_CHOICE_PENG: click = MJ_EVENT_PENG_CHOICE_CLICK; break;
+        case MJ_CHOICE_GANG: click = MJ_EVENT_GANG_CHOICE_CLICK; break;
+        case MJ_CHOICE_CHI: click = MJ_EVENT_CHI_CHOICE_CLICK; break;
         default: break;
         }
     }
-    return {{{2, 210013}, {3, 210014}, {6, 210019}, {7, 210021}, {8, click}, {11, 210020}}};
+    return {{{MOUSEEV_ENTER, MJ_EVENT_TILE_ENTER},
+             {MOUSEEV_LEAVE, MJ_EVENT_TILE_LEAVE},
+             {MOUSEEV_RDOWN, MJ_EVENT_DRAG_START},
+             {MOUSEEV_RUP, MJ_EVENT_DROP},
+             {MOUSEEV_CLICK, click},
+             {MOUSEEV_RDRAG, MJ_EVENT_DRAG_MOVE}}};
 }
 
 MJBindVerdict MJCheckBinding(const MJBIND& bind, int record, const MJTILE* place) {

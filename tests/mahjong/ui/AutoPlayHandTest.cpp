@@ -33,7 +33,7 @@ public:
     int draws = 0, discards = 0, flowers = 0, refused = 0;
     std::deque<std::pair<int, int>> events;  // (code, data)
 
-    void ThrowDice() override { QueueGameEvent(kMJEventDiceDone, 0, 0); }
+    void ThrowDice() override { QueueGameEvent(MJ_EVENT_DICE_DONE, 0, 0); }
     void QueueGameEvent(int code, int data, int) override { events.emplace_back(code, data); }
     void DrawTile() override {
         ++draws;

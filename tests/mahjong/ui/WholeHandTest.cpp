@@ -317,7 +317,7 @@ struct Player {
         }
         (void)FeedNotification(game, host, msg);
         // The dice have stopped: the deal lays out every hand and the wall.
-        if (code == MJN_DEAL) (void)game.OnHandFlowEvent(kMJEventDiceDone, 0);
+        if (code == MJN_DEAL) (void)game.OnHandFlowEvent(MJ_EVENT_DICE_DONE, 0);
         if (code == MJN_DRAWN && platform::ReadI32(b, 0) == chair) {
             for (const auto& flower : ownFlowers) game.OnFlower(flower);
             ownFlowers.clear();
