@@ -22,6 +22,7 @@
 #include "client/GameMessages.h"
 #include "client/GameMsgDlg.h"
 #include "client/GameMsgDlgEx.h"
+#include "client/GamePanes.h"
 #include "client/core/PlatformDir.h"
 #include "client/UrlCommand.h"
 #include "client/UrlOpener.h"
@@ -233,6 +234,15 @@ bool CGameApp::ConnectServer() {
 
 void CGameApp::CloseConnection() {
     if (CGameConnection* c = GetConnection()) c->Close();
+}
+
+int CGameApp::IsGameRunning() {
+    ITablePane* table = m_pMainFrame ? m_pMainFrame->GetTableView() : nullptr;
+    return table && table->GetClockId() != 0 ? 1 : 0;
+}
+
+void CGameApp::StopTableCountdown() {
+    if (ITablePane* table = m_pMainFrame ? m_pMainFrame->GetTableView() : nullptr) table->StopCountdown();
 }
 
 void CGameApp::LeaveTable() {

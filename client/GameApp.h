@@ -28,6 +28,7 @@ class CGameCommThread;
 class CGameConnection;
 class CGameNotifyHandler;
 class CSkinManager;
+class IGameFrame;
 
 // One signature request. Only its token travels to the lobby and back; the
 // record stays in the application's list until the application ends.
@@ -53,7 +54,8 @@ public:
     virtual int ExitInstance();
 
     // Layer hooks.
-    virtual int IsGameRunning() { return 0; }
+    // Nonzero while the main frame's table pane runs its one-second clock.
+    virtual int IsGameRunning();
     virtual CGameNotifyHandler* GetNotifyHandler() { return nullptr; }
     virtual CSkinManager* GetSkinManager() { return &m_skinManager; }
     virtual CGameConnection* GetConnection() { return nullptr; }
@@ -73,8 +75,8 @@ public:
     virtual void ListVoiceFolders(std::vector<std::string>& list0, std::vector<std::string>& list1);
     virtual void SetTablePlayers(std::span<const std::uint8_t> tablePlayers);
     std::string AppendSignedQuery(const std::string& url, int signFlag) override;
-    // Called by the frame's table pane; the game's pane clock stop lives there.
-    virtual void StopTableCountdown() {}
+    // Stops the count-down of the main frame's table pane.
+    virtual void StopTableCountdown();
 
     // The command line.
     [[nodiscard]] bool ParseCommandLine(std::string_view commandLine);
@@ -189,6 +191,9 @@ public:
     // The main window (the frame); 0 until it exists.
     platform::ui::WindowId GetMainWindow() const override { return m_mainWindow; }
     void SetMainWindow(platform::ui::WindowId w) { m_mainWindow = w; }
+    // The main frame, whose table pane runs the clock; null while there is none.
+    IGameFrame* GetMainFrame() const { return m_pMainFrame; }
+    void SetMainFrame(IGameFrame* frame) { m_pMainFrame = frame; }
     platform::ui::WindowId GetChatWindow() const { return m_chatWindow; }
     void SetChatWindow(platform::ui::WindowId w) { m_chatWindow = w; }
 
@@ -261,6 +266,7 @@ private:
     // open names its thread as the owner of its events.
     std::vector<std::unique_ptr<CGameCommThread>> m_stoppedCommThreads;
     platform::ui::WindowId m_mainWindow = 0;
+    IGameFrame* m_pMainFrame = nullptr;
     platform::ui::WindowId m_chatWindow = 0;
 };
 

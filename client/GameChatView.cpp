@@ -180,16 +180,16 @@ void CGameChatView::AddCallLine(Body body) {
 
 void CGameChatView::AddEnterTableLine(const PLAYERINFO& player) {
     AppendLine(Format(" <c=%u>%s进入第%d桌 \r\n", kTableColor, NeutraliseMarkup(player.Name()).c_str(),
-                      player.TableNo() + 1));
+                      AddClamped(player.TableNo(), 1)));
 }
 
 void CGameChatView::AddLeaveTableLine(const PLAYERINFO& player) {
     AppendLine(Format(" <c=%u>%s离开第%d桌 \r\n", kTableColor, NeutraliseMarkup(player.Name()).c_str(),
-                      player.TableNo() + 1));
+                      AddClamped(player.TableNo(), 1)));
 }
 
 void CGameChatView::AddRandomTableLine() {
-    AppendLine(Format(" <c=255>您已经被随机分配到第%d桌\r\n", (GetApp() ? GetApp()->GetTableNo() : 0) + 1));
+    AppendLine(Format(" <c=255>您已经被随机分配到第%d桌\r\n", AddClamped(GetApp() ? GetApp()->GetTableNo() : 0, 1)));
 }
 
 // ---- settings ----
@@ -210,6 +210,10 @@ void CGameChatView::LoadPhrases(const std::string& path) {
     std::ifstream in(platform::ResolveCase(platform::GbkToPath(path)));
     if (!in || !m_input) return;
     std::string line;
+    // Every line of the file is one phrase, empty lines too; the end of the
+    // file adds none. A line longer than 1023 bytes gives its first 1023
+    // (on a character boundary) and reading goes on: a long line must not
+    // lose the phrases after it.
     while (std::getline(in, line)) {
         // Text files may end their lines in CR LF.
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -284,7 +288,7 @@ void CGameChatView::OnGameEntered() {
     if (app) {
         std::string welcome =
             Format(" 欢迎来到<s=180,c=%u,e=b>%s\r\n<> 您的位置：%s 第%d桌\r\n", kWelcomeColor,
-                   app->GetPlaceName().c_str(), app->GetPlaceName2().c_str(), app->GetTableNo() + 1);
+                   app->GetPlaceName().c_str(), app->GetPlaceName2().c_str(), AddClamped(app->GetTableNo(), 1));
         platform::ui::SendMessage(GetWindowId(), WM_ADDCHATLINE, 0, 0, std::make_shared<std::string>(welcome));
     }
     if (m_pFrame) m_pFrame->FetchNotice();

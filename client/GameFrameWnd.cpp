@@ -87,6 +87,8 @@ std::int64_t CGameFrameWnd::OnMessage(Message& m) {
             if (auto* r = PayloadAs<QRect>(m)) OnSkinMenu(*r);
             return 0;
         case WM_SKINCOMMAND: OnSkinCommand(static_cast<int>(m.wParam)); return 0;
+        // The page has opened: "正在打开..." goes now, not after its 15 s.
+        case WM_URLOPENED: m_pApp->ShowCommStatus(nullptr, false); return 0;
         default: return 0;
     }
 }

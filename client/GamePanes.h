@@ -43,6 +43,8 @@ class ITablePane {
 public:
     virtual ~ITablePane() = default;
     virtual void StopCountdown() = 0;
+    // The id of the running one-second clock, 0 while none runs.
+    virtual int GetClockId() const { return 0; }
     virtual void AddPlayerPlate(const PLAYERINFO& player) = 0;
     virtual void RemovePlayerPlate(const PLAYERINFO& player) = 0;
     virtual void RefreshSeats() = 0;

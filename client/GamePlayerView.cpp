@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "client/core/ClientUtil.h"
 #include "client/core/DpiScale.h"
 #include "client/GameApp.h"
 #include "client/GameConnection.h"
@@ -61,7 +62,12 @@ bool CGamePlayerView::CreateList() {
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
-    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { OnClickPlayer(row); });
+    // A click or a double click on a row makes it the selected row and user.
+    connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) {
+        m_nSelectedRow = row;
+        m_nSelectedUser = static_cast<int>(m_list->GetItemData(row));
+        OnClickPlayer(row);
+    });
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         m_nSelectedRow = row;
         m_nSelectedUser = static_cast<int>(m_list->GetItemData(row));
@@ -163,8 +169,8 @@ void CGamePlayerView::UpdateScores(Body body) {
         PLAYERINFO& seat = app->Seat(i);
         seat.SetInt(84, platform::ReadI32(body, 384 + 4 * u));
         seat.SetText(88, 16, platform::ReadText(body, 416 + 16 * u, 16));
-        seat.SetInt(104, platform::ReadI32(body, 160 + 4 * u) + platform::ReadI32(body, 288 + 4 * u));
-        seat.SetInt(80, platform::ReadI32(body, 192 + 4 * u) + platform::ReadI32(body, 320 + 4 * u));
+        seat.SetInt(104, AddClamped(platform::ReadI32(body, 160 + 4 * u), platform::ReadI32(body, 288 + 4 * u)));
+        seat.SetInt(80, AddClamped(platform::ReadI32(body, 192 + 4 * u), platform::ReadI32(body, 320 + 4 * u)));
         if (int row = RowOfUser(seat.UserId()); row >= 0) FillFigures(row, seat);
     }
 }

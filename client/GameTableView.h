@@ -16,7 +16,7 @@ public:
     // (Re)starts the clock: one timer, every 1000 ms.
     virtual void StartClock();
     virtual void StopClock();
-    int GetClockId() const { return m_nClockId; }
+    int GetClockId() const override { return m_nClockId; }
 
     void AddPlayerPlate(const PLAYERINFO&) override {}
     void RemovePlayerPlate(const PLAYERINFO&) override {}

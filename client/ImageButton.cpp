@@ -28,6 +28,7 @@ CImageButton::CImageButton(QWidget* parent) : QAbstractButton(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     ResetColors(false);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
     // A click takes the focus; the owner still gets clicked() as usual.
     connect(this, &QAbstractButton::clicked, this, [this] { setFocus(Qt::MouseFocusReason); });
 }
@@ -80,8 +81,9 @@ int CImageButton::ShiftColor(std::uint8_t index, std::int16_t shift, bool repain
 }
 
 int CImageButton::ResetColors(bool repaint) {
-    const ColorRef face = FromQColor(palette().color(QPalette::Button));
-    const ColorRef text = FromQColor(palette().color(QPalette::ButtonText));
+    const QPalette system = QApplication::palette(this);
+    const ColorRef face = FromQColor(system.color(QPalette::Button));
+    const ColorRef text = FromQColor(system.color(QPalette::ButtonText));
     for (int i = 0; i < kColorSlots; ++i) m_colors[static_cast<std::size_t>(i)] = i % 2 == 0 ? face : text;
     if (repaint) update();
     return kOk;
@@ -181,8 +183,10 @@ void CImageButton::hideEvent(QHideEvent* e) {
     EndHover();
 }
 
-void CImageButton::changeEvent(QEvent* e) {
-    QAbstractButton::changeEvent(e);
-    // A change of the system colours replaces the owner's colours too.
-    if (e->type() == QEvent::PaletteChange) ResetColors(true);
+bool CImageButton::eventFilter(QObject* watched, QEvent* e) {
+    // A change of the system colours, which the application hears of,
+    // replaces the owner's colours too; a palette given to the button or its
+    // parent does not.
+    if (watched == QCoreApplication::instance() && e->type() == QEvent::ApplicationPaletteChange) ResetColors(true);
+    return QAbstractButton::eventFilter(watched, e);
 }

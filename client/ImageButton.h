@@ -35,7 +35,7 @@ public:
     int SetIcon(const QIcon& icon);
     int SetColor(std::uint8_t index, ColorRef color, bool repaint);
     int ShiftColor(std::uint8_t index, std::int16_t shift, bool repaint);
-    // Every slot back to the palette's button and button-text colours.
+    // Every slot back to the system's button and button-text colours.
     int ResetColors(bool repaint);
     // GBK text; null changes nothing. The tip shows only while active.
     void SetTipText(const char* text, bool activate);
@@ -66,7 +66,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void hideEvent(QHideEvent* e) override;
-    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void BeginHover(bool leftButtonDown);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -86,9 +87,33 @@ void CMarkupRichEdit::AppendSegment(const MarkupSegment& s) {
     }
     QTextCursor c(document());
     c.movePosition(QTextCursor::End);
+    if (m_bAutoUrlDetect && !m.bLink) {
+        InsertDetectingAddresses(c, FromGbk(s.text), f);
+        return;
+    }
     c.insertText(FromGbk(s.text), f);
     // A press reads the link back from its line, without the line's end.
     if (m.bLink) m_linkMap[LinkKey(s.text)] = m;
+}
+
+void CMarkupRichEdit::InsertDetectingAddresses(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+    // Web addresses as the pane can open them, printable ASCII but for blanks,
+    // quotes and angle brackets; a press on one opens its text.
+    static const QRegularExpression kWebAddress(QStringLiteral("https?://[\\x21\\x23-\\x3B\\x3D\\x3F-\\x7E]+"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    qsizetype at = 0;
+    for (auto it = kWebAddress.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        cursor.insertText(text.mid(at, match.capturedStart() - at), format);
+        QTextCharFormat link = format;
+        link.setAnchor(true);
+        link.setAnchorHref(match.captured());
+        link.setFontUnderline(true);
+        link.setForeground(QColor(0, 0, 255));
+        cursor.insertText(match.captured(), link);
+        at = match.capturedEnd();
+    }
+    cursor.insertText(text.mid(at), format);
 }
 
 void CMarkupRichEdit::InsertFace(int number) {

@@ -30,6 +30,8 @@ public:
     const std::string& GetFacesDir() const { return m_strFacesDir; }
     void SetLinksEnabled(bool on) { m_bLinksEnabled = on; }
     bool GetLinksEnabled() const { return m_bLinksEnabled; }
+    // Automatic address detection: while it is on, web addresses in
+    // appended text that is no link of its own become links to themselves.
     virtual void SetAutoURLDetect(bool on) { m_bAutoUrlDetect = on; }
     // The chat font: "宋体", 12 pixels, normal weight; the font of plain text.
     void SetChatFont();
@@ -50,6 +52,7 @@ protected:
 
 private:
     void AppendSegment(const MarkupSegment& segment);
+    void InsertDetectingAddresses(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
     void InsertFace(int number);
 
     int m_nMaxFontSize = 2000;

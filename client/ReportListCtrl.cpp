@@ -1,6 +1,7 @@
 #include "client/ReportListCtrl.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 
 #include <array>
 #include <cstdlib>
@@ -30,6 +31,21 @@ Qt::Alignment AlignmentOf(int format) {
 
 QString FromGbk(const std::string& gbk) { return QString::fromStdString(platform::GbkToUtf8(gbk)); }
 
+// Draws every cell with its column's alignment, whoever made the cell.
+class ColumnFormatDelegate : public QStyledItemDelegate {
+public:
+    explicit ColumnFormatDelegate(CReportListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = m_list->ColumnAlignment(index.column());
+    }
+
+private:
+    const CReportListCtrl* m_list;
+};
+
 }  // namespace
 
 std::vector<ReportColumn> ParseReportColumns(std::string_view text) {
@@ -53,6 +69,7 @@ CReportListCtrl::CReportListCtrl(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     // Widths come from the column text as they stand, narrow ones included.
     horizontalHeader()->setMinimumSectionSize(0);
+    setItemDelegate(new ColumnFormatDelegate(this));
 }
 
 void CReportListCtrl::SetColumnsText(std::string_view text) { m_columnsText = std::string(text); }
@@ -61,6 +78,7 @@ void CReportListCtrl::SetColumns() {
     DeleteAllColumns();
     const auto columns = ParseReportColumns(m_columnsText);
     setColumnCount(static_cast<int>(columns.size()));
+    for (const ReportColumn& c : columns) m_alignments.push_back(AlignmentOf(c.format));
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
         auto* header = new QTableWidgetItem(FromGbk(columns[i].caption));
         header->setTextAlignment(AlignmentOf(columns[i].format));
@@ -101,6 +119,12 @@ int CReportListCtrl::FindItemByData(std::uintptr_t value) const {
 
 void CReportListCtrl::DeleteAllColumns() {
     for (int n = columnCount(); n > 0; --n) removeColumn(0);
+    m_alignments.clear();
+}
+
+Qt::Alignment CReportListCtrl::ColumnAlignment(int column) const {
+    return column >= 0 && column < static_cast<int>(m_alignments.size()) ? m_alignments[static_cast<std::size_t>(column)]
+                                                                          : AlignmentOf(0);
 }
 
 void CReportListCtrl::SetItemData(int row, std::uintptr_t value) {

@@ -2,8 +2,8 @@
 // settlement lists. Its columns are described by one text, "caption|width|
 // format|" per column (format 0 left, 1 right, 2 centred), so a pane can
 // switch its whole layout with one string and then find cells by caption.
-// Captions are GBK bytes. Each row's item data lives in column 0 under
-// Qt::UserRole. UI thread only.
+// Captions are GBK bytes. A column's format aligns its header and its cells.
+// Each row's item data lives in column 0 under Qt::UserRole. UI thread only.
 #pragma once
 
 #include <QTableWidget>
@@ -57,8 +57,12 @@ public:
     // The text of a cell (GBK), creating the cell when it has none; nothing
     // for a cell outside the rows and columns.
     void SetItemText(int row, int column, std::string_view gbk);
+    // How the header and every cell of a column align: by the format of the
+    // column text, left for columns inserted by other means.
+    Qt::Alignment ColumnAlignment(int column) const;
 
 private:
     std::string m_columnsText;
+    std::vector<Qt::Alignment> m_alignments;
     std::uint32_t m_extendedStyle = 0;
 };

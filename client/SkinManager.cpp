@@ -79,22 +79,19 @@ int CSkinManager::LoadSkin() {
     const std::string ini = GameIniPath();
     const std::string setting =
         ini.empty() ? std::string() : platform::GetPrivateProfileString("SKIN", "Path", "", platform::GbkToPath(ini));
+    // The setting is the player's own: any skin.ini it names is taken, in
+    // the skins folder or not. It holds a full path (SaveSkinPath writes
+    // one); a relative one would depend on the folder the program was
+    // started from and is not taken.
     std::optional<fs::path> current;
     if (!setting.empty()) {
-        auto skins = SkinsFolder();
-        std::optional<fs::path> inside;
         const fs::path named = platform::GbkToPath(setting);
-        // Spelt as on disk first, so a setting that differs from the
-        // folders only in letter case still lies inside.
-        if (skins && named.is_absolute()) {
+        if (named.is_absolute()) {
+            // Spelt as on disk, letter case as Windows ignores it.
             const fs::path spelt = platform::ResolveCase(named.lexically_normal());
-            inside = platform::ResolveUnder(*skins, platform::PathToGbk(spelt));
+            if (IsFile(spelt)) current = spelt;
         }
-        if (!inside) {
-            ZokLog("skin setting outside the skins folder ignored");
-        } else if (IsFile(*inside)) {
-            current = inside;
-        }
+        if (!current) ZokLog("skin setting names no skin file; skin1 is taken");
     }
     if (current) {
         m_strSkinPath = platform::PathToGbk(*current);

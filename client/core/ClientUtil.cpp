@@ -1,8 +1,10 @@
 #include "client/core/ClientUtil.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 #include "platform/Gbk.h"
 
@@ -93,6 +95,11 @@ std::string GetWealthTitle(int silver) {
         if (silver >= (100 << k)) return kTitles[static_cast<std::size_t>(k)];
     }
     return "待业";
+}
+
+int AddClamped(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void EnsureUrlScheme(std::string& address) {

@@ -39,6 +39,10 @@ ColorRef ParseRGB(std::string_view text, ColorRef def);
 // "%d".
 std::string IntToString(int value);
 
+// a + b held to the int range, for sums of figures that come from the
+// server (scores, silver, running totals).
+int AddClamped(int a, int b);
+
 // The title for a silver amount, from "待业" at 0 up to "世界首富" at
 // 26214400 (each step twice the last, from 100), "负债" below 0.
 std::string GetWealthTitle(int silver);

@@ -192,6 +192,10 @@ public:
 
     // ---- Table state ---------------------------------------------------------
     int m_nPlayerCount = 4;
+    // The seat map's second and third values, as the application hands them
+    // to every component (the seat model's defaults until then).
+    int m_nTableParam2 = 4;
+    int m_nTableParam3 = 1;
     int m_nWallSides = 4;
     // The local player has chosen a claim whose execution is still to come.
     int m_bClaimPending = 0;

@@ -43,11 +43,13 @@ void CMJGameApp::SetChairCount(int count) {
 
 void CMJGameApp::SetTableParam2(int value) {
     if (CSeatPlates* plates = GetSeatPlates()) plates->SetTableParam2(value);
+    if (CMJGame* game = GetGame()) game->m_nTableParam2 = value;
     if (CGameInfo* info = GetGameInfo()) info->SetTableParam2(value);
 }
 
 void CMJGameApp::SetTableParam3(int value) {
     if (CSeatPlates* plates = GetSeatPlates()) plates->SetTableParam3(value);
+    if (CMJGame* game = GetGame()) game->m_nTableParam3 = value;
     if (CGameInfo* info = GetGameInfo()) info->SetTableParam3(value);
 }
 

@@ -37,6 +37,28 @@ TEST(AllowedList, FileOfRecordsDecodesLowerCasedAndIgnoresAPartialRecord) {
     EXPECT_EQ(fromMemory[1], "second.example");
 }
 
+// A list that ends exactly on a record decodes its last record too.
+TEST(AllowedList, EveryWholeRecordDecodesWhateverFollowsIt) {
+    const std::string two = Records({"a.example", "b.example"});
+    struct Case {
+        std::string bytes;
+        int count;
+    } cases[] = {
+        {"", 0},
+        {Records({"a.example"}), 1},
+        {two, 2},
+        {two + std::string(63, 'x'), 2},
+        {two + Records({"c.example"}), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        std::vector<std::string> list;
+        EXPECT_EQ(DecodeAllowedList({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, kKey, list),
+                  c.count);
+        if (c.count > 0) EXPECT_EQ(list.back(), c.count == 1 ? "a.example" : c.count == 2 ? "b.example" : "c.example");
+    }
+}
+
 TEST(AllowedList, MissingFileLeavesTheListAndAWrongKeyListsNothingUsable) {
     TempDir dir;
     std::vector<std::string> list{"a"};

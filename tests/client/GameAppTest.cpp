@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "client/GameApp.h"
+#include "client/GamePanes.h"
+#include "client/GameTableView.h"
 #include "platform/MessageBox.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/support/TempDir.h"
@@ -49,6 +51,26 @@ std::vector<std::uint8_t> Payload(const std::vector<PLAYERINFO>& seats, const st
     }
     return out;
 }
+
+// A main frame whose table pane is the framework's own, with its stops counted.
+struct ClockPane : CGameTableView {
+    explicit ClockPane(CGameApp* app) : CGameTableView(app, 140) {}
+    int stops = 0;
+    void StopCountdown() override {
+        ++stops;
+        StopClock();
+    }
+};
+
+struct TableFrame : IGameFrame {
+    explicit TableFrame(CGameApp* app) : pane(app) {}
+    ClockPane pane;
+    platform::ui::WindowId GetWindow() const override { return 0; }
+    ITablePane* GetTableView() override { return &pane; }
+    IChatPane* GetChatView() override { return nullptr; }
+    IPlayerPane* GetPlayerView() override { return nullptr; }
+    void ClearAcceptLeave() override {}
+};
 
 }  // namespace
 
@@ -265,4 +287,21 @@ TEST(GameApp, YesStartsTheLobbyNamedInTheSharedSettings) {
     EXPECT_TRUE(std::filesystem::exists(marker));
     platform::SetMessageBoxHandler({});
     unsetenv("VARNEL_SYSTEM_DIR");
+}
+
+// A game runs while the table pane's clock does; leaving the table stops it.
+TEST(GameApp, TheTablePanesClockIsTheGameRunningAndLeavingStopsIt) {
+    TestApp();
+    App app;
+    EXPECT_EQ(app.IsGameRunning(), 0);  // no main frame yet
+    app.LeaveTable();
+    TableFrame frame(&app);
+    app.SetMainFrame(&frame);
+    EXPECT_EQ(app.IsGameRunning(), 0);
+    frame.pane.StartClock();
+    EXPECT_EQ(app.IsGameRunning(), 1);
+    app.LeaveTable();
+    EXPECT_EQ(frame.pane.stops, 1);
+    EXPECT_EQ(app.IsGameRunning(), 0);
+    app.SetMainFrame(nullptr);
 }

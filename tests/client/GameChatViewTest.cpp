@@ -43,6 +43,9 @@ protected:
     ~ChatViewTest() override { SetUrlLauncher({}); }
 
     QString Shown() const { return pane.Display()->toPlainText(); }
+    void SendLine(const std::string& markup) {
+        platform::ui::SendMessage(pane.GetWindowId(), WM_ADDCHATLINE, 0, 0, std::make_shared<std::string>(markup));
+    }
     void Type(const std::string& gbk) { pane.InputBox()->setEditText(FromGbk(gbk)); }
     // The colour of the display's text at the first occurrence of `what`.
     QColor ColorOf(const QString& what) const {
@@ -122,7 +125,8 @@ TEST_F(ChatViewTest, SendChatEchoesAndFacesKeepTheLimit) {
 
 TEST_F(ChatViewTest, LineWritersAndRecords) {
     app.Seat(1) = MakePlayer(1003, "<c=255>坏", 1);
-    PLAYERINFO east = app.Seat(0), looker = app.Onlooker(0), bad = app.Seat(1);
+    PLAYERINFO east = app.Seat(0), looker = app.Onlooker(0), bad = app.Seat(1), far = app.Seat(0);
+    far.SetInt(140, 2147483647);  // the server's table number at the end of the int range
     struct Case {
         std::function<void()> write;
         const char* shown;
@@ -137,6 +141,7 @@ TEST_F(ChatViewTest, LineWritersAndRecords) {
         {[&] { pane.AddLookOnEndLine(looker); }, " 看客退出旁观 ", "看客", QColor(0x58, 0x58, 0x2C)},
         {[&] { pane.AddEnterTableLine(east); }, " 东家进入第5桌 ", "东家", QColor(255, 0, 0)},
         {[&] { pane.AddLeaveTableLine(east); }, " 东家离开第5桌 ", "东家", QColor(255, 0, 0)},
+        {[&] { pane.AddEnterTableLine(far); }, " 东家进入第2147483647桌 ", "东家", QColor(255, 0, 0)},
         {[&] { pane.AddRandomTableLine(); }, " 您已经被随机分配到第6桌", "您", QColor(255, 0, 0)},
         {[&] { pane.AddCallLine(call); }, " 东家呼叫 我自己", "我自己", QColor(0, 128, 0)},
         {[&] { pane.AddPlayerChat(chat); }, " 东家说：大家好", "大家好", QColor(0x40, 0x80, 0x80)},
@@ -190,6 +195,29 @@ TEST_F(ChatViewTest, AnnouncementsCarryLinksThatOpenOnlyWebAddresses) {
                                                 "http://www.varnel.example/q?uid=1001&sign="}));
 }
 
+// With links enabled, web addresses in plain text become links that open
+// themselves; with links off they stay text.
+TEST_F(ChatViewTest, EnabledLinksDetectWebAddressesInPlainText) {
+    std::vector<std::string> opened;
+    SetUrlLauncher([&](const std::string& url) { opened.push_back(url); });
+    auto anchors = [&] {
+        std::vector<std::string> found;
+        for (QTextBlock b = pane.Display()->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor()) found.push_back(it.fragment().text().toStdString());
+        return found;
+    };
+    pane.EnableLinks(true);
+    SendLine(" 规则见 http://rules.example/a?b=1或 <c=255>HTTPS://x.example/<>。\r\n");
+    pane.EnableLinks(false);
+    SendLine(" 不是链接 http://off.example/\r\n");
+    EXPECT_EQ(anchors(), (std::vector<std::string>{"http://rules.example/a?b=1", "HTTPS://x.example/"}));
+    platform::ui::SendMessage(pane.GetWindowId(), WM_CHATLINKCLICK, 0, 0,
+                              std::make_shared<std::string>("http://rules.example/a?b=1"));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(opened, std::vector<std::string>{"http://rules.example/a?b=1"});
+}
+
 TEST_F(ChatViewTest, PhrasesLayoutAndInputText) {
     dir.Write("phrases.txt", "  你好  \r\n\r\nbye\n");
     pane.LoadPhrases((dir / "phrases.txt").string());
@@ -198,6 +226,12 @@ TEST_F(ChatViewTest, PhrasesLayoutAndInputText) {
     EXPECT_EQ(pane.InputBox()->itemText(0), FromGbk("你好"));
     EXPECT_EQ(pane.InputBox()->itemText(1), "");
     EXPECT_EQ(pane.InputBox()->itemText(2), "bye");
+    // A line of 2000 bytes gives its first 1023, and the phrase after it still comes.
+    dir.Write("long.txt", std::string(2000, 'a') + "\nnext\n");
+    pane.LoadPhrases((dir / "long.txt").string());
+    ASSERT_EQ(pane.InputBox()->count(), 5);
+    EXPECT_EQ(pane.InputBox()->itemText(3), QString(1023, 'a'));
+    EXPECT_EQ(pane.InputBox()->itemText(4), "next");
 
     platform::ui::SendMessage(pane.GetWindowId(), WM_SETCHATINPUT, 0, 0, std::make_shared<std::string>("东家,"));
     EXPECT_EQ(pane.InputBox()->currentText(), FromGbk("东家,"));

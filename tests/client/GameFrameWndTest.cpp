@@ -29,6 +29,7 @@
 #include "client/GameMsgDlg.h"
 #include "client/GameMsgDlgEx.h"
 #include "client/GameNotifyHandler.h"
+#include "client/UrlOpener.h"
 #include "net/ZokCrypt.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
@@ -540,4 +541,22 @@ TEST_F(FrameFixture, ALossDuringAGameIsToldToTheLobbyWithCode5) {
     EXPECT_NE(status->find("\"dwData\": 5"), std::string::npos) << *status;
     lobby.Stop();
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// "正在打开..." shows while a link opens and goes once the page has opened,
+// long before its 15 s.
+TEST_F(FrameFixture, TheOpeningTextGoesOnceThePageHasOpened) {
+    ASSERT_TRUE(app->StartCommThread());
+    frame = std::make_unique<Frame>(app.get());
+    app->SetMainWindow(frame->GetWindow());
+    std::vector<std::string> opened;
+    SetUrlLauncher([&](const std::string& url) { opened.push_back(url); });
+    CCommStatusDlg* status = app->GetCommThread()->StatusDialog();
+    app->OpenUrlAsync("http://127.0.0.1/rules/Tarq.html", 0);
+    auto shown = [&] { return platform::Utf8ToGbk(status->Text().toStdString()); };
+    EXPECT_TRUE(PumpUntil([&] { return !opened.empty() && shown() == "正在打开http://127.0.0.1/rules/Tarq.html..." &&
+                                       !status->isVisible(); }, 5s))
+        << status->Text().toStdString() << (status->isVisible() ? " still shown" : "");
+    SetUrlLauncher({});
+    EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1/rules/Tarq.html"});
 }

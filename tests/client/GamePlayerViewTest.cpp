@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "client/core/DpiScale.h"
 #include "client/GameMessages.h"
 #include "client/GamePlayerView.h"
 #include "client/HoverLink.h"
@@ -178,6 +179,16 @@ TEST_F(PlayerViewTest, ScoreUpdatesKeepToWhatArrived) {
     EXPECT_EQ(pane.CellText(pane.RowOfUser(1001), "积分"), "88");
     EXPECT_EQ(pane.CellText(pane.RowOfUser(1002), "积分"), "15");
     pane.UpdateFromScoreList(std::vector<std::uint8_t>(3));
+
+    // Parts at the ends of the int range: the sums stay in it.
+    (void)platform::WriteI32(result, 160, 0x7fffffff);
+    (void)platform::WriteI32(result, 288, 1);
+    (void)platform::WriteI32(result, 192 + 4, -0x7fffffff - 1);
+    (void)platform::WriteI32(result, 320 + 4, -1);
+    pane.UpdateScores(result);
+    EXPECT_EQ(app.Seat(0).Score(), 2147483647);
+    EXPECT_EQ(pane.CellText(pane.RowOfUser(1002), "积分"), "2147483647");
+    EXPECT_EQ(app.Seat(1).Silver(), -2147483647 - 1);
 }
 
 TEST_F(PlayerViewTest, TheMenuItsGreyingAndItsCommands) {
@@ -241,9 +252,14 @@ TEST_F(PlayerViewTest, TheMenuItsGreyingAndItsCommands) {
     EXPECT_EQ(platform::ReadI32(rec, 16), 1002);
     EXPECT_EQ(platform::ReadI32(rec, 20), 0);
 
-    // A click puts the name into the chat input.
+    // A click puts the name into the chat input and selects the row and its user.
+    const QRect ownRow = pane.List()->visualRect(pane.List()->model()->index(pane.RowOfUser(1001), 1));
+    QTest::mouseClick(view, Qt::LeftButton, {}, ownRow.center());
+    EXPECT_EQ(pane.SelectedUser(), 1001);
     QTest::mouseClick(view, Qt::LeftButton, {}, rowRect.center());
     EXPECT_EQ(input.texts.back(), "东家,");
+    EXPECT_EQ(pane.SelectedRow(), east);
+    EXPECT_EQ(pane.SelectedUser(), 1002);
 }
 
 TEST_F(PlayerViewTest, TheRequestNotePostsTheAnswer) {
@@ -266,5 +282,23 @@ TEST_F(PlayerViewTest, TheRequestNotePostsTheAnswer) {
     for (int i = 0; i < 5 && pane.permits.empty(); ++i) QCoreApplication::processEvents();
     EXPECT_EQ(pane.permits, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{1002, 1}}));
     EXPECT_FALSE(note->IsSlidingUp());
+    delete note;
+}
+
+// On a screen of twice the resolution the note and every control in it are
+// twice as large.
+TEST_F(PlayerViewTest, TheRequestNotesControlsScaleWithTheNote) {
+    SetScreenDpiSource([] { return ScreenDpi{192, 192}; });
+    pane.show();
+    pane.ShowRequestPopup(1002);
+    CRequestDlg* note = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<CRequestDlg*>(w)) note = d;
+    SetScreenDpiSource({});
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->Portrait()->geometry(), QRect(16, 16, 64, 64));
+    EXPECT_EQ(note->NameLink()->geometry(), QRect(16, 88, 288, 32));
+    EXPECT_EQ(note->AgreeLink()->geometry(), QRect(184, 120, 60, 32));
+    EXPECT_EQ(note->RefuseLink()->geometry(), QRect(248, 120, 60, 32));
     delete note;
 }

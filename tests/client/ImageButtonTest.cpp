@@ -176,14 +176,23 @@ TEST_F(ImageButtonTest, ColorSettersAndResults) {
     }
 }
 
-TEST_F(ImageButtonTest, SystemColourChangeResetsEverySlot) {
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::Button, QColor(1, 2, 3));
-    pal.setColor(QPalette::ButtonText, QColor(4, 5, 6));
+TEST_F(ImageButtonTest, SystemColourChangeResetsEverySlotAndNoOtherPaletteChangeDoes) {
+    // A palette given to the button's window or to the button keeps the owner's colours.
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Button, QColor(7, 8, 9));
+    window.setPalette(pal);
     button->setPalette(pal);
+    EXPECT_EQ(button->Color(0), kHover);
+    // The system's colours change: every slot takes them.
+    const QPalette before = QApplication::palette();
+    QPalette system = before;
+    system.setColor(QPalette::Button, QColor(1, 2, 3));
+    system.setColor(QPalette::ButtonText, QColor(4, 5, 6));
+    QApplication::setPalette(system);
     for (int i = 0; i < CImageButton::kColorSlots; ++i)
         EXPECT_EQ(button->Color(i), i % 2 ? MakeRgb(4, 5, 6) : MakeRgb(1, 2, 3)) << i;
     EXPECT_EQ(Grab().pixel(0, 0), qRgb(1, 2, 3));
+    QApplication::setPalette(before);
 }
 
 TEST_F(ImageButtonTest, TipTextKeepsOneToolWithTheLastText) {

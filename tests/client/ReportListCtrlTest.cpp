@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QImage>
 
 #include <string>
 
@@ -134,4 +135,42 @@ TEST(ReportListCtrl, RowsByItemDataSelectionAndStyle) {
     list.AddExtendedStyle(CReportListCtrl::kGridLines);
     EXPECT_EQ(list.GetExtendedStyle(), CReportListCtrl::kGridLines | CReportListCtrl::kFullRowSelect);
     EXPECT_TRUE(list.showGrid());
+}
+
+// A column's format aligns its cells as well as its header, also cells that
+// a pane made itself.
+TEST(ReportListCtrl, CellsFollowTheirColumnsFormat) {
+    TestApp();
+    CReportListCtrl list;
+    list.SetColumnsText("l|90|0|c|90|2|r|90|1|");
+    list.SetColumns();
+    list.setRowCount(2);
+    for (int col = 0; col < 3; ++col) list.SetItemText(0, col, "88");
+    list.setItem(1, 1, new QTableWidgetItem("88"));
+    list.resize(300, 120);
+    list.show();
+    const QImage shot = list.viewport()->grab().toImage();
+    // The horizontal extent of the text's ink within a cell.
+    auto ink = [&](int row, int col) {
+        const QRect cell = list.visualRect(list.model()->index(row, col));
+        int first = -1, last = -1;
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::tuple{cell, first, last};
+    };
+    for (int row : {0, 1}) {
+        auto [cell, first, last] = ink(row, 1);
+        ASSERT_GE(first, 0) << "row " << row;
+        EXPECT_LE(std::abs((first + last) / 2 - cell.center().x()), 3) << "row " << row << " is centred";
+    }
+    auto [left, lFirst, lLast] = ink(0, 0);
+    EXPECT_LE(lFirst - left.left(), 10);
+    auto [right, rFirst, rLast] = ink(0, 2);
+    EXPECT_LE(right.right() - rLast, 10);
+    EXPECT_GT(rFirst - right.left(), 40);
 }

@@ -79,18 +79,21 @@ TEST(SkinManager, StartTakesAUsableSettingOrRepairsItToSkinOne) {
     const std::string outside = platform::PathToGbk(f.dir() / "outside/skin.ini");
     const std::string program = platform::PathToGbk(f.dir() / "program");
 
+    // The setting is the player's own: a skin.ini anywhere is taken.
     struct Case {
         const char* what;
         std::string setting;  // empty: no ini file at all
         std::string expected;
+        const char* name;
+        int index;  // in the skin table, -1 for a skin outside it
     } cases[] = {
-        {"no setting", "", one},
-        {"a file that is gone", program + "/skins/skin3/skin.ini", one},
-        {"a file outside the skins folder", outside, one},
-        {"a path that climbs out of the skins folder", program + "/skins/../../outside/skin.ini", one},
-        {"a relative path", "skin2/skin.ini", one},
-        {"backslashes and another letter case", program + "\\SKINS\\Skin2\\SKIN.INI", two},
-        {"the second skin", two, two},
+        {"no setting", "", one, "one", 0},
+        {"a file that is gone", program + "/skins/skin3/skin.ini", one, "one", 0},
+        {"a file outside the skins folder", outside, outside, "planted", -1},
+        {"a path that climbs out of the skins folder", program + "/skins/../../outside/skin.ini", outside, "planted", -1},
+        {"a relative path", "skin2/skin.ini", one, "one", 0},
+        {"backslashes and another letter case", program + "\\SKINS\\Skin2\\SKIN.INI", two, "two", 1},
+        {"the second skin", two, two, "two", 1},
     };
     for (const Case& c : cases) {
         fs::remove(f.dir() / "state/Tarq.ini");
@@ -102,11 +105,11 @@ TEST(SkinManager, StartTakesAUsableSettingOrRepairsItToSkinOne) {
         EXPECT_EQ(platform::ui::SkinCurrentPath(), c.expected) << c.what;
         // A repaired setting is written back; a usable one stays as it was.
         EXPECT_EQ(f.Setting(), c.expected == one ? one : c.setting) << c.what;
-        EXPECT_EQ(skin.GetSkinName(skin.GetSkinPath()), c.expected == one ? "one" : "two") << c.what;
+        EXPECT_EQ(skin.GetSkinName(skin.GetSkinPath()), c.name) << c.what;
         ASSERT_EQ(skin.GetSkinTable().size(), 2u) << c.what;
         EXPECT_EQ(skin.GetSkinTable().at(0), one);
         EXPECT_EQ(skin.GetSkinTable().at(1), two);
-        EXPECT_EQ(skin.FindSkinIndex(), c.expected == one ? 0 : 1) << c.what;
+        EXPECT_EQ(skin.FindSkinIndex(), c.index) << c.what;
         skin.UnloadSkin();
         EXPECT_FALSE(skin.HasSkin());
         EXPECT_EQ(platform::ui::SkinCurrentPath(), "");
@@ -116,9 +119,7 @@ TEST(SkinManager, StartTakesAUsableSettingOrRepairsItToSkinOne) {
 TEST(SkinManager, WithoutAUsableSkinEveryKeyAnswersItsDefault) {
     TestApp();
     SkinFolders f;
-    // A setting outside the skins folder and no skin1: the client runs
-    // without a skin, and the planted file is never read.
-    f.dir().Write("outside/skin.ini", "[DLGBAR]\r\nAdvertLeft=99\r\n");
+    // A setting that names no file and no skin1: the client runs without a skin.
     f.SetSetting(platform::PathToGbk(f.dir() / "outside/skin.ini"));
     f.dir().Write("program/skins/empty/readme.txt", "no skin here");
     fs::create_directories(f.dir() / "program/skins/folder/skin.ini");  // a folder, not a file

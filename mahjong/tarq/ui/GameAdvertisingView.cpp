@@ -4,10 +4,8 @@
 #include <QPixmap>
 #include <QTableWidgetItem>
 
-#include <algorithm>
-#include <limits>
-
 #include "client/GameApp.h"
+#include "client/core/ClientUtil.h"
 #include "client/GameMessages.h"
 #include "client/ReportListCtrl.h"
 #include "client/SkinManager.h"
@@ -24,13 +22,6 @@ using platform::ui::FromGbk;
 
 constexpr ColorRef kDefaultSelColor = 4947761;
 constexpr ColorRef kDefaultUnselColor = 4220204;
-
-// Totals of many hands from the server stay in range.
-int AddClamped(int a, int b) {
-    long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 
 }  // namespace
 

@@ -72,6 +72,7 @@ bool CTarqApp::CreateMainWindow() {
     CMainFrame& frame = *m_frame;
     if (!frame.OnCreate()) return false;
     SetMainWindow(frame.GetWindow());
+    SetMainFrame(&frame);
     SetMainWidget(&frame);
     m_engineHost->SetView(frame.GetTablePane());
     GetNotifyHandler()->SetFrame(&frame);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/GamePanes.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/tarq/ui/TarqNotify.h"
 #include "platform/ByteFields.h"
@@ -19,6 +20,16 @@ class GameApp : public CTarqApp {
 public:
     CMJGame2* game = nullptr;
     CMJGame* GetGame() override { return game; }
+    void MsgBoxModeless(const std::string& text, int, int) override { boxes.push_back(text); }
+    std::vector<std::string> boxes;
+};
+
+struct QuietFrame : IGameFrame {
+    platform::ui::WindowId GetWindow() const override { return 0; }
+    ITablePane* GetTableView() override { return nullptr; }
+    IChatPane* GetChatView() override { return nullptr; }
+    IPlayerPane* GetPlayerView() override { return nullptr; }
+    void ClearAcceptLeave() override {}
 };
 
 struct RecordingPanes : IMJNotifyPanes {
@@ -36,7 +47,7 @@ struct RecordingPanes : IMJNotifyPanes {
     void ClickRankingRefresh() override { calls.push_back("rank"); }
 };
 
-std::vector<std::uint8_t> Body(std::size_t size, std::initializer_list<std::pair<std::size_t, int>> words = {}) {
+std::vector<std::uint8_t> Bytes(std::size_t size, std::initializer_list<std::pair<std::size_t, int>> words = {}) {
     std::vector<std::uint8_t> body(size, 0);
     for (auto [offset, value] : words) (void)platform::WriteI32(body, offset, value);
     return body;
@@ -67,26 +78,26 @@ struct NotifyRouting : ::testing::Test {
 };
 
 TEST_F(NotifyRouting, DiscardRestartsTheClockAndReachesTheGame) {
-    notify.OnNotify(MJN_DISCARD, Body(88, {{4, 3}, {84, 40}}));
+    notify.OnNotify(MJN_DISCARD, Bytes(88, {{4, 3}, {84, 40}}));
     EXPECT_EQ(panes.calls, std::vector<std::string>{"clock"});
     EXPECT_EQ(game.m_mjCurrent[0].nId, 40);
     EXPECT_EQ(game.m_mjCurrent[0].bInUse, 1);
     // A short body reaches neither.
     panes.calls.clear();
-    notify.OnNotify(MJN_DISCARD, Body(87, {{4, 0}, {84, 41}}));
+    notify.OnNotify(MJN_DISCARD, Bytes(87, {{4, 0}, {84, 41}}));
     EXPECT_TRUE(panes.calls.empty());
     EXPECT_EQ(game.m_mjCurrent[1].bInUse, 0);
 }
 
 TEST_F(NotifyRouting, ProductHandResultLeavesTheRankingRefreshOut) {
-    notify.OnNotify(MJN_ADVERT_TEXT, Body(40, {{32, 0x41414141}}));
+    notify.OnNotify(MJN_ADVERT_TEXT, Bytes(40, {{32, 0x41414141}}));
     panes.calls.clear();
-    notify.OnNotify(MJN_HAND_RESULT, Body(MJ_LEN_ROUND_RECORD, {{680, -1}, {700, 1}}));
+    notify.OnNotify(MJN_HAND_RESULT, Bytes(MJ_LEN_ROUND_RECORD, {{680, -1}, {700, 1}}));
     EXPECT_EQ(panes.calls, (std::vector<std::string>{"result", "stop"}));
     EXPECT_EQ(app.GetGameInfo()->GetWinnerChair(), -1);
     // The new hand does refresh it.
     panes.calls.clear();
-    notify.OnNotify(MJN_NEW_HAND, Body(MJ_LEN_TABLE_RECORD, {{144, -1}, {136, -1}, {140, -1}}));
+    notify.OnNotify(MJN_NEW_HAND, Bytes(MJ_LEN_TABLE_RECORD, {{144, -1}, {136, -1}, {140, -1}}));
     EXPECT_EQ(panes.calls, (std::vector<std::string>{"newhand", "rank"}));
 }
 
@@ -95,21 +106,21 @@ TEST_F(NotifyRouting, AdvertTextIsABoundedCopy) {
     notify.OnNotify(MJN_ADVERT_TEXT, body);
     EXPECT_EQ(notify.GetAdvertText(), std::string(255, 'x'));
     ASSERT_EQ(panes.calls.size(), 1u);
-    notify.OnNotify(MJN_ADVERT_TEXT, Body(31));
+    notify.OnNotify(MJN_ADVERT_TEXT, Bytes(31));
     EXPECT_EQ(notify.GetAdvertText(), std::string(255, 'x'));
 }
 
 TEST_F(NotifyRouting, LeaveRequestAndAnswerLinesNameThePlayersSafely) {
     app.Seat(3).SetText(20, 32, "<b>x");
-    std::vector<std::uint8_t> request = Body(16 + 64, {{0, 2003}});
+    std::vector<std::uint8_t> request = Bytes(16 + 64, {{0, 2003}});
     std::fill(request.begin() + 16, request.end(), 'r');
     notify.OnNotify(MJN_EXIT_REQUEST, request);
     ASSERT_EQ(panes.calls.size(), 1u);
     EXPECT_EQ(panes.calls[0], "consent 2003 " + std::string(63, 'r'));
-    notify.OnNotify(MJN_EXIT_ANSWER, Body(24, {{0, 1001}, {16, 2003}, {20, 1}}));
+    notify.OnNotify(MJN_EXIT_ANSWER, Bytes(24, {{0, 1001}, {16, 2003}, {20, 1}}));
     // An unknown user id gives an empty name.
-    notify.OnNotify(MJN_EXIT_ANSWER, Body(24, {{0, 99999}, {16, 2003}, {20, 0}}));
-    notify.OnNotify(MJN_EXIT_ANSWER, Body(23, {{0, 1001}}));
+    notify.OnNotify(MJN_EXIT_ANSWER, Bytes(24, {{0, 99999}, {16, 2003}, {20, 0}}));
+    notify.OnNotify(MJN_EXIT_ANSWER, Bytes(23, {{0, 1001}}));
     const auto lines = ChatLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], " <c=2906200>＜b＞x请求退出 \r\n");
@@ -120,10 +131,18 @@ TEST_F(NotifyRouting, LeaveRequestAndAnswerLinesNameThePlayersSafely) {
 TEST_F(NotifyRouting, LeaveReturnAndOtherCodesAreRouted) {
     // 229500 reaches the game, whose host writes the line; an unknown code
     // goes to the framework and changes nothing here.
-    notify.OnNotify(MJN_LEAVE_RETURN, Body(20, {{12, 1}, {16, 2}}));
+    notify.OnNotify(MJN_LEAVE_RETURN, Bytes(20, {{12, 1}, {16, 2}}));
     ASSERT_EQ(host.chat.size(), 1u);
-    EXPECT_EQ(notify.OnNotify(123456, Body(8)), 0);
+    EXPECT_EQ(notify.OnNotify(123456, Bytes(8)), 0);
     EXPECT_TRUE(panes.calls.empty());
 }
 
 }  // namespace
+
+TEST_F(NotifyRouting, AForcedQuitTellsWhatItCostEvenAtTheEndOfTheIntRange) {
+    QuietFrame frame;
+    notify.SetFrame(&frame);
+    notify.OnNotify(211000, Bytes(28, {{4, 2000}, {8, 1}, {20, -2147483647 - 1}, {24, -5}}));
+    notify.SetFrame(nullptr);
+    EXPECT_EQ(app.boxes, std::vector<std::string>{"东家 已经强行退出，游戏结束。(扣除5两,2147483648分)"});
+}

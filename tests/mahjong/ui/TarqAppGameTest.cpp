@@ -110,6 +110,13 @@ TEST(TarqAppGame, TheGamesHostCallsAreAnsweredByTheApplication) {
     // flag is the application's game-running answer.
     app.SetChairCount(3);
     EXPECT_EQ(game.m_nPlayerCount, 3);
+    // The seat map's other two values reach the same three components.
+    app.SetTableParam2(6);
+    app.SetTableParam3(2);
+    EXPECT_EQ(game.m_nTableParam2, 6);
+    EXPECT_EQ(game.m_nTableParam3, 2);
+    EXPECT_EQ(app.GetSeatPlates()->GetTableParam3(), 2);
+    EXPECT_EQ(app.GetTarqGameData().GetTableParam2(), 6);
     EXPECT_EQ(app.IsGameRunning(), 0);
     EXPECT_EQ(host.IsGameRunning(), 0);
     game.SetPlaying();

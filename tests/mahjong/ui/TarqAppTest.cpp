@@ -163,12 +163,20 @@ TEST(GameSetDlg, ChecksShowTheValuesAndOnlyOkTakesThem) {
     QTest::mouseClick(dlg.CancelButton(), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), IDCANCEL);
     EXPECT_EQ(dlg.GetSettings().nQuickCatch, 1) << "Cancel changes nothing";
-    dlg.show();
-    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
-    EXPECT_EQ(dlg.result(), IDOK);
-    EXPECT_EQ(dlg.GetSettings().nQuickCatch, 0);
-    EXPECT_EQ(dlg.GetSettings().nSilence, 1);
-    EXPECT_EQ(dlg.GetSettings().nRejectKanPaiAsk, 1);
+    // OK takes each box into its own value, in every combination.
+    for (int bits = 0; bits < 8; ++bits) {
+        SCOPED_TRACE(bits);
+        const bool quick = bits & 1, silence = bits & 2, reject = bits & 4;
+        dlg.QuickCatchBox()->setChecked(quick);
+        dlg.SilenceBox()->setChecked(silence);
+        dlg.RejectLookOnBox()->setChecked(reject);
+        dlg.show();
+        QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(dlg.GetSettings().nQuickCatch, quick ? 1 : 0);
+        EXPECT_EQ(dlg.GetSettings().nSilence, silence ? 1 : 0);
+        EXPECT_EQ(dlg.GetSettings().nRejectKanPaiAsk, reject ? 1 : 0);
+    }
 }
 
 std::vector<std::uint8_t> PlayerRecord(int userId, const char* name, int avatar) {
