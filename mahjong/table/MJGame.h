@@ -161,7 +161,8 @@ public:
 
     // ---- Look-on permission (221160) -----------------------------------------
     // For the onlooker it names: a refusal turns the watched hand face down.
-    virtual void OnWatcherInfo(std::span<const std::uint8_t> body);
+    // 0 when the body cannot be read.
+    virtual int OnWatcherInfo(std::span<const std::uint8_t> body);
     // Every standing tile of places 0-13 gets the unknown id.
     virtual void HideHand(int seat);
 

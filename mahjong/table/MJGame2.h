@@ -107,13 +107,23 @@ public:
     virtual int SendChiExec2(std::span<const int, 2> pair, MJMeldBody& body);  // reply code
 
     // ---- Notifications (see MJGame2Notify.cpp) ------------------------------------
+    // The one door of the table's notifications: the notification handler
+    // hands each one here as it arrives, and the deal hold hands back here
+    // what it kept. A move heard while the deal is shown is kept for its end;
+    // anything else goes to its handler below. 1 when the table took the
+    // notification (handled or kept), 0 when it dropped it: a code that is
+    // not the table's, or a discard or look-on answer it cannot read.
+    int OnTableNotify(std::uint32_t code, MJBody body);
+    // Whether the code is one of the table's notifications.
+    static bool IsTableNotify(std::uint32_t code);
     // Each decodes its body and checks it against the table first: a short
     // body, a chair that has no seat, a tile id or a wall place outside the
     // table drops the whole notification with the model unchanged.
     virtual void OnNewHand();
     virtual void OnHandEnd(MJBody record);
     virtual void OnFlower(MJBody body);
-    virtual void OnDiscard(MJBody body);
+    // 0 when the body cannot be read.
+    virtual int OnDiscard(MJBody body);
     virtual void OnTileDrawn(MJBody body);
     virtual void OnCountdownEnd(MJBody body);
     virtual void OnPengPlaced(MJBody body);
@@ -129,7 +139,8 @@ public:
     // From the dice throw to the end of the flower show the table is still
     // being dealt on screen: a move notification (draw, discard, claim,
     // meld, flower, count-down end, hand end) heard then is kept, with its
-    // code, and handled in order once the deal is done. 1 when it was kept.
+    // code, and handed back to the door in order once the deal is done.
+    // 1 when it was kept.
     int HoldDuringDeal(std::uint32_t code, MJBody body);
     void StartDealHold() { m_bDealShowing = 1; }
     // The deal is done: the kept notifications are handled now.
@@ -601,6 +612,10 @@ protected:
     bool BindingShows(int record, int seat, int place) const;
 
 private:
+    // The door's table: one route per notification code (MJGame2Notify.cpp).
+    struct TableRoute;
+    static const TableRoute* FindTableRoute(std::uint32_t code);
+
     std::unordered_map<std::string, std::uint32_t> m_pictureKeys;
     int m_bTableCreated = 0;
     int m_nOwnTileWidth = 54;

@@ -4,8 +4,9 @@
 // at once, those moves would run against a hand the deal has not finished
 // (the deal marks every dealt place again, the sort after it takes in a tile
 // drawn meanwhile, a count-down ended before the clock runs is lost and the
-// hand stands still). They are kept and handled in order once the deal is
-// done, as if the server had waited.
+// hand stands still). They are kept and handed back to the door of the
+// notifications (OnTableNotify) in order once the deal is done, as if the
+// server had waited.
 #include <utility>
 
 #include "mahjong/table/MJGame2.h"
@@ -23,23 +24,7 @@ void CMJGame2::ReleaseDealHold() {
     auto notes = std::exchange(m_heldNotes, {});
     for (const auto& [code, body] : notes) {
         if (m_bDealShowing) return;
-        const MJBody b(body);
-        switch (code) {
-            case MJN_DISCARD: OnDiscard(b); break;
-            case MJN_DRAWN: OnTileDrawn(b); break;
-            case MJN_COUNTDOWN_END: OnCountdownEnd(b); break;
-            case MJN_PENG_CLAIMED: OnPengClaimed(b); break;
-            case MJN_CHI_CLAIMED: OnChiClaimed(b); break;
-            case MJN_GANG_CLAIMED: OnGangClaimed(b); break;
-            case MJN_PENG_PLACED: OnPengPlaced(b); break;
-            case MJN_CHI_PLACED: OnChiPlaced(b); break;
-            case MJN_GANG_PLACED:
-            case MJN_CONCEALED_GANG:
-            case MJN_ADDED_GANG: OnGangPlaced(code, b); break;
-            case MJN_FLOWER: OnFlower(b); break;
-            case MJN_HAND_RESULT: OnHandEnd(b); break;
-            default: break;
-        }
+        OnTableNotify(code, body);
     }
 }
 

@@ -70,6 +70,51 @@ void CMJGame2::AddFlower(int seat, int tile) {
     free->nFace = 1;
 }
 
+// ---- The door -----------------------------------------------------------------------
+
+// One notification of the table: its code, whether it waits for the end of
+// a deal being shown, and the handler it reaches.
+struct CMJGame2::TableRoute {
+    std::uint32_t code;
+    bool waitsForDeal;
+    int (*run)(CMJGame2& game, std::uint32_t code, MJBody body);
+};
+
+const CMJGame2::TableRoute* CMJGame2::FindTableRoute(std::uint32_t code) {
+    static constexpr TableRoute kRoutes[] = {
+        {MJN_NEW_HAND, false, [](CMJGame2& g, std::uint32_t, MJBody) { return g.OnNewHand(), 1; }},
+        {MJN_HAND_RESULT, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnHandEnd(b), 1; }},
+        {MJN_WAIT_TABLE, false, [](CMJGame2& g, std::uint32_t, MJBody) { return g.ShowWaitTableBanner(), 1; }},
+        {MJN_LOOKON_ANSWER, false, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnWatcherInfo(b); }},
+        {MJN_DISCARD, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnDiscard(b); }},
+        {MJN_DEAL, false, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnDealTiles(b), 1; }},
+        {MJN_DRAWN, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnTileDrawn(b), 1; }},
+        {MJN_COUNTDOWN_END, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnCountdownEnd(b), 1; }},
+        {MJN_PENG_CLAIMED, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnPengClaimed(b), 1; }},
+        {MJN_CHI_CLAIMED, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnChiClaimed(b), 1; }},
+        {MJN_GANG_CLAIMED, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnGangClaimed(b), 1; }},
+        {MJN_PENG_PLACED, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnPengPlaced(b), 1; }},
+        {MJN_CHI_PLACED, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnChiPlaced(b), 1; }},
+        {MJN_GANG_PLACED, true, [](CMJGame2& g, std::uint32_t c, MJBody b) { return g.OnGangPlaced(c, b), 1; }},
+        {MJN_CONCEALED_GANG, true, [](CMJGame2& g, std::uint32_t c, MJBody b) { return g.OnGangPlaced(c, b), 1; }},
+        {MJN_ADDED_GANG, true, [](CMJGame2& g, std::uint32_t c, MJBody b) { return g.OnGangPlaced(c, b), 1; }},
+        {MJN_FLOWER, true, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnFlower(b), 1; }},
+        {MJN_LEAVE_RETURN, false, [](CMJGame2& g, std::uint32_t, MJBody b) { return g.OnPlayerLeaveReturn(b), 1; }},
+    };
+    for (const TableRoute& route : kRoutes)
+        if (route.code == code) return &route;
+    return nullptr;
+}
+
+bool CMJGame2::IsTableNotify(std::uint32_t code) { return FindTableRoute(code) != nullptr; }
+
+int CMJGame2::OnTableNotify(std::uint32_t code, MJBody body) {
+    const TableRoute* route = FindTableRoute(code);
+    if (!route) return 0;
+    if (route->waitsForDeal && HoldDuringDeal(code, body)) return 1;
+    return route->run(*this, code, body);
+}
+
 // ---- New hand and deal -----------------------------------------------------
 
 void CMJGame2::OnNewHand() {
@@ -97,7 +142,6 @@ void CMJGame2::OnDealTiles(MJBody body) {
 // ---- Draw and discard ----------------------------------------------------------
 
 void CMJGame2::OnTileDrawn(MJBody body) {
-    if (HoldDuringDeal(MJN_DRAWN, body)) return;
     const auto note = MJDecodeDrawn(body);
     if (!note) return;
     const int seat = ChairToSeat(note->nChair);
@@ -133,17 +177,16 @@ void CMJGame2::OnTileDrawn(MJBody body) {
     EndClaimWindow();
 }
 
-void CMJGame2::OnDiscard(MJBody body) {
-    if (HoldDuringDeal(MJN_DISCARD, body)) return;
+int CMJGame2::OnDiscard(MJBody body) {
     const auto note = MJDecodeDiscard(body);
-    if (!note) return;
+    if (!note) return 0;
     const int seat = ChairToSeat(note->nChair);
     const int tile = note->nTile;
-    if (!ValidSeat(seat) || !KnownTile(tile)) return;
+    if (!ValidSeat(seat) || !KnownTile(tile)) return 1;
     StopAutoTimers();
     const bool onlooker = Host().IsLookOn() != 0;
     auto& hand = Hand(seat);
-    if (!onlooker && seat == kLocal && !hand[0].bInUse) return;
+    if (!onlooker && seat == kLocal && !hand[0].bInUse) return 1;
     PlayTableSound(kSoundDiscard, 0);
     PlayTileVoice(seat, tile);
     if (IsHandVisible(seat)) {
@@ -166,7 +209,7 @@ void CMJGame2::OnDiscard(MJBody body) {
     m_bClaimWindow = 1;
     const int next = NextTurnSeat(seat);
     MoveClockHand(seat * 2, next * 2);
-    if (onlooker || seat == kLocal) return;
+    if (onlooker || seat == kLocal) return 1;
 
     // The claim window.
     int a = -1, b = -1;
@@ -178,7 +221,7 @@ void CMJGame2::OnDiscard(MJBody body) {
     if (info && info->GetSetting108() && flagsA == 0 && flagsB == 0 && own == 0) {
         m_bClaimWindow = 0;
         if (m_nClockTarget == kLocal * 2) m_nClockSeconds = 1;
-        return;
+        return 1;
     }
     const int othersMayWin = ((flagsA | flagsB) & MJ_CLAIM_HU) ? 1 : 0;
     for (auto& option : m_mjClaim) {
@@ -208,10 +251,10 @@ void CMJGame2::OnDiscard(MJBody body) {
         m_mjClaim[static_cast<std::size_t>(i)].bOffered = on;
         EnableOperateButton(i + 1, on);
     }
+    return 1;
 }
 
 void CMJGame2::OnCountdownEnd(MJBody body) {
-    if (HoldDuringDeal(MJN_COUNTDOWN_END, body)) return;
     m_nClockSeconds = 0;
     StartAutoTimers();
 }
@@ -219,7 +262,6 @@ void CMJGame2::OnCountdownEnd(MJBody body) {
 // ---- Claims and melds -------------------------------------------------------------
 
 void CMJGame2::OnPengClaimed(MJBody body) {
-    if (HoldDuringDeal(MJN_PENG_CLAIMED, body)) return;
     const auto note = MJDecodeClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
     if (!ValidSeat(seat)) return;
@@ -228,7 +270,6 @@ void CMJGame2::OnPengClaimed(MJBody body) {
 }
 
 void CMJGame2::OnChiClaimed(MJBody body) {
-    if (HoldDuringDeal(MJN_CHI_CLAIMED, body)) return;
     const auto note = MJDecodeClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
     if (!ValidSeat(seat)) return;
@@ -239,7 +280,6 @@ void CMJGame2::OnChiClaimed(MJBody body) {
 }
 
 void CMJGame2::OnGangClaimed(MJBody body) {
-    if (HoldDuringDeal(MJN_GANG_CLAIMED, body)) return;
     const auto note = MJDecodeGangClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
     if (!ValidSeat(seat)) return;
@@ -273,7 +313,6 @@ void CMJGame2::OnChiPlaced(MJBody body) { OnGangPlaced(MJN_CHI_PLACED, body); }
 // All five meld codes: the pung and chow on a discard share the kong's path
 // up to the replacement tile, which only the kongs have.
 void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
-    if (HoldDuringDeal(code, body)) return;
     MeldKind kind;
     switch (code) {
         case MJN_PENG_PLACED: kind = MeldKind::Peng; break;
@@ -334,7 +373,6 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
 }
 
 void CMJGame2::OnFlower(MJBody body) {
-    if (HoldDuringDeal(MJN_FLOWER, body)) return;
     const auto note = MJDecodeFlower(body);
     if (!note) return;
     const int seat = ChairToSeat(note->nChair);
@@ -376,7 +414,6 @@ void CMJGame2::OnFlower(MJBody body) {
 // ---- Hand end, look-on and absence --------------------------------------------------
 
 void CMJGame2::OnHandEnd(MJBody record) {
-    if (HoldDuringDeal(MJN_HAND_RESULT, record)) return;
     if (record.size() < MJ_LEN_ROUND_RECORD) return;
     if (platform::ReadI32(record, 700) == 0) PlayTableSound(kSoundHandEnd, 0);
     EnableAllOperateButtons(0);
@@ -426,14 +463,16 @@ void CMJGame::HideHand(int seat) {
     }
 }
 
-void CMJGame::OnWatcherInfo(std::span<const std::uint8_t> body) {
+int CMJGame::OnWatcherInfo(std::span<const std::uint8_t> body) {
     const auto note = MJDecodeLookOnAnswer(body);
-    if (!note || !Host().IsLookOn()) return;
-    if (note->nChair != MyChair() || note->nUserId != Host().GetUserID()) return;
-    if (note->bAllowed != 0 || !IsHandVisible(kLocal)) return;
+    if (!note) return 0;
+    if (!Host().IsLookOn()) return 1;
+    if (note->nChair != MyChair() || note->nUserId != Host().GetUserID()) return 1;
+    if (note->bAllowed != 0 || !IsHandVisible(kLocal)) return 1;
     HideHand(kLocal);
     UpdateHand(kLocal);
     PlayTableSound(kSoundDeal, 5);
+    return 1;
 }
 
 void CMJGame2::OnPlayerLeaveReturn(MJBody body) {

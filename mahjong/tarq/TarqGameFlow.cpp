@@ -111,7 +111,6 @@ void CTarqGame::OnAfterDeal() {
 }
 
 void CTarqGame::OnHandEnd(MJBody record) {
-    if (HoldDuringDeal(MJN_HAND_RESULT, record)) return;
     CMJGame2::OnHandEnd(record);
     if (record.size() < MJ_LEN_ROUND_RECORD) return;
     const int winner = platform::ReadI32(record, 680, -1);

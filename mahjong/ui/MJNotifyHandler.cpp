@@ -22,25 +22,21 @@ int CMJNotifyHandler::OnNotify(std::uint32_t code, std::span<const std::uint8_t>
         case MJN_LOOKON_ASKED: OnLookOnAsked(body); break;
         case MJN_LOOKON_ANSWER: OnLookOnAnswer(body); break;
         case MJN_DISCARD: OnDiscard(body); break;
-        case MJN_DEAL: OnDealTiles(body); break;
-        case MJN_DRAWN: OnTileDrawn(body); break;
-        case MJN_COUNTDOWN_END: OnCountdownEnd(body); break;
-        case MJN_PENG_CLAIMED: OnPengClaimed(body); break;
-        case MJN_CHI_CLAIMED: OnChiClaimed(body); break;
-        case MJN_GANG_CLAIMED: OnGangClaimed(body); break;
-        case MJN_PENG_PLACED: OnPengPlaced(body); break;
-        case MJN_CHI_PLACED: OnChiPlaced(body); break;
-        case MJN_GANG_PLACED:
-        case MJN_CONCEALED_GANG:
-        case MJN_ADDED_GANG: OnGangPlaced(code, body); break;
-        case MJN_FLOWER: OnFlower(body); break;
         case MJN_NETWORK_BROKEN: OnNetworkBroken(body); break;
-        case MJN_LEAVE_RETURN: OnPlayerLeaveReturn(body); break;
         case MJN_PLAYER_QUIT: OnPlayerQuit(body); break;
         case MJN_SCORE_UPDATE: OnScoreUpdate(body); break;
-        default: return CGameNotifyHandler::OnNotify(code, body);
+        default:
+            // The moves at the table concern the game alone.
+            if (!CMJGame2::IsTableNotify(code)) return CGameNotifyHandler::OnNotify(code, body);
+            ToGame(code, body);
     }
     return 0;
+}
+
+int CMJNotifyHandler::ToGame(std::uint32_t code, MJBody body) {
+    CMJGame2* game = Game();
+    if (!game) return -1;
+    return game->OnTableNotify(code, body);
 }
 
 void CMJNotifyHandler::OnScoreUpdate(std::span<const std::uint8_t> body) { CGameNotifyHandler::OnScoreUpdate(body); }
@@ -53,7 +49,7 @@ void CMJNotifyHandler::OnNewHand(MJBody body) {
     if (CGameInfo* info = MJApp().GetGameInfo()) info->CopyTableRecord(body);
     Panes().AddNewHandLine();
     if (CSeatPlates* plates = MJApp().GetSeatPlates()) plates->ResetPlates();
-    if (CMJGame2* game = Game()) game->OnNewHand();
+    ToGame(MJN_NEW_HAND, body);
     RefreshRanking();
 }
 
@@ -62,7 +58,7 @@ void CMJNotifyHandler::OnHandResult(MJBody body) {
     Panes().UpdateScores(body);
     Panes().AddHandResultLine();
     Panes().StopCountdown();
-    if (CMJGame2* game = Game()) game->OnHandEnd(body);
+    ToGame(MJN_HAND_RESULT, body);
     RefreshRanking();
 }
 
@@ -74,13 +70,8 @@ void CMJNotifyHandler::OnPlayerStarted(MJBody body) {
 }
 
 void CMJNotifyHandler::OnDiscard(MJBody body) {
-    if (!MJDecodeDiscard(body)) return;
-    Panes().RestartClock();
-    if (CMJGame2* game = Game()) game->OnDiscard(body);
-}
-
-void CMJNotifyHandler::OnTileDrawn(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnTileDrawn(body);
+    // The count-down's timer restarts for every discard the game can read.
+    if (ToGame(MJN_DISCARD, body) != 0) Panes().RestartClock();
 }
 
 void CMJNotifyHandler::OnLookOnAsked(MJBody body) {
@@ -90,54 +81,12 @@ void CMJNotifyHandler::OnLookOnAsked(MJBody body) {
 }
 
 void CMJNotifyHandler::OnLookOnAnswer(MJBody body) {
-    if (!MJDecodeLookOnAnswer(body)) return;
-    if (CMJGame2* game = Game()) game->OnWatcherInfo(body);
-    Panes().AddLookOnLine(body);
+    if (ToGame(MJN_LOOKON_ANSWER, body) != 0) Panes().AddLookOnLine(body);
 }
 
-void CMJNotifyHandler::OnDealTiles(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnDealTiles(body);
-}
-
-void CMJNotifyHandler::OnCountdownEnd(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnCountdownEnd(body);
-}
-
-void CMJNotifyHandler::OnPengClaimed(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnPengClaimed(body);
-}
-
-void CMJNotifyHandler::OnPengPlaced(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnPengPlaced(body);
-}
-
-void CMJNotifyHandler::OnChiClaimed(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnChiClaimed(body);
-}
-
-void CMJNotifyHandler::OnChiPlaced(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnChiPlaced(body);
-}
-
-void CMJNotifyHandler::OnGangClaimed(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnGangClaimed(body);
-}
-
-void CMJNotifyHandler::OnGangPlaced(std::uint32_t code, MJBody body) {
-    if (CMJGame2* game = Game()) game->OnGangPlaced(code, body);
-}
-
-void CMJNotifyHandler::OnFlower(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnFlower(body);
-}
-
-void CMJNotifyHandler::OnPlayerLeaveReturn(MJBody body) {
-    if (CMJGame2* game = Game()) game->OnPlayerLeaveReturn(body);
-}
-
-void CMJNotifyHandler::OnWaitTable(MJBody /*body*/) {
+void CMJNotifyHandler::OnWaitTable(MJBody body) {
     if (MJApp().IsGameRunning()) return;
-    if (CMJGame2* game = Game()) game->ShowWaitTableBanner();
+    ToGame(MJN_WAIT_TABLE, body);
 }
 
 void CMJNotifyHandler::OnAdvertText(MJBody body) {

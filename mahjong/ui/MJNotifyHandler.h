@@ -1,8 +1,10 @@
-// CMJNotifyHandler: the mahjong layer's notification handler. It routes the
-// mahjong codes to the game object, the game information, the seat plates
-// and the panes, and hands every other code to the framework's handler.
-// Bodies are checked by the decoders and the game's handlers; a notification
-// without the component it needs (no game yet, no pane) is skipped.
+// CMJNotifyHandler: the mahjong layer's notification handler. It does what
+// the mahjong codes ask of the game information, the seat plates and the
+// panes, hands every notification of the table to the game's one door
+// (CMJGame2::OnTableNotify), and every other code to the framework's
+// handler. Bodies are checked by the decoders and the game's handlers; a
+// notification without the component it needs (no game yet, no pane) is
+// skipped.
 #pragma once
 
 #include <cstdint>
@@ -30,20 +32,9 @@ public:
     virtual void OnHandResult(MJBody body);
     virtual void OnPlayerStarted(MJBody body);
     virtual void OnDiscard(MJBody body);
-    virtual void OnTileDrawn(MJBody body);
     virtual void OnLookOnAsked(MJBody body);
     virtual void OnLookOnAnswer(MJBody body);
-    virtual void OnDealTiles(MJBody body);
-    virtual void OnCountdownEnd(MJBody body);
-    virtual void OnPengClaimed(MJBody body);
-    virtual void OnPengPlaced(MJBody body);
-    virtual void OnChiClaimed(MJBody body);
-    virtual void OnChiPlaced(MJBody body);
-    virtual void OnGangClaimed(MJBody body);
-    virtual void OnGangPlaced(std::uint32_t code, MJBody body);
-    virtual void OnFlower(MJBody body);
     virtual void OnNetworkBroken(MJBody body);
-    virtual void OnPlayerLeaveReturn(MJBody body);
     virtual void OnWaitTable(MJBody body);
     virtual void OnAdvertText(MJBody body);
 
@@ -55,6 +46,9 @@ public:
 protected:
     CMJGameApp& MJApp() const { return *m_pMJApp; }
     CMJGame2* Game() const;
+    // Hands a notification of the table to the game's door: 1 taken, 0
+    // dropped by the game (a body it cannot read), -1 without a game.
+    int ToGame(std::uint32_t code, MJBody body);
     IMJNotifyPanes& Panes() const { return *m_pPanes; }
     // The advert pane's page clicks "刷新排名" once an advert text came.
     void RefreshRanking();

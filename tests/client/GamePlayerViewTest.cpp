@@ -122,6 +122,22 @@ TEST_F(PlayerViewTest, BothColumnOrdersFillTheSameCells) {
     }
 }
 
+// What comes before game entry, while the list has no columns yet, leaves
+// the list empty; entry then shows every record.
+TEST_F(PlayerViewTest, BeforeGameEntryTheRecordsWaitForTheColumns) {
+    pane.AddPlayer(app.Seat(0));
+    pane.AddPlayerRecord(app.Onlooker(0));
+    pane.RefreshSeated();
+    pane.DeleteRow(app.Seat(2));
+    std::vector<std::uint8_t> list(4 + 52);
+    (void)platform::WriteI32(list, 0, 1);
+    (void)platform::WriteI32(list, 4 + 16, 1002);
+    pane.UpdateFromScoreList(list);
+    EXPECT_EQ(pane.List()->rowCount(), 0);
+    Enter(false);
+    EXPECT_EQ(Users(), (std::vector<int>{1002, 1001, 2001}));
+}
+
 TEST_F(PlayerViewTest, RowsMoveToTheBottomAndRecordsClear) {
     Enter(false);
     pane.AddPlayer(app.Seat(0));  // again: to the bottom, once

@@ -26,7 +26,7 @@ void CTarqNotify::OnHandResult(MJBody body) {
     Panes().UpdateScores(body);
     Panes().AddHandResultLine();
     Panes().StopCountdown();
-    if (CMJGame2* game = Game()) game->OnHandEnd(body);
+    ToGame(MJN_HAND_RESULT, body);
 }
 
 void CTarqNotify::OnExitRequest(MJBody body) {
