@@ -10,6 +10,11 @@ if(VARNEL_SANITIZE)
   list(APPEND VARNEL_COMMON_OPTIONS -fsanitize=address,undefined -fno-omit-frame-pointer
        -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # How every program of the build runs under the sanitizers: options and
+  # suppressions compiled in (see the file), linked into each executable by
+  # varnel_link_sanitizer_defaults once every target exists.
+  add_library(varnel_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/sanitizer/SanitizerDefaults.cpp)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL varnel_link_sanitizer_defaults)
 endif()
 
 # The sources of a target in the current folder (not its sub-folders, but
@@ -140,5 +145,32 @@ function(varnel_check_qt_free)
         message(FATAL_ERROR "${target} must build without Qt, but it links ${item}")
       endif()
     endforeach()
+  endforeach()
+endfunction()
+
+# The executables defined in `dir` and its sub-folders, appended to `out`.
+function(varnel_executables dir out)
+  set(found ${${out}})
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    varnel_executables(${subdir} found)
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Links the sanitizer defaults into every executable of the project: the
+# client, its tools and every test program, however it was defined.
+function(varnel_link_sanitizer_defaults)
+  set(programs "")
+  varnel_executables(${CMAKE_SOURCE_DIR} programs)
+  foreach(program IN LISTS programs)
+    target_link_libraries(${program} PRIVATE varnel_sanitizer_defaults)
   endforeach()
 endfunction()

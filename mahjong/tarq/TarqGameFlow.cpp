@@ -62,12 +62,11 @@ void CTarqGame::OnTimer(std::uint32_t timerId) {
 bool CTarqGame::PlayForAbsentPlayer() {
     if (KX_GetPointTo() != 0) return true;
     if (!m_bPlaying || Host().IsLookOn()) return false;
-    CGameInfo* info = GetGameInfo();
     if (!IsSeatToDiscard(0)) {
-        const int limit = IsClaimWindow() ? (info ? info->GetClaimSeconds() : 0) : kAbsentDrawSeconds;
+        const int limit = IsClaimWindow() ? ClaimSeconds() : kAbsentDrawSeconds;
         if (10 - m_nClockSeconds >= limit) SendDrawOnBehalf();
     } else {
-        const int passed = (info ? info->GetDiscardSeconds() : 0) - m_nClockSeconds;
+        const int passed = DiscardSeconds() - m_nClockSeconds;
         if (m_nPrevDiscards >= kAbsentDiscardsBeforeClock && passed >= kAbsentDiscardSeconds) SendDiscardOnBehalf();
     }
     return true;
@@ -75,17 +74,17 @@ bool CTarqGame::PlayForAbsentPlayer() {
 
 void CTarqGame::OnPlayerLeaveReturn(MJBody body) {
     const auto note = MJDecodeLeaveReturn(body);
-    if (!note) return;
+    if (!note) return DropNote(MJN_LEAVE_RETURN, "a body too short");
     const bool seated = note->nChair >= 0 && note->nChair < m_nPlayerCount && note->nChair < kMJSeats;
     switch (note->nKind) {
     case 1:
-        if (!seated) return;
+        if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
         Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "重新回到了游戏!\r\n");
         m_bPrevAbsent = 0;
         m_nPrevDiscards = 0;
         break;
     case 2:
-        if (!seated) return;
+        if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
         Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "离开了游戏!\r\n");
         m_bPrevAbsent = 1;
         break;
@@ -93,7 +92,7 @@ void CTarqGame::OnPlayerLeaveReturn(MJBody body) {
         PlayTableSound(kSoundFollowDealer, 17);
         Host().AddChatLine("<c=255>闲家跟庄成功!\r\n");
         break;
-    default: break;
+    default: DropNote(MJN_LEAVE_RETURN, "a kind it does not know"); break;
     }
 }
 

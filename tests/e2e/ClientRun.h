@@ -83,12 +83,7 @@ struct Lobby {
                            "\", \"lifetime\": 60, \"accept_timeout\": 20, \"env\": {\"VARNEL_PROGRAM_DIR\": \"" +
                            dir.path().string() + "\", " +
                            (display.empty() ? std::string("\"QT_QPA_PLATFORM\": \"offscreen\"")
-                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display +
-                                                  // The X keyboard library reads past a string
-                                                  // end that strict checks report; the web
-                                                  // engine of the results pane leaks from
-                                                  // libraries it unloads.
-                                                  "\", \"ASAN_OPTIONS\": \"detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0\"") +
+                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display + "\"") +
                            "}" + extraJson + "}";
         auto table = dir.Write("table.json", json);
         errFile = (dir / "stderr.txt").string();

@@ -147,7 +147,10 @@ TEST_F(ProxyConnect, TheStatusWindowKeepsPaintingWhileASlowProxyAnswers) {
     // the sides and 20 from the bottom, 8 high.
     const auto window = FindClientWindow(320, 70, 20s);
     ASSERT_TRUE(window) << "no status window while the proxy holds its answer\n" << ErrText(lobby);
-    ASSERT_TRUE(proxy.Holding());
+    // The window may come up a moment before the client's offer reaches the proxy.
+    for (const auto until = SteadyClock::now() + 5s; !proxy.Holding() && SteadyClock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(proxy.Holding()) << "the client did not reach the proxy\n" << ErrText(lobby);
     ASSERT_FALSE(proxy.Answered()) << "the status window showed only once the proxy had answered";
     const Rect bar{window->x + 12, window->y + 50, 296, 8};
     // Three screenshots a second apart (start to start, so that the time a

@@ -21,10 +21,6 @@
 #include "platform/Profile.h"
 #include "tests/mahjong/DrawnTable.h"
 
-// Entering the game starts the sound layer, and SDL's audio start-up reaches
-// D-Bus, which keeps a buffer for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,10 +15,6 @@
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
 
-// SDL's audio start-up reaches D-Bus, which keeps a buffer for the life of
-// the process; the sanitizer build should not report it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -16,10 +16,6 @@
 #include "engine/ResourceManager.h"
 #include "tests/engine/core/FakeEngineHost.h"
 
-// The click's sound starts the audio layer, whose D-Bus connection lives as
-// long as the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace enginetest {
 namespace {
 
