@@ -1,8 +1,19 @@
 #include "mahjong/rules/MJHandFlow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "mahjong/protocol/MJGameCodes.h"
+
+int MJBoundSeconds(int seconds) { return std::clamp(seconds, 0, kMJMaxTableSeconds); }
+
+int MJAutoDrawMs(int extraSeconds, int claimSeconds, bool claimWindow) {
+    const long long seconds =
+        2LL + MJBoundSeconds(extraSeconds) + (claimWindow ? 0 : MJBoundSeconds(claimSeconds));
+    return static_cast<int>(seconds * 1000);
+}
+
+int MJAutoDiscardMs(int extraSeconds) { return static_cast<int>(MJBoundSeconds(extraSeconds) * 1000LL + 2000); }
 
 std::array<int, 10> MJClockHandPath(int from, int to) {
     std::array<int, 10> path;

@@ -1,9 +1,23 @@
-// The pure parts of the hand flow: the path of the clock hand between two
+// The pure parts of the hand flow: the table's seconds and the periods of
+// the timers that play for seat 0, the path of the clock hand between two
 // positions and the order of the dice animations of a new hand.
 #pragma once
 
 #include <array>
 #include <vector>
+
+// The longest count-down, claim window or extra time a table may give, in
+// seconds. The table record's seconds are kept within 0 and this: a record
+// may carry any word there, and the timers multiply them.
+inline constexpr int kMJMaxTableSeconds = 3600;
+int MJBoundSeconds(int seconds);
+
+// The periods, in ms, of the timers that play for seat 0 once the
+// count-down has run out: his draw after the extra seconds plus 2, and
+// plus the claim-window seconds when no claim window is open; his discard
+// after the extra seconds × 1000 + 2000 ms. The seconds are bounded first.
+int MJAutoDrawMs(int extraSeconds, int claimSeconds, bool claimWindow);
+int MJAutoDiscardMs(int extraSeconds);
 
 // The clock hand's positions on its way from one position (0-7) to another,
 // -1 after the last. A quarter turn (d = 2) passes the odd position in

@@ -633,8 +633,11 @@ protected:
     MJSENDER OwnSender();
     // 1 for a tile id this table deals.
     int IsDealtTile(int tile);
+    // The table's seconds, 0 to kMJMaxTableSeconds whatever the game
+    // information holds: the enter-game and resync data reach it unbounded.
     int ClaimSeconds();
     int DiscardSeconds();
+    int AutoExtraSeconds();
     // The tile's counting index, 0 for one outside the counting table.
     int FaceIndex(int tile);
     // A claim execution's reply: 1 for 10; MJ_REPLY_PENDING leaves the claim pending

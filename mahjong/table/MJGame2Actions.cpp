@@ -9,6 +9,7 @@
 #include "client/core/GameInfo.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/table/MJGameHost.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -43,12 +44,17 @@ int CMJGame2::IsDealtTile(int tile) { return tile >= 0 && tile < GetTileCount() 
 
 int CMJGame2::ClaimSeconds() {
     CGameInfo* info = GetGameInfo();
-    return info ? info->GetClaimSeconds() : 0;
+    return info ? MJBoundSeconds(info->GetClaimSeconds()) : 0;
 }
 
 int CMJGame2::DiscardSeconds() {
     CGameInfo* info = GetGameInfo();
-    return info ? info->GetDiscardSeconds() : 0;
+    return info ? MJBoundSeconds(info->GetDiscardSeconds()) : 0;
+}
+
+int CMJGame2::AutoExtraSeconds() {
+    CGameInfo* info = GetGameInfo();
+    return info ? MJBoundSeconds(info->GetAutoExtraSeconds()) : 0;
 }
 
 void CMJGame2::OnPass() {

@@ -71,20 +71,16 @@ void CMJGame2::StartAutoTimers() {
     if (Host().IsLookOn()) return;
     EnableAllOperateButtons(0);
     if (!Host().IsClockTimerRunning()) return;
-    CGameInfo* info = GetGameInfo();
-    const int extra = info ? info->GetAutoExtraSeconds() : 0;
-    const int claim = info ? info->GetClaimSeconds() : 0;
-    const int discard = info ? info->GetDiscardSeconds() : 0;
+    const int discard = DiscardSeconds();
 
     // Seat 0 moves next: play for him unless his own client does first.
     if (m_nClockTarget == 0) {
         if (!IsSeatToDiscard(0)) {
-            const int seconds = extra + 2 + (m_bClaimWindow ? 0 : claim);
             m_nDrawTimerId = kAutoDrawTimer;
-            Host().SetTableTimer(kAutoDrawTimer, seconds * 1000);
+            Host().SetTableTimer(kAutoDrawTimer, MJAutoDrawMs(AutoExtraSeconds(), ClaimSeconds(), m_bClaimWindow != 0));
         } else {
             m_nDiscardTimerId = kAutoDiscardTimer;
-            Host().SetTableTimer(kAutoDiscardTimer, extra * 1000 + 2000);
+            Host().SetTableTimer(kAutoDiscardTimer, MJAutoDiscardMs(AutoExtraSeconds()));
         }
     }
     if (!m_bClaimPending && m_nChoiceState == MJ_CHOICE_CHI) UnlockHand();
@@ -238,7 +234,7 @@ void CMJGame2::StartTurnClock() {
     if (!ValidSeat(seat)) return;
     SetClockPos(seat * 2);
     if (seat == kLocal) RebindControls();
-    m_nClockSeconds = info->HasTurnDrawn() ? info->GetDiscardSeconds() : info->GetClaimSeconds();
+    m_nClockSeconds = info->HasTurnDrawn() ? DiscardSeconds() : ClaimSeconds();
 }
 
 void CMJGame2::KX_MoveClockHand(int from, int to) {

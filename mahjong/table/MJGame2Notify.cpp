@@ -10,6 +10,7 @@
 #include "client/core/GameInfo.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/table/MJGameHost.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -169,8 +170,7 @@ void CMJGame2::OnTileDrawn(MJBody body) {
     }
     UpdateHand(seat);
     m_bDiscardPhase = 1;
-    CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetDiscardSeconds() : 0;
+    m_nClockSeconds = DiscardSeconds();
     MoveClockHand(m_nClockTarget, seat * 2);
     m_mjWall[static_cast<std::size_t>(note->nPlace)].bInUse = 0;
     RefreshTable(MJ_REFRESH_WALL);
@@ -205,7 +205,7 @@ int CMJGame2::OnDiscard(MJBody body) {
     SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
     CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+    m_nClockSeconds = ClaimSeconds();
     m_bClaimWindow = 1;
     const int next = NextTurnSeat(seat);
     MoveClockHand(seat * 2, next * 2);
@@ -275,8 +275,7 @@ void CMJGame2::OnChiClaimed(MJBody body) {
     if (!ValidSeat(seat)) return;
     StopAutoTimers();
     PlayActionVoice(seat, GetActionVoice(kVoiceChi));
-    CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+    m_nClockSeconds = ClaimSeconds();
 }
 
 void CMJGame2::OnGangClaimed(MJBody body) {
@@ -288,8 +287,7 @@ void CMJGame2::OnGangClaimed(MJBody body) {
     if (offer && (!ValidSeat(ChairToSeat(note->nRobChair)) || !KnownTile(note->nTile))) return;
     PlayActionVoice(seat, GetActionVoice(note->nKind == 1 ? kVoiceGang : kVoiceAddedGang));
     if (note->nKind == 2) {
-        CGameInfo* info = GetGameInfo();
-        m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+        m_nClockSeconds = ClaimSeconds();
     }
     if (!offer) return;
     MJCLAIMOPTION& hu = m_mjClaim[kMJOptionHu];
@@ -339,8 +337,7 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
     const int place = note->nReplacePlace;
     if (kong && place != -1 && (place < 0 || place >= std::min(GetTileCount(), kMJWallPlaces))) return;
 
-    CGameInfo* info = GetGameInfo();
-    const int discardSeconds = info ? info->GetDiscardSeconds() : 0;
+    const int discardSeconds = DiscardSeconds();
     if (onDiscard) {
         StopAutoTimers();
         if (kind == MeldKind::Peng) PlacePengMeld(seat, note->body);
@@ -360,7 +357,8 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
         PlayActionVoice(seat, GetActionVoice(kVoiceConcealedGang));
         LayConcealedGangAt(seat, note->body);
         UpdateHand(seat);
-        m_nClockSeconds += 3;
+        // Three seconds more, on a count-down that stays bounded.
+        m_nClockSeconds = std::min(m_nClockSeconds, kMJMaxTableSeconds) + 3;
     } else {
         LayAddedGangAt(seat, note->body);
         UpdateHand(seat);
@@ -398,11 +396,10 @@ void CMJGame2::OnFlower(MJBody body) {
     AddFlower(seat, note->nFlower);
     LayoutFlowers(seat);
     m_bDiscardPhase = 0;
-    CGameInfo* info = GetGameInfo();
-    m_nClockSeconds = info ? info->GetDiscardSeconds() : 0;
+    m_nClockSeconds = DiscardSeconds();
     MoveClockHand(m_nClockTarget, seat * 2);
     if (!replaced) {
-        m_nClockSeconds = info ? info->GetClaimSeconds() : 0;
+        m_nClockSeconds = ClaimSeconds();
         MoveClockHand(seat * 2, NextTurnSeat(seat) * 2);
         return;
     }

@@ -17,6 +17,10 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 }  // namespace
 
 int CMJGame2::CountExpiredTurn() {
+    // A count-down that still runs out while trustee mode is on leaves the
+    // mode on: it plays for a player who is away, and only his click or the
+    // end of the hand ends it. Counting on would switch it off here and hand
+    // his turns back to nobody.
     if (m_nTrustee >= 3) return 0;
     return ++m_nTrustee >= 3 ? 1 : 0;
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "client/core/ChatMarkup.h"
+#include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -22,6 +24,9 @@ constexpr Piece kTablePieces[] = {
     {340, 576, CTarqGameData::kTableBlockAt},      // flowers, melds and discards
     {916, 16, CTarqGameData::kTableTailAt},        // the last four ints
 };
+
+// The words of the settings head that hold seconds of the clock.
+constexpr std::size_t kSecondsAt[] = {72, 156, 160};
 
 bool ValidChair(int chair) { return chair >= 0 && chair < 4; }
 
@@ -42,6 +47,11 @@ void CTarqGameData::CopyTableRecord(std::span<const std::uint8_t> record) {
         const std::size_t n = std::min(p.size, record.size() - p.from);
         std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(p.from), n,
                     m_gameData.begin() + static_cast<std::ptrdiff_t>(p.to));
+    }
+    // The discard-turn, claim-window and extra seconds, within the table's bound.
+    for (std::size_t at : kSecondsAt) {
+        if (at + 4 > record.size()) continue;
+        (void)platform::WriteI32(m_gameData, at, MJBoundSeconds(platform::ReadI32(m_gameData, at)));
     }
 }
 
@@ -97,9 +107,9 @@ int CTarqGameData::BoardInt(std::size_t at, int chair) const {
 }
 
 void CTarqGameData::AddExitRequest(int chair) {
-    if (!ValidChair(chair)) return;
-    (void)platform::WriteI32(m_gameData, kExitRequestsAt + 4 * static_cast<std::size_t>(chair),
-                             GetExitRequests(chair) + 1);
+    const int made = GetExitRequests(chair);
+    if (!ValidChair(chair) || made == std::numeric_limits<int>::max()) return;
+    (void)platform::WriteI32(m_gameData, kExitRequestsAt + 4 * static_cast<std::size_t>(chair), made + 1);
 }
 
 std::string CTarqGameData::FormatRoundResult() {

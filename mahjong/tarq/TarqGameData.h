@@ -45,7 +45,8 @@ public:
     explicit CTarqGameData(CSeatHost& host) : CGameInfo(host) {}
 
     // The table record of a hand (932 bytes), copied in pieces into the game
-    // data area; a short record gives what it holds.
+    // data area; a short record gives what it holds. Its seconds (72, 156
+    // and 160) are kept within 0 and kMJMaxTableSeconds.
     void CopyTableRecord(std::span<const std::uint8_t> record) override;
     // The hand-result record and the entries after it (their count at 724,
     // at most four and at most what arrived). The areas are cleared first,

@@ -62,12 +62,11 @@ void CTarqGame::OnTimer(std::uint32_t timerId) {
 bool CTarqGame::PlayForAbsentPlayer() {
     if (KX_GetPointTo() != 0) return true;
     if (!m_bPlaying || Host().IsLookOn()) return false;
-    CGameInfo* info = GetGameInfo();
     if (!IsSeatToDiscard(0)) {
-        const int limit = IsClaimWindow() ? (info ? info->GetClaimSeconds() : 0) : kAbsentDrawSeconds;
+        const int limit = IsClaimWindow() ? ClaimSeconds() : kAbsentDrawSeconds;
         if (10 - m_nClockSeconds >= limit) SendDrawOnBehalf();
     } else {
-        const int passed = (info ? info->GetDiscardSeconds() : 0) - m_nClockSeconds;
+        const int passed = DiscardSeconds() - m_nClockSeconds;
         if (m_nPrevDiscards >= kAbsentDiscardsBeforeClock && passed >= kAbsentDiscardSeconds) SendDiscardOnBehalf();
     }
     return true;

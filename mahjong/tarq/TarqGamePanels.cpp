@@ -108,8 +108,10 @@ void CTarqGame::DrawJokerFrame() {
     canvas->Clear();
     CGameInfo* info = GetGameInfo();
     const int joker = info && info->HasJokerTile() ? info->GetJokerTileId() : -1;
-    // A joker id outside the table's tiles shows the empty canvas: it would
-    // pick a column outside the tile sheet.
+    // Every tile of the table can be the joker, id 0 (the first suit's 1) as
+    // well: it is shown like any other, and only -1 means no joker. An id
+    // outside the table's tiles shows the empty canvas: it would pick a
+    // column outside the tile sheet.
     if (joker >= 0 && joker < GetTileCount()) {
         const PICTUREFRAME frame = GetPictureFrame(GetResourceManager(), PictureKey("财神框"), 0);
         canvas->DrawPicture(0, 0, frame, canvas->GetWidth(), canvas->GetHeight(), 0.0, 1.0, kNoColour);

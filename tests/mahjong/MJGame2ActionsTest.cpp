@@ -112,6 +112,22 @@ TEST_F(Actions, ADiscardChangesTheTableOnlyWhenTheServerTookIt) {
     EXPECT_EQ(Hand()[0].bInUse, 0);
 }
 
+// Only a standing tile of the hand can go: a tile laid in a meld, an empty
+// place, a place past the hand or a face this client does not know sends
+// nothing and leaves the table as it was.
+TEST_F(Actions, OnlyAStandingTileOfTheHandIsDiscarded) {
+    Stand({Suit(0, 1), kMJUnknownTile});
+    for (int i = 0; i < 3; ++i)
+        Hand()[static_cast<std::size_t>(10 + i)] = MJTILE{.nId = Suit(1, 7, i), .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
+    for (int place : {10, 12, 1, 5, 14, -1}) {
+        EXPECT_EQ(game.DiscardTile(place), 0) << place;
+        EXPECT_TRUE(conn.sent.empty()) << place;
+    }
+    EXPECT_EQ(game.m_mjCurrent[kMJLocalSeat].bInUse, 0);
+    EXPECT_EQ(Hand()[10].bInUse, 1);
+    EXPECT_EQ(game.DiscardTile(0), 1);
+}
+
 TEST_F(Actions, AFlowerWithAndWithoutAReplacement) {
     struct Case {
         const char* name;
@@ -276,18 +292,20 @@ TEST_F(Actions, TheKongChoiceMakesAConcealedOrAnAddedKong) {
     conn.replyCode = 10;
     conn.result = 1;
     conn.reply.words = {0, Suit(2, 9), 12, 0};
-    // Place 0 drawn; four of a face standing, and a pung with its fourth tile.
+    // Place 0 drawn; four of a face standing, a pung with its fourth tile,
+    // and a triplet standing.
     auto setUp = [&] {
         game.ClearTable();
         conn.sent.clear();
-        Stand({Suit(0, 5, 3), Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2), Suit(1, 7, 3), Suit(2, 1)});
+        Stand({Suit(0, 5, 3), Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2), Suit(1, 7, 3), Suit(2, 1), Suit(2, 1, 1),
+               Suit(2, 1, 2)});
         for (int i = 0; i < 3; ++i)
-            Hand()[static_cast<std::size_t>(6 + i)] = MJTILE{.nId = Suit(1, 7, i), .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
+            Hand()[static_cast<std::size_t>(8 + i)] = MJTILE{.nId = Suit(1, 7, i), .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
     };
     setUp();
     game.OnGang();
     EXPECT_EQ(game.m_nChoiceState, 2);
-    EXPECT_EQ(Hand()[5].bLocked, 1);  // no kong of that face
+    for (int p = 5; p <= 7; ++p) EXPECT_EQ(Hand()[p].bLocked, 1) << "a triplet is no kong";
     EXPECT_EQ(Hand()[4].bLocked, 0);
     game.OnGang();  // pressed again: back, nothing sent
     EXPECT_EQ(game.m_nChoiceState, 0);
@@ -304,7 +322,7 @@ TEST_F(Actions, TheKongChoiceMakesAConcealedOrAnAddedKong) {
         setUp();
         game.OnGang();
         MJBIND bind{.nEntity = 1, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = c.place, .nId = Hand()[c.place].nId};
-        game.OnGangChoiceClick(MJBIND{.nEntity = 1, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = 5});  // locked
+        game.OnGangChoiceClick(MJBIND{.nEntity = 1, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = 5});  // the triplet
         EXPECT_TRUE(conn.sent.empty());
         game.OnGangChoiceClick(bind);
         std::vector<std::uint32_t> codes;

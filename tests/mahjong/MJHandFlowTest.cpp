@@ -164,7 +164,8 @@ TEST_F(Flow, TimersPlayForSeatZeroOnlyWhileHeIsStillToMove) {
     host.Advance(game, 1);
     EXPECT_TRUE(game.Has("draw for seat 0"));
 
-    // His discard after 5 s; nothing when his own move came first.
+    // His discard after 5 s, not a moment before; nothing when his own move
+    // came first.
     Hold(0, 0, kMJUnknownTile);
     for (const bool moved : {false, true}) {
         game.calls.clear();
@@ -172,7 +173,9 @@ TEST_F(Flow, TimersPlayForSeatZeroOnlyWhileHeIsStillToMove) {
         game.m_nClockSeconds = 0;
         game.StartAutoTimers();
         if (moved) game.StopAutoTimers();
-        host.Advance(game, 5000);
+        host.Advance(game, 4999);
+        EXPECT_FALSE(game.Has("discard for seat 0"));
+        host.Advance(game, 1);
         EXPECT_EQ(game.Has("discard for seat 0"), !moved);
     }
     // Nor when the clock moved on, the game stopped, or for an onlooker.
@@ -187,6 +190,38 @@ TEST_F(Flow, TimersPlayForSeatZeroOnlyWhileHeIsStillToMove) {
         EXPECT_FALSE(game.Has("discard for seat 0")) << c;
         game.m_bPlaying = 1;
         host.lookOn = 0;
+    }
+}
+
+// The record may carry any word as its seconds: the timers for seat 0 take
+// them bounded, and their periods stay within an int.
+TEST_F(Flow, TheTimersForSeatZeroTakeTheRecordsSecondsBounded) {
+    constexpr int kMax = kMJMaxTableSeconds;
+    struct Row {
+        const char* name;
+        int extra, claim, claimWindow, drawn;
+        int timer, ms;
+    };
+    const Row rows[] = {
+        {"huge extra, his discard", 0x02000000, 8, 0, 1, 11, kMax * 1000 + 2000},
+        {"huge extra, his draw", 0x7fffffff, 8, 1, 0, 10, (kMax + 2) * 1000},
+        {"huge claim seconds on top", 3, 0x02000000, 0, 0, 10, (3 + 2 + kMax) * 1000},
+        {"negative seconds count as none", -5, -0x7fffffff, 0, 0, 10, 2000},
+        {"negative extra, his discard", -0x7fffffff, 8, 0, 1, 11, 2000},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        host.info.Set(160, r.extra);
+        host.info.Set(156, r.claim);
+        game.ClearTable();
+        host.timers.clear();
+        host.StartClockTimer();
+        game.SetClockPos(0);
+        game.m_bClaimWindow = r.claimWindow;
+        if (r.drawn) Hold(0, 0, kMJUnknownTile);
+        game.StartAutoTimers();
+        ASSERT_EQ(host.timers.count(r.timer), 1u);
+        EXPECT_EQ(host.timers[r.timer].second, r.ms);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "mahjong/rules/MJHandFlow.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/protocol/MJNotifyBodies.h"
 #include "platform/ByteFields.h"
@@ -287,6 +288,21 @@ TEST_F(Notify, MeldsLayIntoTheMelderAndFreeTheGiversTile) {
     EXPECT_TRUE(game.Has("angang 2"));
     EXPECT_EQ(game.m_nClockSeconds, 18);
     EXPECT_EQ(game.m_mjWall[149].bInUse, 0);
+}
+
+// Whatever words the record holds as its seconds, the clock takes them
+// bounded; a concealed kong's three seconds more stay within an int.
+TEST_F(Notify, TheClockTakesTheRecordsSecondsBounded) {
+    host.info.Set(72, 0x7fffffff);
+    host.info.Set(156, -0x7fffffff - 1);
+    game.OnPengPlaced(Body(64, {{12, 3}, {16, 0}, {20, 40}}));
+    EXPECT_EQ(game.m_nClockSeconds, kMJMaxTableSeconds);
+    game.OnGangPlaced(MJN_CONCEALED_GANG, Body(64, {{12, 3}, {40, 7}, {44, 149}}));
+    EXPECT_EQ(game.m_nClockSeconds, kMJMaxTableSeconds + 3);
+    game.OnGangPlaced(MJN_CONCEALED_GANG, Body(64, {{12, 3}, {40, 8}, {44, 148}}));
+    EXPECT_EQ(game.m_nClockSeconds, kMJMaxTableSeconds + 3);
+    game.OnDiscard(Body(88, {{4, 3}, {84, 41}}));
+    EXPECT_EQ(game.m_nClockSeconds, 0);
 }
 
 TEST_F(Notify, FlowerWithoutReplacementMovesTheClockToTheNextSeat) {

@@ -39,6 +39,7 @@ const ReplyRow kReplies[] = {
     {"done", true, 10, 32},           {"pending", true, 210050, 0}, {"no tile", true, 229101, 0},
     {"refused", true, 229450, 0},     {"timed out", false, 1030, 0}, {"not connected", false, 1031, 0},
     {"done, reply cut", true, 10, 8}, {"unsent", false, 0, 0},
+    {"done, no options word", true, 10, 15}, {"done, the words read", true, 10, 16},
 };
 
 TEST(MJReplies, EachSenderTellsTheCodesApart) {
@@ -55,6 +56,8 @@ TEST(MJReplies, EachSenderTellsTheCodesApart) {
         {0, 9, 0, 0, 0, 0, 10100},
         {0, -1, 0, 1, 1, 10, 10},
         {0, 9, 0, 0, 0, 0, 10100},
+        {0, -1, 0, 1, 1, 10, 10},
+        {1, 55, 1, 1, 1, 10, 10},
     };
     for (std::size_t i = 0; i < std::size(kReplies); ++i) {
         const auto& r = kReplies[i];
@@ -66,6 +69,7 @@ TEST(MJReplies, EachSenderTellsTheCodesApart) {
         draw.SetTile(9);
         EXPECT_EQ(MJDrawOutcome(r.ok, r.code, reply, draw), e.draw);
         EXPECT_EQ(draw.GetTile(), e.drawTile);
+        if (e.draw) EXPECT_TRUE(draw.MayWin());
         MJDRAWREPLY gang;
         gang.SetTile(9);
         EXPECT_EQ(MJGangExecOutcome(r.ok, r.code, reply, gang), e.gangExec);

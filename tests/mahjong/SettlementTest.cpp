@@ -129,6 +129,18 @@ TEST(Settlement, FanScalingSaturates) {
     EXPECT_EQ(ScaleByFan(3, 62), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(ScaleByFan(1, 1000), std::numeric_limits<std::int64_t>::max());
     EXPECT_EQ(ScaleByFan(0, 1000), 0);
+    // At its limit the product is exact; one more saturates.
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    for (int fan : {1, 3, 31, 62}) {
+        const std::int64_t limit = kMax >> fan;
+        EXPECT_EQ(ScaleByFan(limit, fan), limit * (std::int64_t{1} << fan)) << fan;
+        EXPECT_EQ(ScaleByFan(limit + 1, fan), kMax) << fan;
+        EXPECT_EQ(ScaleByFan(-limit, fan), -limit * (std::int64_t{1} << fan)) << fan;
+        EXPECT_EQ(ScaleByFan(-limit - 1, fan), kMin) << fan;
+    }
+    EXPECT_EQ(ScaleByFan(1, 63), kMax);
+    EXPECT_EQ(ScaleByFan(-1, 63), kMin);
 }
 
 TEST(Settlement, ShortOrHostileRecordsStayInBounds) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
 #include "tests/client/FakeSeatHost.h"
 
@@ -43,6 +45,17 @@ TEST_F(TarqGameDataFixture, TableRecordLandsInItsPieces) {
     EXPECT_EQ(data.GetRoundNumber(), 32) << "the base accessors read the head";
     EXPECT_EQ(data.GetInt(1), 200);
     EXPECT_EQ(data.GetInt(4), 0);
+}
+
+TEST_F(TarqGameDataFixture, TheRecordsSecondsAreBoundedAsTheyAreTakenIn) {
+    std::vector<std::uint8_t> table(932);
+    Put(table, 72, 15);
+    Put(table, 156, 0x02000000);
+    Put(table, 160, -3);
+    data.CopyTableRecord(table);
+    EXPECT_EQ(data.GetDiscardSeconds(), 15);
+    EXPECT_EQ(data.GetClaimSeconds(), kMJMaxTableSeconds);
+    EXPECT_EQ(data.GetAutoExtraSeconds(), 0);
 }
 
 TEST_F(TarqGameDataFixture, ShortTableRecordCopiesWhatItHolds) {
@@ -104,6 +117,10 @@ TEST_F(TarqGameDataFixture, ExitRequestsAreCountedByChair) {
     EXPECT_EQ(data.GetExitRequests(2), 2);
     EXPECT_EQ(data.GetExitRequests(0), 0);
     EXPECT_EQ(platform::ReadI32(data.GetGameData(), 5088), 2);
+    // A count from the enter-game data already at the top stays there.
+    (void)platform::WriteI32(data.GetGameData(), 5080, std::numeric_limits<int>::max());
+    data.AddExitRequest(0);
+    EXPECT_EQ(data.GetExitRequests(0), std::numeric_limits<int>::max());
 }
 
 TEST_F(TarqGameDataFixture, RoundResultLine) {

@@ -258,20 +258,25 @@ TEST_F(ProductGraphics, TheJokerFrameShowsTheTurnedUpJoker) {
                 if (canvas->PixelAt(x, y) >> 24) return false;
         return true;
     };
-    const int tile = 4 * 9 * 2 + 5;  // a circles tile
-    host.info.Set(144, tile);
-    g.DrawJokerFrame();
-    const CDisplaySurface& frame = Step(1000);
-    EXPECT_TRUE(canvas->IsShown());
-    EXPECT_EQ(canvas->GetX(), 50);
-    EXPECT_EQ(canvas->GetY(), 44);
-    EXPECT_FALSE(empty());
-    // The face is centred at (68, 49) of the canvas, from the own-tile sheet.
-    const int w = g.GetOwnTileWidth(), h = g.GetOwnTileHeight() + 11;
-    const int x = canvas->GetLeft() + 68 - w / 2, y = canvas->GetTop() + 49 - h / 2;
-    EXPECT_EQ(Mismatches(frame, "正面大图", CMJGame::GetTileImageIndex(tile) * w, 0, w, canvas->GetHeight() - (49 - h / 2), x, y), 0);
-    EXPECT_GT(Mismatches(frame, "正面大图", CMJGame::GetTileImageIndex(tile + 4 * 9) * w, 0, w, 60, x, y), 0)
-        << "another face would not match";
+    // Tile 0, the first suit's 1, is a joker like any other.
+    for (const int tile : {4 * 9 * 2 + 5, 0}) {
+        SCOPED_TRACE(tile);
+        host.info.Set(144, tile);
+        g.DrawJokerFrame();
+        const CDisplaySurface& frame = Step(1000);
+        EXPECT_TRUE(canvas->IsShown());
+        EXPECT_EQ(canvas->GetX(), 50);
+        EXPECT_EQ(canvas->GetY(), 44);
+        EXPECT_FALSE(empty());
+        // The face is centred at (68, 49) of the canvas, from the own-tile sheet.
+        const int w = g.GetOwnTileWidth(), h = g.GetOwnTileHeight() + 11;
+        const int x = canvas->GetLeft() + 68 - w / 2, y = canvas->GetTop() + 49 - h / 2;
+        EXPECT_EQ(Mismatches(frame, "正面大图", CMJGame::GetTileImageIndex(tile) * w, 0, w,
+                             canvas->GetHeight() - (49 - h / 2), x, y),
+                  0);
+        EXPECT_GT(Mismatches(frame, "正面大图", CMJGame::GetTileImageIndex(tile + 4 * 9) * w, 0, w, 60, x, y), 0)
+            << "another face would not match";
+    }
 
     // No joker, or one outside the table's tiles: the canvas is shown empty.
     for (int none : {-1, 150}) {

@@ -35,6 +35,8 @@ public:
                          " " + std::to_string(chair));
     }
     void SetTableTimer(int id, int ms) override { events.push_back("timer " + std::to_string(id) + " " + std::to_string(ms)); }
+    int clockRunning = 0;
+    int IsClockTimerRunning() override { return clockRunning; }
 };
 
 class ProductGame : public CTarqGame {
@@ -112,6 +114,24 @@ TEST_F(Product, KongAfterAPung) {
     game.m_nPengTile = -1;
     game.MarkGangCandidates();
     EXPECT_EQ(Hand()[0].bLocked, 0);
+}
+
+// In the own kong choice only a face held four times is a candidate: a
+// triplet stays locked, and a click on it sends nothing.
+TEST_F(Product, TheOwnKongChoiceFreesOnlyFacesHeldFourTimes) {
+    Stand({Suit(0, 5, 3), Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2), Suit(2, 1), Suit(2, 1, 1), Suit(2, 1, 2), Honour(4)});
+    game.OnGang();
+    ASSERT_EQ(game.m_nChoiceState, 2);
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(Hand()[p].bLocked, p < 4 ? 0 : 1) << p;
+    auto click = [&](int place) {
+        game.OnGangChoiceClick(MJBIND{.nEntity = 1, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = place,
+                                      .nId = Hand()[place].nId});
+    };
+    click(5);  // a tile of the triplet
+    EXPECT_TRUE(conn.sent.empty());
+    click(2);
+    ASSERT_EQ(conn.sent.size(), 1u);
+    EXPECT_EQ(conn.sent[0].code, MJ_REQ_CONCEALED_GANG_EXEC);
 }
 
 TEST_F(Product, APungSetsItsTileAndADiscardClearsIt) {
@@ -236,6 +256,12 @@ TEST_F(Product, ThePlayerAwayIsPlayedForOnTheCountDown) {
         game.m_nClockSeconds = 12;  // 15 − 11 = 4 seconds passed
         EXPECT_EQ(tick(), discards >= 3 ? "SendDiscardNoCheck" : "") << discards;
     }
+    // Discard seconds of any size in the record: the time passed stays in
+    // range, and none passed is none.
+    host.info.Set(72, -0x7fffffff - 1);
+    game.m_nClockSeconds = 12;
+    EXPECT_EQ(tick(), "");
+    host.info.Set(72, 15);
     // No longer away, or the clock not at him: nothing.
     game.m_bPrevAbsent = 0;
     game.m_nClockSeconds = 12;
@@ -327,6 +353,24 @@ TEST_F(Product, TrusteeModePlaysOnTheCountDown) {
     EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), Honour(5));
     EXPECT_EQ(game.m_nPengTile, -1);
     EXPECT_EQ(host.chat.front(), "<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n");
+}
+
+// A count-down that still runs out while trustee mode is on: the drawn
+// tile goes as on any expiry, and the mode stays on.
+TEST_F(Product, ACountDownRunningOutInTrusteeModeLeavesItOn) {
+    game.ToggleTrustee();
+    ASSERT_EQ(game.IsTrusteeIndicatorShown(), 1);
+    host.chat.clear();
+    host.clockRunning = 1;
+    Stand({Suit(2, 8), Suit(0, 1), Suit(0, 2)});
+    game.m_nClockSeconds = 1;
+    game.OnTimer(10000);
+    ASSERT_EQ(conn.sent.size(), 1u);
+    EXPECT_EQ(conn.sent[0].code, MJ_REQ_DISCARD);
+    EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), Suit(2, 8));
+    EXPECT_EQ(game.m_nTrustee, 3u);
+    EXPECT_EQ(game.IsTrusteeIndicatorShown(), 1);
+    EXPECT_TRUE(host.chat.empty()) << host.chat.front();
 }
 
 TEST_F(Product, ThePanelsReadTheTable) {

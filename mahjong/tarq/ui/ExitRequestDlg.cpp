@@ -62,7 +62,7 @@ void CExitRequestDlg::OnInitDialog() {
     if (m_bInitDone) return;
     m_bInitDone = true;
     const int made = m_data.GetExitRequests(m_app.GetChairNo());
-    const int left = std::max(kMaxRequests - made, 0);
+    const int left = made >= kMaxRequests ? 0 : kMaxRequests - std::max(made, 0);
     char caption[64];
     std::snprintf(caption, sizeof caption, "请求退出(%d)", left);
     m_request->setText(FromGbk(caption));

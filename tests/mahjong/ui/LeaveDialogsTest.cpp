@@ -65,10 +65,13 @@ TEST_F(LeaveFixture, CaptionEnabledStateAndLayoutByRequestsAndBan) {
         {3, 0, "请求退出(0)", false, 22, 227, true},
         {0, 1, "请求退出(2)", true, 62, 187, false},
         {1, 5, "请求退出(1)", true, 62, 187, false},
+        // A count from the server below zero: as none made.
+        {-0x7fffffff - 1, 0, "请求退出(2)", true, 22, 227, true},
     };
     for (const Case& c : kCases) {
         SetForceBan(c.ban);
         CTarqGameData& data = app.GetTarqGameData();
+        if (c.made < 0) platform::WriteI32(data.GetGameData(), 5088, c.made);
         while (data.GetExitRequests(2) < c.made) data.AddExitRequest(2);
         CExitRequestDlg dlg(app, data, [](const std::string&) {});
         dlg.show();
