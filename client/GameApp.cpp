@@ -24,6 +24,7 @@
 #include "client/GameMsgDlgEx.h"
 #include "client/GamePanes.h"
 #include "client/core/PlatformDir.h"
+#include "client/core/StartupStages.h"
 #include "client/UrlCommand.h"
 #include "client/UrlOpener.h"
 #include "client/WaitCursor.h"
@@ -105,6 +106,7 @@ bool CGameApp::InitInstance(std::string_view commandLine) {
     ZokLogInit("Game", 0xA001D);
     if (CSkinManager* skin = GetSkinManager()) skin->LoadSkin();
     if (!ParseCommandLine(commandLine)) return false;
+    startup::Mark("log and skin");
 
     platform::KeyFileResult keys = platform::ReadKeyFile(platform::KeyFilePath());
     if (!keys.ok) {
@@ -126,6 +128,7 @@ bool CGameApp::InitInstance(std::string_view commandLine) {
                                  platform::MessageBoxIcon::Error);
         return false;
     }
+    startup::Mark("keys and comm thread");
     return ConnectServer();
 }
 
@@ -219,6 +222,7 @@ bool CGameApp::ConnectServer() {
         NotifyHall(0);
         return false;
     }
+    startup::Mark("connected");
     std::string text;
     int major = 0, minor = 0;
     if (!conn->CheckVersion(text, major, minor)) {
@@ -228,6 +232,7 @@ bool CGameApp::ConnectServer() {
         return false;
     }
     ZokLog("version %d.%d matches the server", m_nMajor, m_nMinor);
+    startup::Mark("version checked");
     ShowCommStatus(nullptr, false);
     return true;
 }

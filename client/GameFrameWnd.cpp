@@ -17,6 +17,7 @@
 #include "client/GameMsgDlg.h"
 #include "client/GameNotifyHandler.h"
 #include "client/SkinManager.h"
+#include "client/core/StartupStages.h"
 #include "client/WaitCursor.h"
 #include "net/ZokLog.h"
 #include "platform/ByteFields.h"
@@ -163,6 +164,7 @@ void CGameFrameWnd::OnPlayerExited(std::span<const std::uint8_t> order) {
 // ---- entering the game ----
 
 void CGameFrameWnd::OnTableRecord() {
+    startup::Mark("table record");
     const int period = m_pApp->GetNoticePeriod();
     // A period of 0 or less switches the notices off: it would start a
     // download on every tick.
@@ -175,6 +177,7 @@ void CGameFrameWnd::OnEnterGame() {
     CGameConnection* conn = m_pApp->GetConnection();
     std::string text;
     if (conn != nullptr && conn->EnterGame(text)) {
+        startup::Mark("entered");
         SendMessage(m_window, WM_GAMEENTERED);
         StartStatsTimer();
         return;

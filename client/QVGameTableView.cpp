@@ -7,9 +7,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
+#include <utility>
+
 #include "client/GameMessages.h"
+#include "client/core/StartupStages.h"
 #include "net/ZokLog.h"
 
 using namespace platform::ui;
@@ -99,6 +103,7 @@ void CQVGameTableView::OnTimer(std::uint32_t id) {
         m_nMeanFrameTime = sum / kFrameRing;
         m_pGame->SetMeanFrameTime(m_nMeanFrameTime);
         if (presented) {
+            m_bPresented = true;
             const TableGameRect a = m_pGame->ChangedArea();
             update(QRect(a.left, a.top, a.right - a.left, a.bottom - a.top).intersected(rect()));
         }
@@ -149,6 +154,11 @@ void CQVGameTableView::OnSize(int cx, int cy, bool changed) {
     WakeIfBusy();
 }
 
+void CQVGameTableView::SetFirstFrameHook(std::function<void()> hook) {
+    m_firstFrameHook = std::move(hook);
+    if (m_bPainted && m_firstFrameHook) QTimer::singleShot(0, this, std::exchange(m_firstFrameHook, {}));
+}
+
 void CQVGameTableView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const TableGameFrame f = m_pGame != nullptr ? m_pGame->GetFrame() : TableGameFrame{};
@@ -161,9 +171,12 @@ void CQVGameTableView::paintEvent(QPaintEvent* event) {
         const QRect r = event->rect().intersected(QRect(0, 0, f.width, f.height));
         painter.drawImage(r.topLeft(), QImage(f.bits, f.width, f.height, f.stride, QImage::Format_RGB32), r);
     }
-    if (!m_bPainted) {
+    // The first paint of a frame the engine drew at the table.
+    if (!m_bPainted && m_bPresented) {
         m_bPainted = true;
         ZokLog("table pane: first frame shown");
+        startup::Finish("first frame");
+        if (m_firstFrameHook) QTimer::singleShot(0, this, std::exchange(m_firstFrameHook, {}));
     }
 }
 

@@ -67,6 +67,9 @@ public:
     std::uint32_t FramePeriod() const { return m_nFramePeriod; }
     // Where the pointer is, in screen coordinates; QCursor::pos() unless a test sets it.
     void SetCursorSource(std::function<QPoint()> source) { m_cursorSource = std::move(source); }
+    // Runs once, from the event loop, after the first paint of a frame the
+    // engine drew (soon, when that paint is past).
+    void SetFirstFrameHook(std::function<void()> hook);
 
     // The Qt key as a Win32 virtual-key code (0 when it has none).
     static std::uint32_t VirtualKey(int qtKey);
@@ -106,5 +109,8 @@ private:
     std::uint32_t m_nFramePeriod = 0;
     int m_nIdleTicks = 0;
     bool m_bPainted = false;
+    // Set once the engine has presented a frame.
+    bool m_bPresented = false;
+    std::function<void()> m_firstFrameHook;
     std::function<QPoint()> m_cursorSource;
 };

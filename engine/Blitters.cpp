@@ -6,13 +6,8 @@
 #include <vector>
 
 #include "engine/ExpandedPixels.h"
+#include "engine/RowKernels.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace {
 
@@ -177,7 +172,7 @@ struct InvertRule {
 // ---- loops ------------------------------------------------------------------
 
 // The clip rectangle, kept within the frame whoever the caller is.
-RECT ClipOf(const BLITARGS& a) { return IntersectRects(a.clip, RECT{0, 0, a.frame.nWidth, a.frame.nHeight}); }
+RECT ClipOf(const BLITARGS& a) { return IntersectRects(a.clip, DrawableRect(a.frame)); }
 
 // The source area, cut to what the source holds.
 bool SourceArea(const BLITSOURCE& s, int& w, int& h) {
@@ -370,148 +365,6 @@ void Smooth(const BLITARGS& a, const Src& src) {
     }
 }
 
-// ---- row kernels of the common cases ----------------------------------------
-// Four pixels at a time with SSE2 (every x86-64 has it), with exactly the
-// arithmetic of the scalar loops that finish each row.
-
-// Full alpha, no back colour: a pixel of alpha 0 is skipped, one over an
-// empty frame pixel copied, any other blended by Mix with the larger alpha
-// kept.
-void BlendRowRgba(std::uint8_t* f, const std::uint8_t* sp, int n) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256), rgb = _mm_set1_epi32(0x00FFFFFF);
-    auto blend = [&](__m128i s, __m128i d) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
-        a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // Weight; the sum stays within 16 bits
-        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(c256, a)));
-        return _mm_srli_epi16(sum, 8);
-    };
-    for (; x + 4 <= n; x += 4, f += 16, sp += 16) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp));
-        const __m128i skip = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero);
-        if (_mm_movemask_epi8(skip) == 0xFFFF) continue;
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
-        const __m128i copy = _mm_cmpeq_epi32(_mm_srli_epi32(d, 24), zero);
-        __m128i mixed = _mm_packus_epi16(blend(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
-                                         blend(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
-        mixed = _mm_or_si128(_mm_and_si128(mixed, rgb), _mm_andnot_si128(rgb, _mm_max_epu8(s, d)));
-        __m128i out = _mm_or_si128(_mm_and_si128(copy, s), _mm_andnot_si128(copy, mixed));
-        out = _mm_or_si128(_mm_and_si128(skip, d), _mm_andnot_si128(skip, out));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(f), out);
-    }
-#endif
-    for (; x < n; ++x, f += 4, sp += 4) {
-        unsigned s = sp[3];
-        if (s == 0) continue;
-        if (f[3] == 0) {
-            std::memcpy(f, sp, 4);
-            continue;
-        }
-        const int w = Weight(int(s));
-        f[0] = Mix(sp[0], f[0], w);
-        f[1] = Mix(sp[1], f[1], w);
-        f[2] = Mix(sp[2], f[2], w);
-        if (s > f[3]) f[3] = std::uint8_t(s);
-    }
-}
-
-// Opaque palette colours through the lookup table; a 0 entry (the key, an
-// index past the palette) leaves the frame pixel.
-void CopyRowIndexed(std::uint8_t* f, const std::uint8_t* sp, int n, const std::uint32_t* lut) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 4 <= n; x += 4) {
-        const __m128i q = _mm_setr_epi32(int(lut[sp[x]]), int(lut[sp[x + 1]]), int(lut[sp[x + 2]]),
-                                         int(lut[sp[x + 3]]));
-        const __m128i keyed = _mm_cmpeq_epi32(q, zero);
-        const int m = _mm_movemask_epi8(keyed);
-        auto* dst = reinterpret_cast<__m128i*>(f + 4 * x);
-        if (m == 0) {
-            _mm_storeu_si128(dst, q);
-        } else if (m != 0xFFFF) {
-            const __m128i d = _mm_loadu_si128(dst);
-            _mm_storeu_si128(dst, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, q)));
-        }
-    }
-#endif
-    for (; x < n; ++x) {
-        std::uint32_t v = lut[sp[x]];
-        if (v) std::memcpy(f + 4 * x, &v, 4);
-    }
-}
-
-// 32-bit pixels copied where their A is not 0 (keyed pictures, and indexed
-// ones whose colours were looked up ahead).
-void CopyRowKeyed(std::uint8_t* f, const std::uint8_t* sp, int n) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(int(0xFF000000u));
-    for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 4 * x));
-        const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(s, top), zero);
-        const int m = _mm_movemask_epi8(keyed);
-        auto* dst = reinterpret_cast<__m128i*>(f + 4 * x);
-        if (m == 0) {
-            _mm_storeu_si128(dst, s);
-        } else if (m != 0xFFFF) {
-            const __m128i d = _mm_loadu_si128(dst);
-            _mm_storeu_si128(dst, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
-        }
-    }
-#endif
-    for (; x < n; ++x)
-        if (sp[4 * x + 3]) std::memcpy(f + 4 * x, sp + 4 * x, 4);
-}
-
-#if defined(__x86_64__)
-// The blend eight pixels at a time where the processor has AVX2 (chosen at
-// run time); the rest of each row goes through the kernel above. The palette
-// copy stays with SSE2: AVX2's gather is slower than four table reads on
-// today's processors.
-// Mix on 16-bit channels, weighted by each pixel's A.
-__attribute__((target("avx2"))) __m256i Blend16Avx2(__m256i s, __m256i d) {
-    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
-    a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
-    const __m256i sum =
-        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), a)));
-    return _mm256_srli_epi16(sum, 8);
-}
-
-__attribute__((target("avx2"))) void BlendRowRgbaAvx2(std::uint8_t* f, const std::uint8_t* sp, int n) {
-    int x = 0;
-    const __m256i zero = _mm256_setzero_si256(), rgb = _mm256_set1_epi32(0x00FFFFFF);
-    for (; x + 8 <= n; x += 8, f += 32, sp += 32) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
-        const __m256i skip = _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero);
-        if (_mm256_movemask_epi8(skip) == -1) continue;
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f));
-        const __m256i copy = _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), zero);
-        // Unpacking and packing both work within each 128-bit half, so the
-        // pixels come back in their order.
-        __m256i mixed =
-            _mm256_packus_epi16(Blend16Avx2(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
-                                Blend16Avx2(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
-        mixed = _mm256_blendv_epi8(_mm256_max_epu8(s, d), mixed, rgb);
-        __m256i out = _mm256_blendv_epi8(mixed, s, copy);
-        out = _mm256_blendv_epi8(out, d, skip);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f), out);
-    }
-    BlendRowRgba(f, sp, n - x);
-}
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-void BlendRow(std::uint8_t* f, const std::uint8_t* sp, int n) {
-    HasAvx2() ? BlendRowRgbaAvx2(f, sp, n) : BlendRowRgba(f, sp, n);
-}
-#else
-void BlendRow(std::uint8_t* f, const std::uint8_t* sp, int n) { BlendRowRgba(f, sp, n); }
-#endif
-
 AlphaRule MakeAlphaRule(const BLITARGS& a, bool over, bool unrotated, bool reachTop) {
     AlphaRule r;
     r.over = over;
@@ -549,8 +402,9 @@ void BlitRgba(const BLITARGS& a) {
         Unrotated(a, SrcRgba{}, MakeAlphaRule(a, false, true, false));
         return;
     }
-    // The common case: full alpha, no back colour.
-    UnrotatedRows<4>(a, BlendRow);
+    // The common case: full alpha, no back colour, through the row kernel
+    // chosen for the processor (RowKernels.h).
+    UnrotatedRows<4>(a, engine::RowKernels().blend);
 }
 
 void BlitRgbaOver(const BLITARGS& a) {
@@ -562,7 +416,7 @@ void BlitRgbaRotated(const BLITARGS& a) {
     // At full alpha without a back colour the turned rule is the common
     // case's blend.
     if (!InUnit(a.alpha) && a.back == 0xff00ff) {
-        RotatedRows(a, BlendRow);
+        RotatedRows(a, engine::RowKernels().blend);
         return;
     }
     Rotated(a, SrcRgba{}, MakeAlphaRule(a, false, false, false));
@@ -576,7 +430,7 @@ void BlitRgbKeyed(const BLITARGS& a) {
         Unrotated(a, SrcRgba{}, MakeKeyRule(a));
         return;
     }
-    UnrotatedRows<4>(a, CopyRowKeyed);
+    UnrotatedRows<4>(a, engine::RowKernels().copyKeyed);
 }
 
 void BlitRgbCopy(const BLITARGS& a) {
@@ -589,7 +443,7 @@ void BlitRgbCopy(const BLITARGS& a) {
 void BlitRgbRotated(const BLITARGS& a) {
     if (!(a.alpha > 0)) return;
     if (a.alpha >= 1) {
-        RotatedRows(a, CopyRowKeyed);
+        RotatedRows(a, engine::RowKernels().copyKeyed);
         return;
     }
     Rotated(a, SrcRgba{}, MakeKeyRule(a));
@@ -603,7 +457,8 @@ void BlitIndexed(const BLITARGS& a) {
         return;
     }
     // The common case: opaque copies of the palette colours.
-    UnrotatedRows<1>(a, [&](std::uint8_t* f, const std::uint8_t* sp, int n) { CopyRowIndexed(f, sp, n, src.lut); });
+    const auto copy = engine::RowKernels().copyIndexed;
+    UnrotatedRows<1>(a, [&](std::uint8_t* f, const std::uint8_t* sp, int n) { copy(f, sp, n, src.lut); });
 }
 
 void BlitIndexedRotated(const BLITARGS& a) {

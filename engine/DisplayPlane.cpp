@@ -93,6 +93,7 @@ void CDisplayPlane::SetOrigin(int scrollX, int scrollY) {
 
 void CDisplayPlane::Relist() {
     m_sorted.clear();
+    m_orderStale = true;
     for (auto& [h, e] : m_entries) {
         e.nInView = TransformRect(e.live);
         if (e.nInView) {
@@ -137,6 +138,7 @@ std::uint32_t CDisplayPlane::QueueDraw(std::uint32_t entityId, const ENTITYGEOM&
     auto& stored = m_entries[h] = e;
     if (Listed(stored)) {
         m_sorted.emplace(KeyOf(stored), &stored);
+        m_orderStale = true;
         m_pending.push_back(stored.snapshot);
     }
     return h;
@@ -152,17 +154,20 @@ void CDisplayPlane::UpdateEntity(std::uint32_t handle, std::uint32_t shown, int 
     live.layer = layer;
     bool inView = TransformRect(live);
     std::uint32_t newShown = shown == 0 ? 0 : shown == 1 ? 1 : e.nShown;
-    if (Listed(e)) {
-        m_pending.push_back(e.snapshot);
-        m_sorted.erase(KeyOf(e));
-    }
+    const bool wasListed = Listed(e);
+    const SortKey oldKey = KeyOf(e);
+    if (wasListed) m_pending.push_back(e.snapshot);
     e.nShown = newShown;
     e.nInView = inView;
     e.alpha = alpha;
     e.snapshot = live;
-    if (Listed(e)) {
-        m_pending.push_back(e.snapshot);
-        m_sorted.emplace(KeyOf(e), &e);
+    const bool listed = Listed(e);
+    if (listed) m_pending.push_back(e.snapshot);
+    // A move within its layer keeps its place in the order.
+    if (wasListed != listed || (listed && KeyOf(e) != oldKey)) {
+        if (wasListed) m_sorted.erase(oldKey);
+        if (listed) m_sorted.emplace(KeyOf(e), &e);
+        m_orderStale = true;
     }
     if (handle == m_modalHandle) {
         m_floor = layer - 1;
@@ -176,12 +181,18 @@ void CDisplayPlane::UpdateEntityState(std::uint32_t handle, std::uint32_t shown,
     PLANEENTRY& e = it->second;
     std::uint32_t newShown = shown == 0 ? 0 : shown == 1 ? 1 : e.nShown;
     if (e.nInView && (e.nShown || newShown)) m_pending.push_back(e.snapshot);
-    if (Listed(e)) m_sorted.erase(KeyOf(e));
+    const bool wasListed = Listed(e);
+    const SortKey oldKey = KeyOf(e);
     e.nShown = newShown;
     e.alpha = alpha;
     e.snapshot.layer = layer;
     e.live.layer = layer;
-    if (Listed(e)) m_sorted.emplace(KeyOf(e), &e);
+    const bool listed = Listed(e);
+    if (wasListed != listed || (listed && KeyOf(e) != oldKey)) {
+        if (wasListed) m_sorted.erase(oldKey);
+        if (listed) m_sorted.emplace(KeyOf(e), &e);
+        m_orderStale = true;
+    }
     if (handle == m_modalHandle) {
         m_floor = layer - 1;
         if (!e.nShown) PopModal(handle);
@@ -196,6 +207,7 @@ void CDisplayPlane::RemoveEntity(std::uint32_t handle) {
         // The area of its current geometry, as last placed on the screen.
         m_pending.push_back(e.snapshot);
         m_sorted.erase(KeyOf(e));
+        m_orderStale = true;
     }
     m_entries.erase(it);
     SetHitTestable(handle, false);
@@ -308,7 +320,12 @@ void CDisplayPlane::MergeDirtyRects(std::vector<RECT>& list) {
 
 void CDisplayPlane::BuildDrawList(const std::vector<RECT>& dirty, bool all, std::vector<const PLANEENTRY*>& out) {
     out.clear();
-    for (const auto& [key, entry] : m_sorted) {
+    if (m_orderStale) {
+        m_order.clear();
+        for (const auto& [key, entry] : m_sorted) m_order.push_back(entry);
+        m_orderStale = false;
+    }
+    for (PLANEENTRY* entry : m_order) {
         PLANEENTRY& e = *entry;
         bool draw = all || e.nForced;
         e.nForced = 0;

@@ -104,6 +104,9 @@ private:
     // The listed entries in drawing order, each with its node in m_entries
     // (whose nodes never move); an entry leaves this before it leaves there.
     std::map<SortKey, PLANEENTRY*> m_sorted;
+    // m_sorted's entries in its order, made again after it changes.
+    std::vector<PLANEENTRY*> m_order;
+    bool m_orderStale = false;
     std::vector<ENTITYGEOM> m_pending;
     std::map<std::uint32_t, std::uint32_t> m_hitTest;
     std::vector<std::uint32_t> m_modal;

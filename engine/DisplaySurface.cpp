@@ -29,6 +29,11 @@ void CDisplaySurface::CopyRect(const std::uint8_t* source, RECT r) {
     m_copied.push_back(r);
 }
 
+void CDisplaySurface::MarkWritten(RECT r) {
+    r = IntersectRects(r, RECT{0, 0, m_width, m_height});
+    if (!RectEmpty(r)) m_copied.push_back(r);
+}
+
 std::uint16_t PackRgb565(std::uint32_t v) {
     return std::uint16_t((((v >> 19) & 0x1F) << 11) | (((v >> 10) & 0x3F) << 5) | ((v >> 3) & 0x1F));
 }

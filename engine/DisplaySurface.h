@@ -28,6 +28,8 @@ public:
     void WriteAll(const std::uint8_t* converted);
     // Copies one rectangle of a same-sized, same-depth buffer.
     void CopyRect(const std::uint8_t* source, RECT rect);
+    // Records a rectangle that was drawn in place as presented.
+    void MarkWritten(RECT rect);
 
     // What was presented since the last ClearLog: whole writes and rectangles.
     int WholeWrites() const { return m_wholeWrites; }

@@ -12,18 +12,24 @@
 
 namespace {
 
-// Scales into `out` (reused between draws).
+// Scales into `out` (reused between draws), dstW x dstH pixels a row apart:
+// only the part `only` of the result, whose other pixels are left as they
+// were.
 void ScaleInto(const std::uint8_t* src, int srcPitch, RECT area, int dstW, int dstH, int bpp,
-               std::uint8_t* out) {
+               std::uint8_t* out, RECT only) {
+    only = IntersectRects(only, RECT{0, 0, dstW, dstH});
+    if (RectEmpty(only)) return;
     int sw = area.right - area.left, sh = area.bottom - area.top;
     int stepX = int((std::int64_t(sw) * 1024) / dstW), stepY = int((std::int64_t(sh) * 1024) / dstH);
-    std::vector<int> cols(static_cast<std::size_t>(dstW));
-    for (int x = 0; x < dstW; ++x) cols[x] = std::min(int((std::int64_t(x) * stepX) >> 10), sw - 1);
-    for (int y = 0; y < dstH; ++y) {
+    thread_local std::vector<int> cols;
+    cols.resize(static_cast<std::size_t>(dstW));
+    for (int x = only.left; x < only.right; ++x) cols[x] = std::min(int((std::int64_t(x) * stepX) >> 10), sw - 1);
+    for (int y = only.top; y < only.bottom; ++y) {
         int sy = std::min(int((std::int64_t(y) * stepY) >> 10), sh - 1);
         const std::uint8_t* row = src + (std::size_t(area.top + sy) * srcPitch + area.left) * bpp;
         std::uint8_t* d = out + std::size_t(y) * dstW * bpp;
-        for (int x = 0; x < dstW; ++x) std::memcpy(d + std::size_t(x) * bpp, row + std::size_t(cols[x]) * bpp, bpp);
+        for (int x = only.left; x < only.right; ++x)
+            std::memcpy(d + std::size_t(x) * bpp, row + std::size_t(cols[x]) * bpp, bpp);
     }
 }
 
@@ -31,7 +37,7 @@ std::unique_ptr<std::uint8_t[]> Scale(const std::uint8_t* src, int srcPitch, REC
                                       int bpp) {
     if (!src || dstW <= 0 || dstH <= 0 || RectEmpty(area)) return nullptr;
     auto out = std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[std::size_t(dstW) * dstH * bpp]);
-    if (out) ScaleInto(src, srcPitch, area, dstW, dstH, bpp, out.get());
+    if (out) ScaleInto(src, srcPitch, area, dstW, dstH, bpp, out.get(), RECT{0, 0, dstW, dstH});
     return out;
 }
 
@@ -76,7 +82,7 @@ RECT GetDrawBounds(ENTITYGEOM& g) {
 RECT GetClipRect(const PIXELBUF& target, const ENTITYGEOM& g) {
     int dx = g.x - g.sx, dy = g.y - g.sy;
     RECT c{g.clip.left + dx, g.clip.top + dy, g.clip.right + dx, g.clip.bottom + dy};
-    return IntersectRects(c, RECT{0, 0, target.nWidth, target.nHeight});
+    return IntersectRects(c, DrawableRect(target));
 }
 
 
@@ -114,14 +120,41 @@ void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& vi
     a.src.key = pic.nKey;
     a.src.paletteLimit = PaletteLimit(pic);
 
+    a.clip = (geom.flags & GEOM_CLIP) ? GetClipRect(target, geom) : DrawableRect(target);
+    if (RectEmpty(a.clip)) return;
+
+    bool hasAlpha = pic.nFlags & PIC_ALPHA;
+    bool rotated = hasAlpha ? geom.angle != 0.0 : std::trunc(geom.angle) != 0.0;
+    bool invert = (geom.flags & GEOM_INVERT) && (pic.nFlags & PIC_KEY);
+    if (rotated || invert) {
+        const int r = geom.radius > 0 ? geom.radius : HalfDiagonal(geom.width, geom.height);
+        a.left = geom.sx - r;
+        a.top = geom.sy - r;
+    } else {
+        a.left = geom.sx - (geom.width + 1) / 2;
+        a.top = geom.sy - (geom.height + 1) / 2;
+    }
+
     // Scaled drawing goes through one scratch buffer, reused between draws.
+    // An unturned draw reads only the scaled pixels under its clip, so only
+    // those are made (a partial frame draws a picture once for each dirty
+    // rectangle it meets).
     thread_local std::vector<std::uint8_t> scratch;
     if (geom.width != srcW || geom.height != srcH) {
         std::size_t need = std::size_t(geom.width) * geom.height * bpp;
         if (need > (std::size_t(1) << 30)) return;
         if (scratch.size() < need) scratch.resize(need);
+        RECT only{0, 0, geom.width, geom.height};
+        if (!rotated && !invert) {
+            auto within = [](std::int64_t v, int size) { return int(std::clamp<std::int64_t>(v, 0, size)); };
+            only = RECT{within(std::int64_t(a.clip.left) - a.left, geom.width),
+                        within(std::int64_t(a.clip.top) - a.top, geom.height),
+                        within(std::int64_t(a.clip.right) - a.left, geom.width),
+                        within(std::int64_t(a.clip.bottom) - a.top, geom.height)};
+        }
+        if (RectEmpty(only)) return;
         ScaleInto(pic.pPixels, pic.nWidth, RECT{srcX, srcY, srcX + srcW, srcY + srcH}, geom.width, geom.height, bpp,
-                  scratch.data());
+                  scratch.data(), only);
         a.src.pixels = scratch.data();
         a.src.pitch = geom.width;
         a.src.rows = geom.height;
@@ -129,20 +162,6 @@ void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& vi
         a.src.y = 0;
         a.src.width = geom.width;
         a.src.height = geom.height;
-    }
-    a.clip = (geom.flags & GEOM_CLIP) ? GetClipRect(target, geom) : RECT{0, 0, target.nWidth, target.nHeight};
-    if (RectEmpty(a.clip)) return;
-
-    bool hasAlpha = pic.nFlags & PIC_ALPHA;
-    bool rotated = hasAlpha ? geom.angle != 0.0 : std::trunc(geom.angle) != 0.0;
-    bool invert = (geom.flags & GEOM_INVERT) && (pic.nFlags & PIC_KEY);
-    int r = geom.radius > 0 ? geom.radius : HalfDiagonal(geom.width, geom.height);
-    if (rotated || invert) {
-        a.left = geom.sx - r;
-        a.top = geom.sy - r;
-    } else {
-        a.left = geom.sx - (geom.width + 1) / 2;
-        a.top = geom.sy - (geom.height + 1) / 2;
     }
     bool over = geom.flags & GEOM_OVEROPAQUE, smooth = geom.flags & GEOM_SMOOTH;
 
@@ -169,7 +188,7 @@ void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& vi
 void DrawPixelList(PIXELBUF& target, int offsetX, int offsetY, RECT clip, std::span<const PIXELPOINT> points,
                    double alpha) {
     if (!target.pPixels) return;
-    clip = IntersectRects(clip, RECT{0, 0, target.nWidth, target.nHeight});
+    clip = IntersectRects(clip, DrawableRect(target));
     double gd = alpha * 255.0;
     int g = !(gd > 0) ? 0 : gd >= 255 ? 255 : int(gd);
     for (const PIXELPOINT& p : points) {

@@ -19,7 +19,8 @@ void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& pi
 // radius is computed and stored when it is 0 or less), else the box.
 RECT GetDrawBounds(ENTITYGEOM& geom);
 
-// The geometry's clip rectangle moved by (x - sx, y - sy), cut to the target.
+// The geometry's clip rectangle moved by (x - sx, y - sy), cut to the part
+// of the target that drawing may change (DrawableRect).
 RECT GetClipRect(const PIXELBUF& target, const ENTITYGEOM& geom);
 
 // Nearest-neighbour scaling of a source area (origin x, y, size w, h, in a
@@ -31,6 +32,6 @@ std::unique_ptr<std::uint8_t[]> ScaleIndexedPicture(const std::uint8_t* src, int
                                                     int dstH, int bytesPerPixel);
 
 // Plots points at (x - offsetX, y - offsetY); only positions inside the
-// clip rectangle are written.
+// clip rectangle and the target's DrawableRect are written.
 void DrawPixelList(PIXELBUF& target, int offsetX, int offsetY, RECT clip, std::span<const PIXELPOINT> points,
                    double alpha);

@@ -14,15 +14,37 @@ void CEngineDisplay::CreateBuffers(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     std::size_t n = std::size_t(width) * height;
-    m_framePixels.assign(n * 4, 0);
-    m_cachePixels.assign(n * 4, 0);
-    m_ownBitmap.assign(n * m_nBytes, 0);
-    m_frame = PIXELBUF{m_framePixels.data(), width, height};
-    m_cache = PIXELBUF{m_cachePixels.data(), width, height};
+    // A 32-bit target is the frame itself (Render draws into it); a frame
+    // of its own, and the bitmap it is converted into, serve the 16- and
+    // 24-bit screens only.
+    if (m_nBits == 32) {
+        m_framePixels = {};
+        m_ownBitmap = {};
+    } else {
+        m_framePixels.assign(n * 4, 0);
+        m_ownBitmap.assign(n * m_nBytes, 0);
+    }
+    m_frame = PIXELBUF{m_framePixels.empty() ? nullptr : m_framePixels.data(), width, height};
+    m_cache = PIXELBUF{nullptr, width, height};
+    m_cachePixels = {};
+    PrepareCache();
     m_view.width = width;
     m_view.height = height;
     m_view.centerX = width / 2;
     m_view.centerY = height / 2;
+}
+
+bool CEngineDisplay::PrepareCache() {
+    // Held only while a background is kept drawn.
+    if (!(m_bgFlags & 1)) {
+        m_cachePixels = {};
+        m_cache.pPixels = nullptr;
+        return false;
+    }
+    const std::size_t bytes = std::size_t(m_cache.nWidth) * m_cache.nHeight * 4;
+    if (m_cachePixels.size() != bytes) m_cachePixels.assign(bytes, 0);
+    m_cache.pPixels = m_cachePixels.empty() ? nullptr : m_cachePixels.data();
+    return m_cache.pPixels != nullptr;
 }
 
 void CEngineDisplay::InitDepth(CDisplaySurface& target, int width, int height) {
@@ -127,13 +149,13 @@ int CEngineDisplay::SetBackground(std::uint32_t pictureId, int x, int y, int wid
     m_bgCut = RECT{x, y, x + width, y + height};
     m_bgFlags = flags;
     m_bHasBackground = true;
-    if (flags & 1) DrawBackground(m_cache, nullptr);
+    if (PrepareCache()) DrawBackground(m_cache, nullptr);
     InvalidateAll();
     return 999999;
 }
 
 void CEngineDisplay::RefreshBackground() {
-    if (m_bgFlags & 1) DrawBackground(m_cache, nullptr);
+    if (PrepareCache()) DrawBackground(m_cache, nullptr);
 }
 
 void CEngineDisplay::DrawBackground(PIXELBUF& into, const std::vector<RECT>* only) {
@@ -196,18 +218,19 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
         m_dirty.push_back(RECT{0, 0, m_frame.nWidth, m_frame.nHeight});
     } else {
         for (CDisplayPlane& p : m_planes) p.MergeDirtyRects(m_dirty);
+        MakeDisjoint(m_dirty, RECT{0, 0, m_frame.nWidth, m_frame.nHeight});
     }
 
-    // A full 32-bit frame is composed straight into the target's pixels:
-    // the same picture as writing the frame there afterwards, one copy less.
-    // The frame buffer's own contents only matter inside dirty rectangles,
-    // which every later frame redraws from the background up.
-    PIXELBUF own = m_frame;
-    bool direct = m_bFullRedraw && m_nBits == 32;
+    // A 32-bit frame is composed straight into the target's pixels, which
+    // keep the last frame: the same picture as composing it apart and
+    // copying the changed rectangles over, without the copy. A partial frame
+    // therefore changes nothing outside its dirty rectangles: each entity is
+    // drawn once into each rectangle it may touch, limited to it.
+    const bool direct = m_nBits == 32;
     if (direct) m_frame.pPixels = target.Pixels();
 
     // Background, under the dirty rectangles (all of them in full mode).
-    if (m_bgFlags & 1 && m_bgMode == BGMODE_PICTURE && m_bHasBackground) {
+    if (m_cache.pPixels && m_bgMode == BGMODE_PICTURE && m_bHasBackground) {
         for (RECT r : m_dirty) {
             r = IntersectRects(r, RECT{0, 0, m_frame.nWidth, m_frame.nHeight});
             for (int y = r.top; y < r.bottom; ++y)
@@ -222,22 +245,35 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
     for (int i = 1; i < kDisplayPlanes; ++i) {
         m_planes[i].BuildDrawList(m_dirty, m_bFullRedraw, m_drawList);
         for (const PLANEENTRY* e : m_drawList) {
-            // A partial frame presents its dirty rectangles only, so a picture
-            // is drawn only where it meets them.
-            m_drawLimit = m_bFullRedraw ? RECT{} : DirtyAreaMeeting(e->live);
-            DrawEntity(*e, e->live, e->alpha);
+            if (m_bFullRedraw) {
+                DrawEntity(*e, e->live, e->alpha);
+                continue;
+            }
+            // Pictures, timed frames and canvases draw within their box;
+            // the other kinds (particles, point batches, followers) may draw
+            // anywhere.
+            const std::uint32_t kind = e->pKind ? e->pKind->nKind : 0;
+            const bool boxed = kind == BIT_SINGLE || kind == ENTITY_RESPICTURE || kind == ENTITY_CANVAS;
+            const RECT box = DrawBox(e->live);
+            m_bDrawingAgain = false;
+            for (const RECT& r : m_dirty) {
+                if (boxed && !RectsMeet(box, r)) continue;
+                m_frame.limit = r;
+                DrawEntity(*e, e->live, e->alpha);
+                m_bDrawingAgain = true;
+            }
+            m_bDrawingAgain = false;
+            m_frame.limit = PIXELBUF{}.limit;
         }
         m_drawList.clear();
     }
-    m_drawLimit = RECT{};
 
-    // Present: converted into the target whole, or into our own bitmap and
-    // then rectangle by rectangle.
+    // Present: drawn in place, or converted into our own bitmap and then
+    // into the target, whole or rectangle by rectangle.
     std::size_t n = std::size_t(m_frame.nWidth) * m_frame.nHeight;
     if (m_bFullRedraw) {
         if (direct) {
             target.WriteAll(nullptr);
-            m_frame = own;
         } else {
             ConvertPixels(m_frame.pPixels, m_ownBitmap.data(), n, m_nBits);
             target.WriteAll(m_ownBitmap.data());
@@ -246,8 +282,8 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
         for (RECT r : m_dirty) {
             r = IntersectRects(r, RECT{0, 0, m_frame.nWidth, m_frame.nHeight});
             if (RectEmpty(r)) continue;
-            if (m_nBits == 32) {
-                target.CopyRect(m_frame.pPixels, r);
+            if (direct) {
+                target.MarkWritten(r);
                 continue;
             }
             for (int y = r.top; y < r.bottom; ++y) {
@@ -258,23 +294,46 @@ int CEngineDisplay::Render(std::uint32_t time, CDisplaySurface& target) {
             target.CopyRect(m_ownBitmap.data(), r);
         }
     }
+    if (direct) m_frame.pPixels = nullptr;
     m_bDirty = true;
     return 0;
 }
 
-RECT CEngineDisplay::DirtyAreaMeeting(const ENTITYGEOM& g) const {
-    int reach = g.angle != 0.0 ? (g.radius > 0 ? g.radius : HalfDiagonal(g.width, g.height)) + 2 : 0;
-    RECT box = g.angle != 0.0 ? RECT{g.sx - reach, g.sy - reach, g.sx + reach, g.sy + reach}
-                              : RECT{g.sx - (g.width + 1) / 2, g.sy - (g.height + 1) / 2,
-                                     g.sx - (g.width + 1) / 2 + g.width + 1, g.sy - (g.height + 1) / 2 + g.height + 1};
-    RECT area{};
-    for (const RECT& r : m_dirty) {
-        if (!RectsMeet(box, r)) continue;
-        area = RectEmpty(area) ? r
-                               : RECT{std::min(area.left, r.left), std::min(area.top, r.top),
-                                      std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
+RECT CEngineDisplay::DrawBox(const ENTITYGEOM& g) {
+    if (g.angle != 0.0) {
+        const int reach = (g.radius > 0 ? g.radius : HalfDiagonal(g.width, g.height)) + 2;
+        return RECT{g.sx - reach, g.sy - reach, g.sx + reach, g.sy + reach};
     }
-    return area;
+    const int left = g.sx - (g.width + 1) / 2, top = g.sy - (g.height + 1) / 2;
+    return RECT{left, top, left + g.width + 1, top + g.height + 1};
+}
+
+void CEngineDisplay::MakeDisjoint(std::vector<RECT>& rects, RECT within) {
+    std::vector<RECT> out, pieces, next;
+    for (RECT r : rects) {
+        r = IntersectRects(r, within);
+        if (RectEmpty(r)) continue;
+        pieces.assign(1, r);
+        for (const RECT& taken : out) {
+            next.clear();
+            for (const RECT& p : pieces) {
+                if (!RectsMeet(p, taken)) {
+                    next.push_back(p);
+                    continue;
+                }
+                // What of p lies above, below, left and right of `taken`.
+                const RECT cut = IntersectRects(p, taken);
+                if (p.top < cut.top) next.push_back(RECT{p.left, p.top, p.right, cut.top});
+                if (cut.bottom < p.bottom) next.push_back(RECT{p.left, cut.bottom, p.right, p.bottom});
+                if (p.left < cut.left) next.push_back(RECT{p.left, cut.top, cut.left, cut.bottom});
+                if (cut.right < p.right) next.push_back(RECT{cut.right, cut.top, p.right, cut.bottom});
+            }
+            pieces.swap(next);
+            if (pieces.empty()) break;
+        }
+        out.insert(out.end(), pieces.begin(), pieces.end());
+    }
+    rects.swap(out);
 }
 
 void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, double alpha, int depth) {
@@ -288,20 +347,6 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
             RESPICTURE* pic = m_pResources->GetPicture(block->nPictureKey);
             if (!pic) m_pResources->Fatal("图片资源" + std::to_string(block->nPictureKey));
             // The block's back colour, which the entity's back-colour call changes.
-            if (depth == 0 && !RectEmpty(m_drawLimit)) {
-                ENTITYGEOM limited = geom;
-                RECT clip = (geom.flags & GEOM_CLIP) ? GetClipRect(m_frame, geom)
-                                                     : RECT{0, 0, m_frame.nWidth, m_frame.nHeight};
-                clip = IntersectRects(clip, m_drawLimit);
-                if (RectEmpty(clip)) return;
-                // The clip is kept in the geometry's own coordinates.
-                const int dx = geom.x - geom.sx, dy = geom.y - geom.sy;
-                limited.clip = RECT{clip.left - dx, clip.top - dy, clip.right - dx, clip.bottom - dy};
-                limited.flags |= GEOM_CLIP;
-                DrawPicture(m_frame, limited, *pic, block->x, block->y, block->width, block->height, alpha,
-                            block->nBackColor);
-                return;
-            }
             DrawPicture(m_frame, geom, *pic, block->x, block->y, block->width, block->height, alpha,
                         block->nBackColor);
             return;

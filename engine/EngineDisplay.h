@@ -1,13 +1,18 @@
-// The engine's display: composes each frame into a 32-bit frame buffer from
-// a background and five planes (0 carries whole-area invalidations only;
+// The engine's display: composes each frame in 32-bit pixels from a
+// background and five planes (0 carries whole-area invalidations only;
 // 1 and 2 scroll with the view; 3 and 4 are fixed to the screen, and 4 holds
 // the modal stack), redraws only the changed rectangles unless full redraw
-// is on, and presents them to a CDisplaySurface of the screen's depth.
+// is on, and presents them to a CDisplaySurface of the screen's depth: a
+// 32-bit surface is drawn in place, a 16- or 24-bit one gets the changed
+// rectangles of a frame buffer of the display's own, converted.
 //
 // Kinds 1 (frame picture), 1024 (follower) and 4096 (canvas) are drawn
 // here; the kinds whose data belongs to their entity (16 timed frames,
 // 256 point batches, 0x10000 particles) are drawn by a drawer their entity
-// side registers with SetKindDrawer.
+// side registers with SetKindDrawer. A drawer changes only the frame's
+// DrawableRect: a partial frame calls it once for each dirty rectangle it
+// may touch, with the frame limited to that rectangle, and DrawingAgain
+// tells it when this is not the entity's first draw of the frame.
 #pragma once
 
 #include <cstdint>
@@ -67,10 +72,13 @@ public:
     std::uint32_t HitTest(int x, int y) const;
 
     bool IsDirty() const { return m_bDirty; }
+    // While a drawer runs: true when the entity was drawn already in this
+    // frame (into another dirty rectangle), so that what it advances with
+    // the clock advances once a frame.
+    bool DrawingAgain() const { return m_bDrawingAgain; }
     void ClearDirty() { m_bDirty = false; }
     int BitsPerPixel() const { return m_nBits; }
     std::uint32_t CurrentTime() const { return m_nTime; }
-    PIXELBUF& FrameBuffer() { return m_frame; }
     const std::vector<RECT>& DirtyRects() const { return m_dirty; }
     ResourceManager* Resources() const { return m_pResources; }
 
@@ -93,15 +101,22 @@ public:
     void SetKindDrawer(std::uint32_t kind, KindDrawer drawer);
     // Draws one entry by its kind at a geometry (the entry's own, or a follower's).
     void DrawEntity(const PLANEENTRY& entry, const ENTITYGEOM& geom, double alpha, int depth = 0);
-    // The bounding box of the dirty rectangles that meet the geometry's
-    // area; empty when none does.
-    RECT DirtyAreaMeeting(const ENTITYGEOM& geom) const;
+    // The screen area an entity's picture may touch: its box, one pixel
+    // wider and taller for the centre of an odd size, or for a turned one
+    // the square that holds every turn.
+    static RECT DrawBox(const ENTITYGEOM& geom);
+    // Cuts the rectangles to `within` and into pieces that do not overlap,
+    // covering the same pixels.
+    static void MakeDisjoint(std::vector<RECT>& rects, RECT within);
 
 private:
     void CreateBuffers(int width, int height);
     void PassViewToPlanes();
     void ClampScroll();
     void DrawBackground(PIXELBUF& into, const std::vector<RECT>* only);
+    // Makes the background cache exist exactly while it is kept; true when
+    // it does.
+    bool PrepareCache();
     bool AnyPending() const;
 
     ResourceManager* m_pResources;
@@ -109,6 +124,7 @@ private:
     int m_nBytes = 4;
     bool m_bFullRedraw = false;
     bool m_bDirty = false;
+    bool m_bDrawingAgain = false;
     std::vector<std::uint8_t> m_framePixels, m_cachePixels, m_ownBitmap;
     PIXELBUF m_frame, m_cache;
     int m_bgMode = BGMODE_COLOR;
@@ -122,7 +138,5 @@ private:
     std::vector<RECT> m_dirty;
     std::uint32_t m_nTime = 0;
     std::vector<const PLANEENTRY*> m_drawList;
-    // While a partial frame draws an entity: where its picture is needed.
-    RECT m_drawLimit{};
     std::map<std::uint32_t, KindDrawer> m_drawers;
 };

@@ -19,12 +19,13 @@ CEngineSystem::EntityFactory Make() {
     return [] { return std::make_unique<T>(); };
 }
 
-// A playing strip chain is advanced to the display's clock first; the
-// current frame is drawn with no back colour.
+// A playing strip chain is advanced to the display's clock first, once a
+// frame (a second step at the same time can move it on: the strip's length
+// on the clock is rounded); the current frame is drawn with no back colour.
 void DrawResPicture(CEngineDisplay& display, const PLANEENTRY& e, PIXELBUF& frame) {
     auto* st = e.pKind->pBlock.As<RESFRAMESTATE>();
     if (!st) return;
-    if (st->nFlags & RESPIC_PLAYING) FrameListStep(*st, display.CurrentTime());
+    if ((st->nFlags & RESPIC_PLAYING) && !display.DrawingAgain()) FrameListStep(*st, display.CurrentTime());
     if (!st->bFrameValid || !st->nPictureKey) return;
     RESPICTURE* pic = display.Resources()->GetPicture(st->nPictureKey);
     if (!pic) return;

@@ -32,6 +32,8 @@ void CAdvertBetView::OnInitialUpdate() {
     CGameFormView::OnInitialUpdate();
     m_page = new CAdvertHtmlCtrl(GetApp(), WhitelistKey(GetApp()));
     if (!m_page->CreateFromStatic(kAdvertPageControl, this)) m_page->setParent(this);
+    // The browser starts once the table is on the screen (ReleasePage).
+    m_page->HoldWebView();
     m_page->EnableAllowedList(true);
     std::string domainFile = GetAdvertDomainFile();
     if (!domainFile.empty()) m_page->SetAllowedListFile(platform::GbkToPath(domainFile));
@@ -127,6 +129,10 @@ void CAdvertBetView::OnRotationTimer() {
 }
 
 bool CAdvertBetView::IsCursorInPane() const { return rect().contains(mapFromGlobal(QCursor::pos())); }
+
+void CAdvertBetView::ReleasePage() {
+    if (m_page) m_page->ReleaseWebView();
+}
 
 bool CAdvertBetView::IsPageLoaded() const { return m_page && m_page->IsLoaded(); }
 

@@ -75,6 +75,9 @@ public:
     bool IsRotationTimerRunning() const { return m_bRotationTimer; }
     CReportListCtrl* GetList() const { return m_list; }
     CAdvertHtmlCtrl* GetPage() const { return m_page; }
+    // The page holds its navigation back from the initial update until
+    // this: it makes the browser and loads what was asked of it meanwhile.
+    void ReleasePage();
 
 protected:
     std::int64_t OnMessage(platform::ui::Message& message) override;

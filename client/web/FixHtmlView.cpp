@@ -52,17 +52,35 @@ private:
 };
 
 CFixHtmlView::CFixHtmlView(const platform::Key128& whitelistKey, QWidget* parent)
-    : QWidget(parent), m_key(whitelistKey) {
-    if (CanCreateWebView()) {
-        InstallSchemeHandlers();
-        m_view = new QWebEngineView(this);
-        m_view->setPage(new CFixHtmlPage(this, m_view));
-        m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    } else {
+    : QWidget(parent), m_key(whitelistKey), m_bCanView(CanCreateWebView()) {
+    if (!m_bCanView) {
         m_notice = new QLabel(QStringLiteral("此处的网页无法显示。"), this);
         m_notice->setAlignment(Qt::AlignCenter);
         m_notice->setWordWrap(true);
     }
+}
+
+void CFixHtmlView::MakeWebView() {
+    if (m_view || !m_bCanView) return;
+    InstallSchemeHandlers();
+    m_view = new QWebEngineView(this);
+    m_view->setPage(new CFixHtmlPage(this, m_view));
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setGeometry(rect());
+    m_view->show();
+}
+
+void CFixHtmlView::HoldWebView() {
+    if (!m_view) m_bHeld = true;
+}
+
+void CFixHtmlView::ReleaseWebView() {
+    if (!m_bHeld) return;
+    m_bHeld = false;
+    if (!m_held) return;
+    const PendingNavigation held = std::move(*m_held);
+    m_held.reset();
+    NavigatePost(held.url, 0, {}, held.headers, held.postData);
 }
 
 CFixHtmlView::~CFixHtmlView() = default;
@@ -81,7 +99,12 @@ void CFixHtmlView::resizeEvent(QResizeEvent* event) {
 
 void CFixHtmlView::NavigatePost(const std::string& url, std::uint32_t, const std::string&,
                                 const std::string& headers, const std::vector<std::uint8_t>& postData) {
-    if (!m_view) return;
+    if (!m_bCanView) return;
+    if (m_bHeld) {
+        m_held = PendingNavigation{url, headers, postData};
+        return;
+    }
+    MakeWebView();
     QWebEngineHttpRequest request(QUrl(QString::fromStdString(platform::GbkToUtf8(url))));
     if (!postData.empty()) {
         request.setMethod(QWebEngineHttpRequest::Post);

@@ -7,6 +7,12 @@
 // Where no web view can be made (no display, as on the offscreen platform)
 // the pane shows a plain notice instead, and navigation does nothing.
 //
+// The web view, and with it the browser engine and its helper processes,
+// is made on the first navigation. A pane that is held keeps its last
+// navigation (each one replaces the page the one before asked for) until
+// it is released, so that the browser starts only once what matters more
+// is on the screen.
+//
 // CHtmlCtrl is the same view used as a child control of a pane, put in the
 // place of a placeholder widget. UI thread only.
 #pragma once
@@ -15,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +56,12 @@ public:
     // (0 and the list unchanged when the file cannot be read).
     virtual int LoadAllowedList(std::vector<std::string>& list);
 
-    // The web view; null when the pane shows its notice.
+    // The web view; null when the pane shows its notice, or before it is made.
     QWebEngineView* WebView() const { return m_view; }
+    // Holds navigation back (unless the web view exists already); releasing
+    // makes the view and loads the last navigation held, if any.
+    void HoldWebView();
+    void ReleaseWebView();
 
     // Browser events. OnBeforeNavigate answers true to cancel the navigation;
     // here: the whitelist check.
@@ -64,7 +75,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void MakeWebView();
+
+    struct PendingNavigation {
+        std::string url, headers;
+        std::vector<std::uint8_t> postData;
+    };
+
     platform::Key128 m_key;
+    bool m_bCanView = false;
+    bool m_bHeld = false;
+    std::optional<PendingNavigation> m_held;
     bool m_bWhitelist = false;
     std::filesystem::path m_whitelistFile;
     QWebEngineView* m_view = nullptr;

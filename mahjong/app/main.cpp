@@ -10,14 +10,17 @@
 #include <string>
 
 #include "client/core/DpiScale.h"
+#include "client/core/StartupStages.h"
 #include "client/web/WebEngineSetup.h"
 #include "mahjong/tarq/ui/TarqApp.h"
 #include "platform/ui/QtMessageBox.h"
 #include "res/EmbeddedSounds.h"
 
 int main(int argc, char** argv) {
+    startup::Mark("main");
     PrepareWebEngine();
     QApplication qt(argc, argv);
+    startup::Mark("qt platform");
     // The program ends through its close flow or when the lobby goes, never
     // because a dialog was the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
     // The one application object; it needs the Qt application, so it lives
     // here rather than as a static.
     CTarqApp app;
+    startup::Mark("application object");
     std::string line = argc > 1 ? argv[1] : "";
     bool ok = app.InitInstance(line);
     int code = ok ? qt.exec() : 1;

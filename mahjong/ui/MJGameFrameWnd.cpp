@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -51,6 +53,16 @@ void CMJGameFrameWnd::InitialUpdatePanes() {
                                 static_cast<CGameFormView*>(m_pPlayers), static_cast<CGameFormView*>(m_pChat),
                                 static_cast<CGameFormView*>(m_pTable)}) {
         if (pane) pane->OnInitialUpdate();
+    }
+    // The web page's browser starts once the table is shown, or after a
+    // while if the table shows nothing yet.
+    if (m_pAdvert) {
+        QPointer<CAdvertBetView> advert(m_pAdvert);
+        auto release = [advert] {
+            if (advert) advert->ReleasePage();
+        };
+        if (m_pTable) m_pTable->SetFirstFrameHook(release);
+        QTimer::singleShot(kWebViewLatestMs, this, release);
     }
 }
 

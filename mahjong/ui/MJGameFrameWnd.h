@@ -27,6 +27,9 @@ class CMJGameFrameWnd : public CGameFrameWnd, public IMJNotifyPanes {
 public:
     static constexpr int kDialogBarId = 141;
     static constexpr int kFirstPaneId = 0xE900;
+    // The latest the results pane's browser starts after the panes' initial
+    // update, should the table show no frame before.
+    static constexpr int kWebViewLatestMs = 3000;
 
     explicit CMJGameFrameWnd(CMJGameApp* app, QWidget* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "client/core/GameInfo.h"
 #include "client/GameMsgDlg.h"
 #include "client/core/LobbyRecords.h"
+#include "client/core/StartupStages.h"
 #include "mahjong/tarq/ui/ExitConsentDlg.h"
 #include "mahjong/tarq/ui/ExitRequestDlg.h"
 #include "mahjong/tarq/ui/GameAdvertisingView.h"
@@ -43,6 +44,7 @@ bool CMainFrame::OnCreateClient() {
     m_pTable = new CMJGameTableView2(m_pTarq);
     m_pOuter->SetPane(0, 0, m_pTable);
     if (ITableGame* game = m_pTarq->GetTableGame()) (void)m_pTable->AttachGame(game);
+    startup::Mark("engine attached");
     m_settlement = std::make_unique<CTarqSettlement>(m_pTarq, m_pTarq->GetTarqGame(), m_pTarq->GetTarqGameData(), m_pTable);
     m_pOuter->SetColumnInfo(0, info->GetWindowWidth(), 0);
 

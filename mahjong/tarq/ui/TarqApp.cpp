@@ -6,6 +6,7 @@
 #include "client/EngineTableGame.h"
 #include "client/GameMsgDlg.h"
 #include "client/QtEngineHost.h"
+#include "client/core/StartupStages.h"
 #include "engine/ResourceManager.h"
 #include "platform/Gbk.h"
 #include "mahjong/tarq/ui/GameSetDlg.h"
@@ -71,6 +72,7 @@ bool CTarqApp::CreateMainWindow() {
     m_frame = std::make_unique<CMainFrame>(this);
     CMainFrame& frame = *m_frame;
     if (!frame.OnCreate()) return false;
+    startup::Mark("frame and panes made");
     SetMainWindow(frame.GetWindow());
     SetMainFrame(&frame);
     SetMainWidget(&frame);
@@ -83,9 +85,12 @@ bool CTarqApp::CreateMainWindow() {
     // Maximised; the size is set too, for a desktop without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) frame.setGeometry(screen->availableGeometry());
     frame.showMaximized();
+    startup::Mark("frame shown");
     frame.InitialUpdatePanes();
+    startup::Mark("panes updated");
     frame.activateWindow();
     NotifyHallWindow(frame.GetWindow());
+    startup::Mark("lobby told");
     return true;
 }
 

@@ -202,3 +202,18 @@ TEST_F(HtmlPaneTest, PageAskedForDuringABlockingWaitStillLoads) {
     ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 30000));
     EXPECT_TRUE(Requested("GET /ok.html"));
 }
+
+// A held pane makes no browser and fetches nothing; released, it loads the
+// last page asked of it meanwhile.
+TEST_F(HtmlPaneTest, AHeldPaneLoadsItsLastPageOnceReleased) {
+    ctrl_->HoldWebView();
+    ctrl_->NavigatePost(Url("/missing.html"));
+    ctrl_->NavigatePost(Url("/ok.html"));
+    Pump(nullptr, 1000);
+    EXPECT_EQ(ctrl_->WebView(), nullptr);
+    EXPECT_TRUE(log_.empty());
+    ctrl_->ReleaseWebView();
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 30000));
+    EXPECT_TRUE(Requested("GET /ok.html"));
+    EXPECT_FALSE(Requested("/missing.html"));
+}

@@ -4,7 +4,9 @@
 // places composed with pixman, and the frame copied with memcpy. The four
 // alternate in rounds and the ratios of their minima are printed at the end.
 // Build it optimised (CMAKE_BUILD_TYPE=Release, no sanitizers) for numbers
-// that mean anything.
+// that mean anything. It prints the processor's name and the row kernels in
+// use, so that figures from two machines can be compared; the environment
+// variable ROW_KERNELS (portable, sse2, avx2, avx512) forces a set.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/EngineDisplay.h"
+#include "engine/RowKernels.h"
 #include "engine/ResourceManager.h"
 
 namespace {
@@ -219,6 +222,33 @@ void MemcpyFrame() {
     benchmark::ClobberMemory();
 }
 
+// The "model name" line of /proc/cpuinfo.
+std::string ProcessorName() {
+    std::FILE* f = std::fopen("/proc/cpuinfo", "r");
+    if (!f) return "unknown";
+    char line[512];
+    std::string name = "unknown";
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "model name", 10) != 0) continue;
+        const char* colon = std::strchr(line, ':');
+        if (colon) name = std::string(colon + 1 + (colon[1] == ' '), std::strcspn(colon + 1 + (colon[1] == ' '), "\n"));
+        break;
+    }
+    std::fclose(f);
+    return name;
+}
+
+// ROW_KERNELS names a set to force; false when it names none this
+// processor runs.
+bool ChooseKernels() {
+    const char* wanted = std::getenv("ROW_KERNELS");
+    if (!wanted || !*wanted) return true;
+    for (engine::RowKernelLevel l : engine::SupportedRowKernelLevels())
+        if (std::strcmp(engine::RowKernelLevelName(l), wanted) == 0) return engine::ForceRowKernelLevel(l);
+    std::fprintf(stderr, "row kernels %s: not run by this processor\n", wanted);
+    return false;
+}
+
 }  // namespace
 
 // The phases alternate in short rounds, so that whatever else the machine
@@ -237,6 +267,12 @@ int main(int argc, char** argv) {
                   {"engine ten moved", EngineTenMoved},
                   {"pixman full frame", PixmanFullFrame},
                   {"memcpy frame", MemcpyFrame}};
+    if (!ChooseKernels()) return 2;
+    std::printf("processor: %s\nrow kernels: %s (this processor runs:", ProcessorName().c_str(),
+                engine::RowKernels().name);
+    for (engine::RowKernelLevel l : engine::SupportedRowKernelLevels())
+        std::printf(" %s", engine::RowKernelLevelName(l));
+    std::printf(")\n");
     TheScene();
     ThePixmanScene();
     EngineFullFrame();  // the ten-moved phase starts from a drawn frame

@@ -7,9 +7,11 @@
 #include <random>
 
 #include "engine/ApplyActions.h"
+#include "engine/CanvasEntity.h"
 #include "engine/ContainerEntities.h"
 #include "engine/FollowEntity.h"
 #include "engine/FrameAnimEntity.h"
+#include "engine/ParticleEntity.h"
 #include "engine/ResPictureEntity.h"
 #include "tests/engine/core/PictureFixture.h"
 
@@ -117,6 +119,31 @@ TEST_F(KindTest, APpsStripChainWithRepeatsAndAReportedEnd) {
     }
     EXPECT_EQ(e->GetFrame(1000), kFrameListEnd);
     EXPECT_FALSE(e->IsPlaying());
+}
+
+// A partial frame draws an entity once for each dirty rectangle it meets;
+// its strip chain still steps once a frame. At factor 1.5 a 10 ms strip
+// takes 6 ms on the clock, so a second step at the same time would move it
+// on: the two halves of the picture would show different frames.
+TEST_F(KindTest, AStripSpanningTwoDirtyRectanglesShowsOneFrame) {
+    FRAMEENTRY frames[2];
+    FRAMESTRIP strip;
+    BuildFrameTable(strip, frames, 2, keys["anim.gif"], 0, 6, 5);
+    strip.nFrameWidth = 8;
+    frames[1].y = 6;
+    auto* e = static_cast<CResPictureEntity*>(system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 8, 6, 0.0, 1, 1, 1.0));
+    ASSERT_EQ(e->Setup(&strip, 1.5, RESPIC_LOOP_LAST), kEngineOk);
+    e->Play();
+    e->AttachToPlane(&system->GetDisplay(), 2);
+    RenderAt(1000);  // the clock starts: red
+    EXPECT_EQ(Pixel(37, 40), 0xff0000u);
+    // Two rectangles that meet the picture (36..43) apart, at 13 ms: 19.5
+    // of the strip's 10 ms, the second frame of its second turn.
+    system->GetDisplay().InvalidateRect(30, 30, 40, 50);
+    system->GetDisplay().InvalidateRect(40, 35, 50, 55);
+    RenderAt(1013);
+    EXPECT_EQ(Pixel(37, 40), 0x00ff00u);
+    EXPECT_EQ(Pixel(42, 40), 0x00ff00u);
 }
 
 TEST(FrameListStepTest, FactorPauseEndsAndZeroLengthStrips) {
@@ -280,8 +307,10 @@ TEST_F(KindTest, FrameAppliesInTheirModes) {
 }
 
 // A scene of a few hundred pictures moving, fading, turning and scaling on
-// the fake clock: at every frame the dirty-rectangle redraw presents the
-// same pixels as a full redraw of the same state.
+// the fake clock, with playing strip chains, canvases of text, particles, a
+// batch of points over the whole screen and followers: at every frame the
+// dirty-rectangle redraw presents the same pixels as a full redraw of the
+// same state, on a 32-bit screen (drawn in place) and then a 16-bit one.
 TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
     system->SetFrameInterval(30);
     CEngineDisplay& display = system->GetDisplay();
@@ -308,9 +337,70 @@ TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
             default: ApplyShowHide(*system, e, false, 0, pick(30, 900), 0, {}, true); break;
         }
     }
-    CDisplaySurface full(160, 120);
-    for (int frame = 0; frame < 40; ++frame) {
+    // Strip chains at factors whose strips take whole milliseconds (the
+    // full redraw steps them again at the same time).
+    FRAMEENTRY stripFrames[3];
+    FRAMESTRIP strip;
+    BuildFrameTable(strip, stripFrames, 3, keys["anim.gif"], 0, 6, 40);
+    strip.nFrameWidth = 8;
+    for (int i = 0; i < 3; ++i) stripFrames[i].y = 6 * i;
+    // What changes with the clock alone is redrawn every frame, as the game
+    // does: the playing strips, and the followers, which draw what they
+    // follow.
+    std::vector<CEngineEntity*> everyFrame;
+    for (int i = 0; i < 12; ++i) {
+        auto* e = static_cast<CResPictureEntity*>(system->CreateEntity(ENTITY_RESPICTURE, "", pick(0, 160),
+                                                                       pick(0, 120), 8 + pick(0, 8), 6, i % 3 ? 0.0 : 33.0,
+                                                                       pick(1, 50), 1, 1.0));
+        e->Setup(&strip, i % 2 ? 1.0 : 2.0, RESPIC_LOOP_LAST);
+        e->Play();
+        e->AttachToPlane(&display, pick(1, 4));
+        ApplyMove(*system, e, 0, pick(0, 160), pick(0, 120), pick(1, 4), 30, 0, {}, 0);
+        ids.push_back(e->GetId());
+        everyFrame.push_back(e);
+    }
+    for (int i = 0; i < 6; ++i) {
+        auto* c = static_cast<CCanvasEntity*>(system->CreateEntity(ENTITY_CANVAS, "", pick(0, 160), pick(0, 120), 30,
+                                                                   14, i % 3 == 0 ? 20.0 : 0.0, pick(1, 50), 1, 1.0));
+        c->Setup(30, 14, 0, i % 2 ? 0x303030 : kNoColor);
+        c->SetFont(12, 400, "宋体");
+        c->SetStyleColor(0x00FFFF);
+        c->DrawText(1, 1, "Ab");
+        if (i == 4) c->Scale(1.7, 1.3);
+        c->AttachToPlane(&display, pick(1, 4));
+        ApplyMove(*system, c, 0, pick(0, 160), pick(0, 120), pick(1, 4), 30, 0, {}, 0);
+        ids.push_back(c->GetId());
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto* p = static_cast<CParticleEntity*>(system->CreateEntity(ENTITY_PARTICLE, "", pick(20, 140), pick(20, 100), 4,
+                                                                     4, 0.0, pick(1, 50), 1, 1.0));
+        p->Setup(keys["strip3.pps"], 0, 0, 4, 4);
+        p->AttachToPlane(&display, 2);
+        p->SetRate(20, 30, EngineData::Make<PARTICLEPARAMS>(PARTICLEPARAMS{30, 30, 40, 6, 1}));
+        p->SetCallbacks(&CreateParticle, &UpdateParticle);
+        ASSERT_NE(ApplyEmit(*system, p, 0, 0, {}, false), 0u);
+    }
+    auto* batch = static_cast<CBatchEntity*>(system->CreateEntity(ENTITY_BATCH, "", 80, 60, 160, 120, 0.0, 25, 1, 1.0));
+    batch->Setup();
+    for (int i = 0; i < 300; ++i)
+        batch->AddPoint(PIXELPOINT{pick(0, 159), pick(0, 119), std::uint8_t(pick(0, 255)), std::uint8_t(pick(0, 255)),
+                                   std::uint8_t(pick(0, 255)), std::uint8_t(pick(0, 1) ? 255 : pick(0, 255))});
+    batch->AttachToPlane(&display, 2);
+    for (int i = 0; i < 6; ++i) {
+        auto* f = static_cast<CFollowEntity*>(system->CreateEntity(ENTITY_FOLLOW, "", pick(0, 160), pick(0, 120), 1, 1,
+                                                                   0.0, pick(1, 50), 1, 1.0));
+        f->Attach(system->GetEntity(ids[std::size_t(pick(0, int(ids.size()) - 1))]), true);
+        f->AttachToPlane(&display, pick(1, 4));
+        ApplyMove(*system, f, 0, pick(0, 160), pick(0, 120), pick(1, 4), 30, 0, {}, 0);
+        everyFrame.push_back(f);
+    }
+
+    CDisplaySurface full(160, 120), partial16(160, 120, 16), full16(160, 120, 16);
+    for (int frame = 0; frame < 60; ++frame) {
         SCOPED_TRACE(frame);
+        const bool at16 = frame >= 40;
+        CDisplaySurface& partialShown = at16 ? partial16 : target;
+        CDisplaySurface& fullShown = at16 ? full16 : full;
         host.now += 30;
         ASSERT_EQ(system->IsFrameDue(), 1);
         system->RunApplies();
@@ -321,11 +411,19 @@ TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
             e->SetLayer(pick(1, 50));
             e->Redraw();
         }
-        system->Render(target);
+        for (CEngineEntity* e : everyFrame) e->Redraw();
+        // Now and then the batch's points change, as a game's would (the
+        // whole screen is redrawn then).
+        if (frame % 10 == 5) {
+            batch->AddPoint(PIXELPOINT{pick(0, 159), pick(0, 119), 0, 0, 255, 255});
+            batch->Redraw();
+        }
+        system->Render(partialShown);
         display.SetFullRedraw(true);
-        system->Render(full);
+        system->Render(fullShown);
         display.SetFullRedraw(false);
-        ASSERT_EQ(0, std::memcmp(target.Pixels(), full.Pixels(), std::size_t(160) * 120 * 4));
+        ASSERT_EQ(0, std::memcmp(partialShown.Pixels(), fullShown.Pixels(),
+                                 std::size_t(160) * 120 * partialShown.BytesPerPixel()));
         system->PumpMessages([](ENGINEMSG&) { return 1; });
     }
 }

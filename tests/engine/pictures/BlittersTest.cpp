@@ -1,6 +1,7 @@
 // The blitters on single pixels with hand-computed values, the member that
 // DrawPicture picks, and a canary run: random geometry, angles and clips
-// through every member never change a byte outside the clip.
+// through every member never change a byte outside the clip. The tests of
+// whole rows run once for every set of row kernels this processor can run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "engine/Blitters.h"
 #include "engine/DrawPicture.h"
+#include "engine/RowKernels.h"
 
 namespace {
 
@@ -62,6 +64,24 @@ void BlitIndexedLimited(const BLITARGS& a) {
     BlitIndexed(b);
 }
 const Px kRed{0, 0, 255, 255};
+
+// Goes back to the processor's best row kernels when it goes, whatever
+// failed before.
+struct BestRowKernelsAfter {
+    ~BestRowKernelsAfter() { engine::ResetRowKernelLevel(); }
+};
+
+// Runs `body` with each set of row kernels the processor runs forced in
+// turn, then goes back to the processor's best.
+template <class Body>
+void ForEachRowKernelSet(Body body) {
+    const BestRowKernelsAfter reset;
+    for (engine::RowKernelLevel level : engine::SupportedRowKernelLevels()) {
+        ASSERT_TRUE(engine::ForceRowKernelLevel(level));
+        SCOPED_TRACE(std::string("row kernels ") + engine::RowKernelLevelName(level));
+        body();
+    }
+}
 
 TEST(Blitters, SinglePixelTable) {
     const std::vector<OnePixel> cases = {
@@ -132,22 +152,24 @@ TEST(Blitters, FullAlphaGivesTheSourceAndZeroTheBackgroundExactly) {
     BlendPixel(f.data(), white.data(), 0);
     EXPECT_EQ(f, grey) << "BlendPixel at 0";
 
-    // Whole rows go through the wide kernels: 19 pixels take eight, four and
-    // one at a time. Opaque white over every grey level stays white, and a
-    // transparent source leaves the frame.
-    constexpr int W = 19;
-    std::vector<std::uint8_t> src(W * 4, 255), frame(W * 4);
-    for (int i = 0; i < W * 4; ++i) frame[i] = std::uint8_t(i % 4 == 3 ? 255 : i * 13);
-    BLITARGS a;
-    a.frame = PIXELBUF{frame.data(), W, 1};
-    a.clip = RECT{0, 0, W, 1};
-    a.src.pixels = src.data();
-    a.src.pitch = W;
-    a.src.rows = 1;
-    a.src.width = W;
-    a.src.height = 1;
-    BlitRgba(a);
-    EXPECT_EQ(frame, src);
+    // Whole rows go through the wide kernels: 19 pixels take sixteen, eight,
+    // four and one at a time. Opaque white over every grey level stays
+    // white, and a transparent source leaves the frame.
+    ForEachRowKernelSet([] {
+        constexpr int W = 19;
+        std::vector<std::uint8_t> src(W * 4, 255), frame(W * 4);
+        for (int i = 0; i < W * 4; ++i) frame[i] = std::uint8_t(i % 4 == 3 ? 255 : i * 13);
+        BLITARGS a;
+        a.frame = PIXELBUF{frame.data(), W, 1};
+        a.clip = RECT{0, 0, W, 1};
+        a.src.pixels = src.data();
+        a.src.pitch = W;
+        a.src.rows = 1;
+        a.src.width = W;
+        a.src.height = 1;
+        BlitRgba(a);
+        EXPECT_EQ(frame, src);
+    });
 
     // Point lists: an opaque point over a frame pixel, one of alpha 0 beside it.
     std::vector<std::uint8_t> p(2 * 4);
@@ -193,8 +215,10 @@ int BlueAt(const std::vector<std::uint8_t>& f, int i, int j) { return f[(std::si
 
 TEST(Blitters, WholeRowsMatchPixelByPixel) {
     // The members take whole rows several pixels at a time; a clip of one
-    // pixel takes them one by one. Both must give the same frame, over
-    // empty, opaque and half-covered frame pixels and sources with alpha 0.
+    // pixel with the plain C++ kernels takes them one by one. Every set of
+    // kernels must give that frame, over empty, opaque and half-covered frame
+    // pixels and sources with alpha 0, on rows of 37 pixels (two of sixteen
+    // and five over, four of eight and five, nine of four and one).
     std::mt19937 rng(11);
     auto byte = [&] {
         std::uint32_t r = rng() % 8;
@@ -205,6 +229,7 @@ TEST(Blitters, WholeRowsMatchPixelByPixel) {
     constexpr int W = 37, H = 5;
     for (auto member : {BlitRgba, BlitRgbKeyed, BlitIndexed, BlitIndexedLimited}) {
         const bool indexed = member == BlitIndexed || member == BlitIndexedLimited;
+        SCOPED_TRACE(indexed ? "indexed" : member == BlitRgba ? "rgba" : "keyed");
         std::vector<std::uint8_t> src(std::size_t(W) * H * (indexed ? 1 : 4)), frame(std::size_t(W + 6) * H * 4);
         for (auto& b : src) b = indexed ? std::uint8_t(rng() % 16 == 0 ? 5 : rng()) : byte();
         for (auto& b : frame) b = byte();
@@ -217,18 +242,23 @@ TEST(Blitters, WholeRowsMatchPixelByPixel) {
         a.src.height = H;
         a.src.palette = g_palette;
         a.src.key = 5;
-        std::vector<std::uint8_t> whole = frame, single = frame;
-        a.frame = PIXELBUF{whole.data(), W + 6, H};
-        a.clip = RECT{0, 0, W + 6, H};
-        member(a);
-        a.frame.pPixels = single.data();
+        std::vector<std::uint8_t> single = frame;
+        const BestRowKernelsAfter reset;
+        ASSERT_TRUE(engine::ForceRowKernelLevel(engine::RowKernelLevel::Portable));
+        a.frame = PIXELBUF{single.data(), W + 6, H};
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W + 6; ++x) {
                 a.clip = RECT{x, y, x + 1, y + 1};
                 member(a);
             }
-        EXPECT_EQ(whole, single) << (indexed ? "indexed" : member == BlitRgba ? "rgba" : "keyed");
-        EXPECT_NE(whole, frame);
+        ASSERT_NE(single, frame);
+        ForEachRowKernelSet([&] {
+            std::vector<std::uint8_t> whole = frame;
+            a.frame = PIXELBUF{whole.data(), W + 6, H};
+            a.clip = RECT{0, 0, W + 6, H};
+            member(a);
+            EXPECT_EQ(whole, single);
+        });
     }
 }
 
@@ -475,30 +505,32 @@ TEST(Blitters, TurnedFullAlphaRowsMatchTheIndexedRule) {
         rgba[i * 4 + 3] = alpha;
     }
     std::vector<std::uint8_t> frame(F * F * 4);
-    for (int round = 0; round < 40; ++round) {
-        for (auto& b : frame) b = std::uint8_t(rng() % 3 == 0 ? 0 : rng());
-        std::vector<std::uint8_t> viaRows = frame, viaPixels = frame;
-        BLITARGS a;
-        a.left = int(rng() % 12) - 6;
-        a.top = int(rng() % 12) - 6;
-        a.clip = RECT{int(rng() % 10), int(rng() % 10), 30 + int(rng() % 11), 30 + int(rng() % 11)};
-        a.angle = std::uniform_real_distribution<double>(-360, 360)(rng);
-        a.alpha = round % 5 == 0 ? 1.25 : 1.0;
-        a.src.pitch = W;
-        a.src.rows = H;
-        a.src.x = int(rng() % 3);
-        a.src.width = W;
-        a.src.height = H;
-        a.src.palette = palette;
-        a.frame = PIXELBUF{viaRows.data(), F, F};
-        a.src.pixels = rgba.data();
-        BlitRgbaRotated(a);
-        a.frame.pPixels = viaPixels.data();
-        a.src.pixels = indexed.data();
-        BlitIndexedAlphaRotated(a);
-        ASSERT_EQ(viaRows, viaPixels) << "angle " << a.angle;
-        ASSERT_NE(viaRows, frame);
-    }
+    ForEachRowKernelSet([&] {
+        for (int round = 0; round < 40; ++round) {
+            for (auto& b : frame) b = std::uint8_t(rng() % 3 == 0 ? 0 : rng());
+            std::vector<std::uint8_t> viaRows = frame, viaPixels = frame;
+            BLITARGS a;
+            a.left = int(rng() % 12) - 6;
+            a.top = int(rng() % 12) - 6;
+            a.clip = RECT{int(rng() % 10), int(rng() % 10), 30 + int(rng() % 11), 30 + int(rng() % 11)};
+            a.angle = std::uniform_real_distribution<double>(-360, 360)(rng);
+            a.alpha = round % 5 == 0 ? 1.25 : 1.0;
+            a.src.pitch = W;
+            a.src.rows = H;
+            a.src.x = int(rng() % 3);
+            a.src.width = W;
+            a.src.height = H;
+            a.src.palette = palette;
+            a.frame = PIXELBUF{viaRows.data(), F, F};
+            a.src.pixels = rgba.data();
+            BlitRgbaRotated(a);
+            a.frame.pPixels = viaPixels.data();
+            a.src.pixels = indexed.data();
+            BlitIndexedAlphaRotated(a);
+            ASSERT_EQ(viaRows, viaPixels) << "angle " << a.angle;
+            ASSERT_NE(viaRows, frame);
+        }
+    });
 }
 
 // An indexed picture owned the way the resource manager owns one.

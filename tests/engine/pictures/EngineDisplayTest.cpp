@@ -82,7 +82,7 @@ protected:
         display->UpdateEntity(t.plane, t.handle, 2, t.geom.layer, 1.0, t.geom);
     }
 
-    void RandomRun(int background, unsigned seed);
+    void RandomRun(int background, int bits, unsigned seed);
 
     static TempDir* s_dir;
     static bool s_made;
@@ -402,17 +402,19 @@ TEST_F(DisplayTest, CanvasFollowerAndInvalidation) {
 
 TEST_F(DisplayTest, PartialRedrawsEqualFullRedrawsThroughARandomRun) {
     // Over the black background, a cached background picture and one drawn
-    // afresh under every dirty rectangle.
-    for (int background = 0; background < 3; ++background) {
-        SCOPED_TRACE(background);
-        display = std::make_unique<CEngineDisplay>(*resources);
-        RandomRun(background, 4242 + background);
-    }
+    // afresh under every dirty rectangle; on a 32-bit screen (drawn in
+    // place) and on 16- and 24-bit ones (drawn apart and converted).
+    for (int bits : {32, 16, 24})
+        for (int background = 0; background < 3; ++background) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, background " << background);
+            display = std::make_unique<CEngineDisplay>(*resources);
+            RandomRun(background, bits, 4242 + background);
+        }
 }
 
-void DisplayTest::RandomRun(int background, unsigned seed) {
+void DisplayTest::RandomRun(int background, int bits, unsigned seed) {
     constexpr int W = 200, H = 150;
-    CDisplaySurface partial(W, H), full(W, H);
+    CDisplaySurface partial(W, H, bits), full(W, H, bits);
     display->InitDepth(partial, W, H);
     if (background > 0) ASSERT_EQ(display->SetBackground(keys[3], 1, 1, 11, 7, background == 1 ? 1 : 0), 999999);
     std::mt19937 rng(seed);
@@ -450,6 +452,15 @@ void DisplayTest::RandomRun(int background, unsigned seed) {
                     break;
                 }
                 case 8: display->InvalidateRect(int(rng() % W), int(rng() % H), int(rng() % W), int(rng() % H)); break;
+                case 9: {
+                    // Inverting what lies under it (drawn twice, a pixel
+                    // would come back), or cut to a clip about its centre.
+                    const int x = t.geom.x, y = t.geom.y;
+                    t.geom.flags = rng() % 2 ? GEOM_INVERT : GEOM_CLIP;
+                    t.geom.clip = RECT{x - int(rng() % 12), y - int(rng() % 12), x + int(rng() % 12), y + int(rng() % 12)};
+                    display->UpdateEntity(t.plane, t.handle, 2, t.geom.layer, 1.0, t.geom);
+                    break;
+                }
                 default: break;
             }
         }
@@ -460,8 +471,9 @@ void DisplayTest::RandomRun(int background, unsigned seed) {
             display->Render(std::uint32_t(step), full);
             display->SetFullRedraw(false);
             ++checks;
+            const int bytes = bits / 8;
             for (int i = 0; i < W * H; ++i)
-                ASSERT_EQ(0, std::memcmp(partial.Pixels() + 4 * i, full.Pixels() + 4 * i, 4))
+                ASSERT_EQ(0, std::memcmp(partial.Pixels() + bytes * i, full.Pixels() + bytes * i, bytes))
                     << "step " << step << " pixel " << i % W << "," << i / W;
         }
     }
