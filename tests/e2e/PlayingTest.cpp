@@ -283,3 +283,88 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     EXPECT_GT(Ink(said, chat), chatBefore + 50) << "the chat line says where it went";
     EXPECT_EQ(Count("PLAY refused"), 0) << Record();
 }
+
+namespace {
+
+// The first hand's wall stacked so that its dealer holds a finished hand
+// in his fourteen tiles: pungs of the bamboo 1, 3, 5 and 7 and a pair of
+// 9s, one suit and nothing claimed. The deal gives the dealer the first
+// take of each round of four and the fifty-third.
+std::string DealerHoldsAFinishedHand() {
+    const int bamboo = 36;  // the first id of the suit; a copy is 9 ids on
+    std::string stack;
+    int take = 0;
+    for (int value : {1, 3, 5, 7, 9})
+        for (int copy = 0; copy < (value == 9 ? 2 : 3); ++copy, take += 4)
+            stack += std::to_string(take) + ":" + std::to_string(bamboo + 9 * copy + value - 1) + ";";
+    return stack;
+}
+
+// The settlement dialog, 480 x 360, once it shows; its parts as a person
+// sees them: the rows of the player list across the top (right of their
+// avatars), the rows of the item list below it on the left, the summary
+// beside it.
+struct Settlement {
+    Rect window, players, items, summary;
+};
+
+std::optional<Settlement> FindSettlement(std::chrono::milliseconds limit) {
+    auto w = FindClientWindow(480, 360, limit);
+    if (!w) return std::nullopt;
+    return Settlement{*w, {w->x + 30, w->y + 33, 220, 130}, {w->x + 15, w->y + 236, 220, 108},
+                      {w->x + 272, w->y + 210, 200, 110}};
+}
+
+}  // namespace
+
+// The player's own hand wins: the settlement lists its 台 and 番 items and
+// the summary reads "总共…台(…番)" and what he won.
+TEST_F(Playing, AWinnerSeesTheItemsOfHisHandInTheSettlement) {
+    ASSERT_EQ(Start(1, "20,5,2", "6", {"--dealer", "2", "--stack", DealerHoldsAFinishedHand()}, 200, display), "");
+    screen = DisplaySize();
+    const std::string buttons = std::string(VARNEL_BINARY_DIR) + "/bin/skins/Classic/PGCHG.png";
+    // 胡 is the fourth cell of the claim buttons' picture; it shows once the
+    // deal is over.
+    std::optional<Rect> hu;
+    std::string shot = (lobby.dir / "win-offered.png").string();
+    for (int i = 0; i < 60 && !hu; ++i) {
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(Screenshot(shot));
+        hu = FindPicture(shot, buttons, QRect(120, 0, 40, 40), QRect(0, screen.h - 260, screen.w * 14 / 18, 200));
+    }
+    ASSERT_TRUE(hu) << "no 胡 button on " << shot << "\n" << Record();
+    Click(hu->x, hu->y);
+    ASSERT_TRUE(WaitFor("PLAY end winner=2", 15s)) << Record() << ErrText(lobby);
+    auto dlg = FindSettlement(15s);
+    ASSERT_TRUE(dlg) << "the settlement shows";
+    std::this_thread::sleep_for(1000ms);
+    const std::string png = kArtefacts + "/settlement-won.png";
+    ASSERT_TRUE(Screenshot(png));
+    // 底数 and its 总计, a blank row, then the 番 (the list scrolls on to
+    // the other three and their 总计).
+    EXPECT_GE(InkLines(png, dlg->items).size(), 3u) << png;
+    EXPECT_GT(Ink(png, dlg->summary), 100) << png;
+}
+
+// Another player's hand wins at once: the player's settlement shows the
+// winner's items, and a click on his own row what he lost.
+TEST_F(Playing, ALoserSeesTheWinnersItemsAndWhatHePaid) {
+    ASSERT_EQ(Start(1, "20,5,2", "6", {"--dealer", "0", "--stack", DealerHoldsAFinishedHand()}, 200, display), "");
+    ASSERT_TRUE(WaitFor("PLAY end winner=0", 30s)) << Record();
+    auto dlg = FindSettlement(30s);
+    ASSERT_TRUE(dlg) << "the settlement shows";
+    std::this_thread::sleep_for(1000ms);
+    const std::string png = kArtefacts + "/settlement-lost.png";
+    ASSERT_TRUE(Screenshot(png));
+    EXPECT_GE(InkLines(png, dlg->items).size(), 3u) << png;
+    const int winnerSummary = Ink(png, dlg->summary);
+    // The rows of the player list are the chairs 0 to 3; his is the third.
+    const std::vector<int> rows = InkLines(png, dlg->players);
+    ASSERT_EQ(rows.size(), 4u) << png;
+    Click(dlg->players.x + 40, rows[2]);
+    std::this_thread::sleep_for(1000ms);
+    const std::string own = kArtefacts + "/settlement-lost-own-row.png";
+    ASSERT_TRUE(Screenshot(own));
+    EXPECT_TRUE(InkLines(own, dlg->items).empty()) << "a loser has no items: " << own;
+    EXPECT_NE(Ink(own, dlg->summary), winnerSummary) << own;
+}

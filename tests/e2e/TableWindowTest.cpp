@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/ClientRun.h"
 #include "tests/e2e/XDisplay.h"
@@ -165,7 +166,8 @@ protected:
         auto settlement = FindClientWindow(480, 360, 15s);
         ASSERT_TRUE(settlement) << "the settlement of hand " << number << " shows";
         std::this_thread::sleep_for(500ms);
-        Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/settlement-" + std::to_string(number) + ".png");
+        Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/" + shotPrefix + "settlement-" + std::to_string(number) +
+                   ".png");
         Click(settlement->x + settlement->w - 60, settlement->y + settlement->h - 25);
     }
 
@@ -178,6 +180,7 @@ protected:
     }
 
     std::string serverModule = "varnel_testserver.framework";
+    std::string shotPrefix;  // of the artefacts' names, for runs that may go at once
     // How long the server and the lobby stay at most. A loaded machine takes
     // several times a test's usual time, and a peer that left by itself
     // would end the client under the test; both are stopped with the test.
@@ -308,3 +311,53 @@ TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
     EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window-advert.png"));
     CloseThroughTheLobby();
 }
+
+// The seats come from the server alone, straight behind the enter reply:
+// the lobby names only the own player, the server tells all four seats
+// (names and figures) in the same write as its reply, before the client
+// has handled anything after it. Each player then has his row in the
+// player list and on the results board.
+TEST_F(TableWindow, SeatsToldRightBehindTheEnterReplyFillThePlayerListAndTheBoard) {
+    serverModule = "varnel_testserver.mahjong";
+    // Hands are played (the board starts from the table's own figures), but
+    // none starts before the player is ready.
+    Enter({"--play", "1", "--names", "east,south,me,north"}, "",
+          ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}]");
+    const Panes panes(screen);
+    // The rows' text, right of the avatars.
+    const Rect list{panes.players.x + 40, panes.players.y, panes.players.w - 40, panes.players.h};
+    const std::string shot = std::string(VARNEL_BINARY_DIR) + "/artefacts/seats-from-the-server.png";
+    std::vector<int> rows;
+    ShotUntil(shot, [&](const std::string& png) { return (rows = InkLines(png, list)).size() >= 4; }, 20s);
+    EXPECT_EQ(rows.size(), 4u) << "rows of the player list on " << shot;
+    // The board, shown by hovering over its tab: the names, right of the avatars.
+    const Board board(screen);
+    Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
+    const Rect names{board.figures.x - 87, board.figures.y - 5, 80, board.figures.h};
+    const std::string boardShot = std::string(VARNEL_BINARY_DIR) + "/artefacts/seats-on-the-board.png";
+    std::vector<int> boardRows;
+    ShotUntil(boardShot, [&](const std::string& png) { return (boardRows = InkLines(png, names)).size() >= 4; }, 20s);
+    EXPECT_EQ(boardRows.size(), 4u) << "rows of the results board on " << boardShot;
+    EXPECT_EQ(ErrText(lobby).find("runtime error"), std::string::npos) << ErrText(lobby);
+    CloseThroughTheLobby();
+}
+
+// Hands at the table while the server's notices (seats, chat, records,
+// scores, starts) come early, late, in bursts and between the hand's
+// messages, and robots leave and sit down between hands: the client plays
+// on, shows each settlement and leaves cleanly.
+class ShuffledTable : public TableWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShuffledTable, HandsArePlayedWhateverOrderTheTablesNoticesComeIn) {
+    serverModule = "varnel_testserver.mahjong";
+    shotPrefix = "shuffle-" + std::to_string(GetParam()) + "-";
+    Enter({"--play", "11", "--auto-start", "1.5", "--clock", "1,1,1", "--claim-seconds", "2", "--pace", "5,0.3",
+           "--shuffle", std::to_string(GetParam()), "--churn", "1", "--names", "east,south,me,north"});
+    ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("洗牌了，各位好运"));
+    for (int hand = 1; hand <= 2; ++hand) ASSERT_NO_FATAL_FAILURE(FinishHand(hand));
+    ASSERT_TRUE(server.peer.WaitFor("PLAY start 3", 15s));
+    EXPECT_EQ(ErrText(lobby).find("runtime error"), std::string::npos) << ErrText(lobby);
+    CloseThroughTheLobby();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ShuffledTable, ::testing::Values(1, 2, 3, 4, 5));

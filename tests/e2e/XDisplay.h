@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/ClientRun.h"
 
@@ -77,6 +78,37 @@ inline int Ink(const std::string& png, const Rect& r) {
                                   std::to_string(r.x + r.w) + "," + std::to_string(r.y + r.h) +
                                   ")); print(sum(1 for p in im.getdata() if p < 128))\"");
     return out.empty() ? -1 : std::stoi(out);
+}
+
+// The lines of text (or rows of pictures) in the rectangle of a
+// screenshot, from the top: the middle of each run of pixel rows holding
+// dark pixels, runs at least `gap` blank rows apart; a run of one or two
+// rows (a grid line) is none.
+inline std::vector<int> InkLines(const std::string& png, const Rect& r, int gap = 3) {
+    const std::string out = Shell(kPython + " - '" + png + "' " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
+                                  std::to_string(r.w) + " " + std::to_string(r.h) + " " + std::to_string(gap) +
+                                  " <<'EOF'\n"
+                                  "import sys\n"
+                                  "from PIL import Image\n"
+                                  "x, y, w, h, gap = map(int, sys.argv[2:])\n"
+                                  "im = Image.open(sys.argv[1]).convert('L').crop((x, y, x + w, y + h))\n"
+                                  "inked = [any(im.getpixel((i, j)) < 128 for i in range(w)) for j in range(h)]\n"
+                                  "start, blank = None, 0\n"
+                                  "for j, ink in enumerate(inked + [False] * gap):\n"
+                                  "    if ink:\n"
+                                  "        start = j if start is None else start\n"
+                                  "        blank, last = 0, j\n"
+                                  "    elif start is not None:\n"
+                                  "        blank += 1\n"
+                                  "        if blank >= gap:\n"
+                                  "            if last - start >= 2:\n"
+                                  "                print(y + (start + last) // 2)\n"
+                                  "            start = None\n"
+                                  "EOF");
+    std::vector<int> lines;
+    std::stringstream in(out);
+    for (int v; in >> v;) lines.push_back(v);
+    return lines;
 }
 
 inline bool HasXTools() { return !Shell("command -v xdotool").empty() && !Shell("command -v Xvfb").empty(); }

@@ -10,6 +10,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools", "testserver"))
 
 from varnel_testserver import mahjong, mjhand, mjplay, mjresync, mjrules, mjwall  # noqa: E402
+from varnel_testserver import seats as seats_module  # noqa: E402
 from varnel_testserver.mjwall import back_place  # noqa: E402
 
 
@@ -80,7 +81,7 @@ class Hands(unittest.TestCase):
         for seed in range(40):
             hand, notes = self.play(seed)
             codes = [n.code for n in notes]
-            self.assertEqual(codes[-2:], [211080, 211030])
+            self.assertEqual(codes[-1], 211080)
             self.assertEqual(codes.count(211040), 4)
             self.assertEqual(codes.count(221200), 4)
             if hand.winner >= 0:
@@ -135,25 +136,29 @@ class Hands(unittest.TestCase):
 
     def test_the_hand_end_reports_every_seat_before_and_after(self):
         seats = {0: 1001, 1: 3001, 2: 3002, 3: 3003}
-        before = {0: (5, 50), 1: (-3, -30), 2: (0, 0), 3: (-2, -20)}
-        hand, notes = won_hand(seats, before)
-        record, scores = notes[-2].body, notes[-1].body
-        self.assertEqual(ints(record, 8, 1), [4])
+        board = {0: (5, 50), 1: (-3, -30), 2: (0, 0), 3: (-2, -20)}
+        accounts = {0: (300, 20000), 1: (0, 900), 2: (1200, 5), 3: (-40, 20000)}
+        hand, notes = won_hand(seats, board, accounts)
+        record = notes[-1].body
+        self.assertEqual(len(record), 1676 + 4 * 172)
+        self.assertEqual(ints(record, 8, 1) + ints(record, 724, 1), [4, 4])
         # The winning tile is in the winner's end tiles, and marked apart.
         self.assertTrue(ints(record, 0, 1)[0] & (1 << 25))
         self.assertIn(hand.win_tile, ints(record, 848 + 128 * hand.winner, 32))
-        self.assertEqual(ints(record, 160, 4), [before[c][0] for c in range(4)])
-        self.assertEqual(ints(record, 192, 4), [before[c][1] for c in range(4)])
-        won = [10 if c == hand.winner else -3 for c in range(4)]
-        self.assertEqual(ints(record, 288, 4), won)
-        self.assertEqual(ints(record, 320, 4), [10 * p for p in won])
-        # The score list: every seat with its user id and its totals after the hand.
-        self.assertEqual(len(scores), 4 + 4 * 52)
-        self.assertEqual(ints(scores, 0, 1), [4])
+        # Each player's own standing before, what the hand paid, his level after.
+        self.assertEqual(ints(record, 160, 4), [accounts[c][0] for c in range(4)])
+        self.assertEqual(ints(record, 192, 4), [accounts[c][1] for c in range(4)])
+        points, silver = ints(record, 288, 4), ints(record, 320, 4)
+        self.assertEqual(sum(points), 0)
+        self.assertEqual(sum(silver), 0)
+        self.assertGreater(points[hand.winner], 0)
         for c in range(4):
-            self.assertEqual(ints(scores, 4 + 52 * c + 16, 1), [seats[c]])
-            self.assertEqual(ints(scores, 4 + 52 * c + 24, 2), [before[c][0] + won[c], before[c][1] + 10 * won[c]])
-        self.assertEqual(hand.standings_after()[hand.winner], (before[hand.winner][0] + 10, before[hand.winner][1] + 100))
+            level, title = seats_module.level_of(accounts[c][0] + points[c])
+            self.assertEqual(ints(record, 384 + 4 * c, 1), [level])
+            self.assertEqual(record[416 + 16 * c:432 + 16 * c].split(b"\0")[0].decode("gbk"), title)
+        # The results board runs on from the table's own totals.
+        self.assertEqual(hand.standings_after()[hand.winner], (board[hand.winner][0] + points[hand.winner],
+                                                               board[hand.winner][1] + silver[hand.winner]))
 
     def test_the_entry_data_has_no_hand_and_the_board_so_far(self):
         game = mjplay.Game(1, 4, mahjong.Table(4, {}), [].append)
@@ -161,10 +166,10 @@ class Hands(unittest.TestCase):
         self.assertEqual(game.game_data(pattern), bytes(5096))
         game.hand, _ = won_hand({}, {c: (1, 10) for c in range(4)})
         data = game.game_data(pattern)
-        won = [10 if c == game.hand.winner else -3 for c in range(4)]
+        won = [game.hand.hand_values(c) for c in range(4)]
         self.assertEqual(data[:5012], bytes(5012))
-        self.assertEqual(ints(data, 5012, 16), won + [1 + p for p in won] + [10 * p for p in won] +
-                         [10 + 10 * p for p in won])
+        self.assertEqual(ints(data, 5012, 16), [p for p, _ in won] + [1 + p for p, _ in won] + [s for _, s in won] +
+                         [10 + s for _, s in won])
         self.assertEqual(data[5076:], bytes(20))
 
 
@@ -172,10 +177,10 @@ def ints(body, at, n):
     return list(mjplay.struct.unpack_from("<%di" % n, body, at))
 
 
-def won_hand(seats, standings):
+def won_hand(seats, standings, accounts=None):
     """The first seeded hand the robots play to a win, with its notes."""
     for seed in range(40):
-        hand = mjhand.Hand(seed, robots=range(4), seats=seats, standings=standings)
+        hand = mjhand.Hand(seed, robots=range(4), seats=seats, standings=standings, accounts=accounts)
         notes = hand.start()
         for _ in range(400):
             if hand.phase == "end":
@@ -232,7 +237,7 @@ class Kongs(unittest.TestCase):
         self.assertEqual(flags[2] & mjhand.HU, mjhand.HU)
         self.assertIsNone(hand.finish_added_gang(1))  # the server answers 210050
         notes = hand.rob_answer(2, ("hu",))
-        self.assertEqual([n.code for n in notes], [211080, 211030])
+        self.assertEqual([n.code for n in notes], [211080])
         self.assertEqual(hand.winner, 2)
         record = notes[0].body
         self.assertTrue(mjplay.struct.unpack_from("<i", record, 0)[0] & (1 << 26))

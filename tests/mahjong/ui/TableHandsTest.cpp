@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "mahjong/table/MJGame2.h"
 #include "tests/client/QtTestApp.h"
@@ -174,21 +176,24 @@ protected:
         unsetenv("VARNEL_SYSTEM_DIR");
         unsetenv("VARNEL_PROGRAM_DIR");
     }
-    void PlayHand(int seed, bool everySideMelds);
+    void PlayHand(int seed, bool everySideMelds, int shuffle = -1);
 };
 
 // Plays the seeded hand to its end and writes hand-<seed>-deal.png,
-// hand-<seed>-melds.png (once every side has a meld) and hand-<seed>-end.png.
-void TableHands::PlayHand(int seed, bool everySideMelds) {
-    const int port = StartMahjongServer(server, key, {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed),
-                                                      "--claim-seconds", "0.1"});
+// hand-<seed>-melds.png (once every side has a meld) and hand-<seed>-end.png;
+// `shuffle`: the seed of the server's --shuffle (-1 none).
+void TableHands::PlayHand(int seed, bool everySideMelds, int shuffle) {
+    std::vector<std::string> options = {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed),
+                                        "--claim-seconds", "0.1"};
+    if (shuffle >= 0) options.insert(options.end(), {"--shuffle", std::to_string(shuffle)});
+    const int port = StartMahjongServer(server, key, options);
     ASSERT_NE(port, 0);
     TablePlayer me;
     me.Enter(0, port, key);
     std::string text;
     ASSERT_TRUE(me.app.conn.SendReady(text));
     ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
-    const std::string png = "hand-" + std::to_string(seed);
+    const std::string png = "hand-" + std::to_string(seed) + (shuffle >= 0 ? "-shuffle-" + std::to_string(shuffle) : "");
 
     HandsGame& game = *me.game;
     int winner = -2;
@@ -264,11 +269,16 @@ void TableHands::PlayHand(int seed, bool everySideMelds) {
 }
 
 // Seed 2 ends in a win with a meld on every side, among them the local
-// player's own claims; seed 8 is a drawn hand that uses up the wall.
+// player's own claims; seed 8 is a drawn hand that uses up the wall. Each
+// again with the server's table notices shuffled among the hand's (seeds
+// 1 to 5), which must change nothing that is drawn.
 TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
-    for (const auto& [seed, everySideMelds] : {std::pair{2, true}, std::pair{8, false}}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        PlayHand(seed, everySideMelds);
+    const std::vector<std::tuple<int, bool, int>> runs = {{2, true, -1}, {8, false, -1}, {2, true, 1},
+                                                          {8, false, 2}, {2, true, 3},   {2, true, 4},
+                                                          {8, false, 5}};
+    for (const auto& [seed, everySideMelds, shuffle] : runs) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", shuffle " + std::to_string(shuffle));
+        PlayHand(seed, everySideMelds, shuffle);
     }
 }
 

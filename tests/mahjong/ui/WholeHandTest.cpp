@@ -36,6 +36,23 @@ bool IsFlower(int tile) { return tile >= 136 && tile <= 151; }
 
 const std::vector<int> kSeats = {1001, 1002, 2003, 2004};
 
+// The seeds of the test server's --shuffle: the table's notices (seats,
+// chat, records, scores) come early, late, in bursts and between a hand's
+// notifications, which must change nothing of the hand.
+const std::vector<int> kShuffleSeeds = {1, 2, 3, 4, 5};
+
+// The notifications of the hand itself, as the server counts them in its
+// views of the table; the table's notices between them are not counted.
+bool IsHandNotification(std::uint32_t code) {
+    switch (code) {
+        case MJN_NEW_HAND: case MJN_HAND_RESULT: case MJN_DISCARD: case MJN_DEAL: case MJN_DRAWN:
+        case MJN_COUNTDOWN_END: case MJN_PENG_CLAIMED: case MJN_CHI_CLAIMED: case MJN_GANG_CLAIMED:
+        case MJN_PENG_PLACED: case MJN_CHI_PLACED: case MJN_GANG_PLACED: case MJN_CONCEALED_GANG:
+        case MJN_ADDED_GANG: case MJN_FLOWER: case MJN_LEAVE_RETURN: return true;
+        default: return false;
+    }
+}
+
 // The face of a tile: suit * 10 + value for the suits, 31-37 for honours.
 int Face(int tile) {
     if (tile >= 0 && tile < 108) return (tile / 36) * 10 + tile % 9 + 1;
@@ -433,9 +450,14 @@ protected:
 };
 
 TEST_F(PlayServer, OnePlayerAndThreeRobotsPlaySeededHandsToTheEnd) {
-    for (int seed : {1, 2, 3, 4}) {
-        SCOPED_TRACE(seed);
-        Start(seed);
+    // Four hands as the server sends them normally, then each with the
+    // table's notices shuffled and robots that come and go between hands.
+    std::vector<std::pair<int, int>> runs = {{1, -1}, {2, -1}, {3, -1}, {4, -1}};
+    for (std::size_t i = 0; i < kShuffleSeeds.size(); ++i) runs.emplace_back(1 + int(i % 4), kShuffleSeeds[i]);
+    for (const auto& [seed, shuffle] : runs) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", shuffle " + std::to_string(shuffle));
+        if (shuffle < 0) Start(seed);
+        else Start(seed, {"--shuffle", std::to_string(shuffle), "--churn", "1"});
         Player me;
         me.Enter(0, port, key);
         std::string text;
@@ -511,15 +533,23 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         int absent = -1;  // the chair that leaves after its first draws, -1 none
         bool keepTiles = true;  // else every discard is the tile just drawn: slow hands, often drawn
         std::string stack;      // the wall stacked, see RobbedKongWall
+        int shuffle = -1;       // the seed of --shuffle, -1 none
     };
     Kinds all;
-    const std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""}, {8, -1, true, ""},
-                                  {36, -1, true, ""}, {47, -1, true, ""}, {3, -1, false, ""},
-                                  {1, 2, true, ""},   {1, -1, true, RobbedKongWall()}};
+    std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""}, {8, -1, true, ""},
+                            {36, -1, true, ""}, {47, -1, true, ""}, {3, -1, false, ""},
+                            {1, 2, true, ""},   {1, -1, true, RobbedKongWall()}};
+    // Some of them again, the table's notices shuffled among the hand's.
+    for (std::size_t i = 0; i < kShuffleSeeds.size(); ++i) {
+        Hand again = hands[std::vector<std::size_t>{0, 2, 6, 7, 1}[i]];
+        again.shuffle = kShuffleSeeds[i];
+        hands.push_back(again);
+    }
     for (const Hand& hand : hands) {
-        SCOPED_TRACE(hand.seed);
+        SCOPED_TRACE("seed " + std::to_string(hand.seed) + ", shuffle " + std::to_string(hand.shuffle));
         std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
         if (!hand.stack.empty()) options.insert(options.end(), {"--stack", hand.stack});
+        if (hand.shuffle >= 0) options.insert(options.end(), {"--shuffle", std::to_string(hand.shuffle)});
         Start(hand.seed, options);
         std::array<Player, 4> players;
         for (int c = 0; c < 4; ++c) {
@@ -554,7 +584,7 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
                 if (!msg) continue;
                 p.Handle(*msg, p.chair == (actFor + 3) % 4 ? actFor : -1);
                 const std::uint32_t code = msg->GetCode();
-                if (code < 210000 || code >= 230000) continue;
+                if (!IsHandNotification(code)) continue;
                 ++p.delivered;
                 if (code == MJN_DRAWN && platform::ReadI32(msg->body, 0) == p.chair) p.drewAhead = false;
                 if (!p.drewAhead) p.views[p.delivered] = p.View();

@@ -1,12 +1,27 @@
 """The framework's side of the test game server: the version check, entering
-the game, ready, leave, the game-running query, chat and call, and pushes of
-any notification a test asks for.
+the game, ready, leave, the game-running query, chat and call, the table's
+notices, and pushes of any notification a test asks for.
 
 Run it as its own server (the transport's handlers are registered too):
 
   python3 -m varnel_testserver.framework --key HEX [--version 14.0|15.0|14.1|13.9|empty|silent]
       [--late-ms N] [--close-on-version] [--enter empty|CODE] [--game-data N]
       [--running 0|1] [--leave 210085:SECS|210086|none]
+
+The table's notices (through notices.py, which --shuffle reorders):
+  - a player who enters is told of every seat whose player the server can
+    name (211011, right behind the enter reply), then the score list
+    (211030) and a welcome record (211200, kind 2); the others at the
+    table are told of his seat;
+  - a chat line (201210) goes to the others as it came (the machine id
+    left out); a line typed into the box (201211) comes back to everybody,
+    its sender too, as a record of kind 8;
+  - a call (201200) and a player's start (201160, its 16-byte head) go to
+    the others;
+  - an onlooker (look-on flag at +56 of the enter record) who goes is
+    announced to the others (211020), a player who goes between hands
+    too (211010).
+The seats and their figures are seats.py's.
 
 It prints "PORT n", then one line per thing it receives:
   GREETING <hex of the 25 bytes>
@@ -23,21 +38,18 @@ import sys
 import threading
 import time
 
-from . import fault, leave, say
+from . import codes, fault, leave, notices, say, seats
+from .codes import (CALL, CHAT, CHAT2, ENTER_GAME, GAME_RUNNING, LEAVE, READY, REQUEST_201180, REQUEST_LEAVE,
+                    STATS, VERSION_CHECK)
 from .main import build_parser, run
 
-VERSION_CHECK = 201001
-ENTER_GAME = 200110
-GAME_RUNNING = 201130
-RESYNC = 201140
-READY = 201160
-LEAVE = 201120
-REQUEST_LEAVE = 201125
-CHAT = 201210
-CHAT2 = 201211
-CALL = 201200
-STATS = 201020
 GAME_DATA_SIZE = 5096
+ENTER_RECORD = 108       # the enter record; the player's own entry may follow it
+LOOK_ON_AT = 56          # the enter record's look-on flag
+CHAT_TEXT_AT = 48
+RECORD_TEXT_AT = 36
+RECORD_SIZE = 36 + 96
+WELCOME = "<c=255>[系统]<c=4953725>欢迎来到练习桌，祝您好运！\r\n"
 
 
 def register(srv, opts, out=None):
@@ -46,6 +58,12 @@ def register(srv, opts, out=None):
     state = {"conn": None}
     h = srv.handler
     record = srv.record
+    table = srv.seats = getattr(srv, "seats", None) or seats.from_options(opts)
+    outbox = srv.outbox = getattr(srv, "outbox", None) or notices.Outbox(
+        getattr(opts, "shuffle", None), out if getattr(opts, "verbose_shuffle", False) else None)
+    entered = {}  # connection -> (chair, onlooker flag, user id)
+    # Whether a hand runs at the table (a module that plays hands says).
+    srv.hand_running = getattr(srv, "hand_running", lambda: False)
 
     def record_and_print(kind, what):
         record(kind, what)
@@ -73,25 +91,67 @@ def register(srv, opts, out=None):
         if opts.version == "silent":
             return
         if opts.version == "empty":
-            answer(conn, req, 10)
+            answer(conn, req, codes.DONE)
             return
         major, minor = (int(x) for x in opts.version.split("."))
-        answer(conn, req, 10, struct.pack("<ii", major, minor) + b"\0" * 20)
+        answer(conn, req, codes.DONE, struct.pack("<ii", major, minor) + b"\0" * 20)
 
     @h(ENTER_GAME)
     def enter(conn, req):
         if opts.enter == "empty":
-            answer(conn, req, 200500)
+            answer(conn, req, codes.ENTERED)
         elif opts.enter:
             answer(conn, req, int(opts.enter))
+        elif len(req.body) < ENTER_RECORD:
+            answer(conn, req, codes.ENTERED, game_data())
         else:
-            answer(conn, req, 200500, game_data())
+            seat(conn, req)
+
+    def others(conn):
+        return [k for k in list(entered) if k is not conn and not k.closed]
+
+    def seat(conn, req):
+        """A player enters: his reply, then the table's notices."""
+        state["conn"] = conn
+        uid, = struct.unpack_from("<i", req.body, 0)
+        tab, chair = struct.unpack_from("<2i", req.body, 16)
+        onlooker, = struct.unpack_from("<i", req.body, LOOK_ON_AT)
+        entered[conn] = (chair, bool(onlooker), uid)
+        if not onlooker:
+            own = req.body[ENTER_RECORD:ENTER_RECORD + seats.ENTRY_SIZE]
+            table.entered(chair, uid, tab, seats.parse_entry(own) if len(own) == seats.ENTRY_SIZE else None)
+        if opts.late_ms:
+            time.sleep(opts.late_ms / 1000.0)
+        reply = (req, codes.ENTERED, game_data()) if req.need_reply else None
+        filled = [(codes.SEAT_FILLED, e) for e in (table.entry(c) for c in range(table.players)) if e]
+        # Every seat straight behind the reply, as early as a client can get them.
+        outbox.notices(conn, filled, reply, policy="early")
+        outbox.notices(conn, [(codes.SCORE_LIST, table.score_list()), (codes.SYSTEM_RECORD, system_record(WELCOME))])
+        own = table.entry(chair) if not onlooker else None
+        if own:
+            for k in others(conn):
+                outbox.notice(k, codes.SEAT_FILLED, own)
+
+    def closed(conn):
+        who = entered.pop(conn, None)
+        outbox.forget(conn)
+        if who is None:
+            return
+        chair, onlooker, uid = who
+        if onlooker:
+            for k in others(conn):
+                outbox.notice(k, codes.LOOKER_LEFT, struct.pack("<i", uid))
+        elif not srv.hand_running():
+            table.left(chair)
+            for k in others(conn):
+                outbox.notice(k, codes.SEAT_EMPTIED, table.emptied(chair, table.uid(chair)))
+    srv.close_hooks.append(closed)
 
     @h(GAME_RUNNING)
     def running(conn, req):
         # A player whom the others let leave plays no more.
         playing = opts.running and not leave_table.is_released(conn)
-        answer(conn, req, 210030 if playing else 10, struct.pack("<i", opts.room_options))
+        answer(conn, req, codes.RUNNING if playing else codes.DONE, struct.pack("<i", opts.room_options))
 
     def game_data():
         """The enter-game data, with what other modules keep in it."""
@@ -107,18 +167,36 @@ def register(srv, opts, out=None):
 
     @h(REQUEST_LEAVE)
     def request_leave(conn, req):
-        if opts.leave == "210086":
-            answer(conn, req, 210086)
-        elif opts.leave.startswith("210085"):
+        if opts.leave == str(codes.LEAVE_REFUSED):
+            answer(conn, req, codes.LEAVE_REFUSED)
+        elif opts.leave.startswith(str(codes.LEAVE_AFTER_WAIT)):
             secs = int(opts.leave.split(":")[1]) if ":" in opts.leave else 30
-            answer(conn, req, 210085, struct.pack("<i", secs))
+            answer(conn, req, codes.LEAVE_AFTER_WAIT, struct.pack("<i", secs))
         else:
-            answer(conn, req, 10)
+            answer(conn, req, codes.DONE)
 
-    for code in (READY, LEAVE, CHAT, CHAT2, CALL, STATS, 201180):
+    for code in (READY, LEAVE, CHAT, CHAT2, CALL, STATS, REQUEST_201180):
         @h(code)
         def recorded(conn, req, code=code):
-            answer(conn, req, 10)
+            answer(conn, req, codes.DONE)
+            passed_on(conn, req)
+
+    def passed_on(conn, req):
+        """What the table hears of a player's request."""
+        body = req.body
+        if req.code == CHAT and len(body) > CHAT_TEXT_AT:
+            line = body[:16] + bytes(CHAT_TEXT_AT - 16) + body[CHAT_TEXT_AT:]
+            for k in others(conn):
+                outbox.notice(k, codes.CHAT_LINE, line)
+        elif req.code == CHAT2 and len(body) > CHAT_TEXT_AT:
+            text = body[CHAT_TEXT_AT:].split(b"\0")[0]
+            uid, = struct.unpack_from("<i", body, 0)
+            echo = system_record(text.decode("gbk", "replace") + "\r\n", kind=8, uid=uid)
+            for k in others(conn) + [conn]:
+                outbox.notice(k, codes.SYSTEM_RECORD, echo)
+        elif req.code in (CALL, READY) and len(body) >= 16:
+            for k in others(conn):
+                outbox.notice(k, req.code, body if req.code == CALL else body[:16])
 
     def commands():
         for line in sys.stdin:
@@ -145,6 +223,17 @@ def register(srv, opts, out=None):
     return commands
 
 
+def system_record(text, kind=2, uid=0):
+    """A record of the chat pane (211200): kind 2 a text as it stands, kind
+    8 a player's line."""
+    b = bytearray(RECORD_SIZE)
+    struct.pack_into("<i", b, 0, uid)
+    struct.pack_into("<i", b, 8, kind)
+    data = text.encode("gbk")[:RECORD_SIZE - RECORD_TEXT_AT - 1]
+    b[RECORD_TEXT_AT:RECORD_TEXT_AT + len(data)] = data
+    return bytes(b)
+
+
 def add_options(p):
     """The framework's options, for every server flavour that registers its handlers."""
     p.add_argument("--version", default="14.0")
@@ -158,6 +247,8 @@ def add_options(p):
     p.add_argument("--practice", action="store_true")
     leave.add_options(p)
     fault.add_options(p)
+    seats.add_options(p)
+    notices.add_options(p)
 
 
 def main(argv=None):

@@ -8,10 +8,12 @@ registered too):
   python3 -m varnel_testserver.mahjong --key HEX [framework options]
       [--players 4] [--seats UID0,UID1,UID2,UID3] [--play SEED]
       [--auto-start SECONDS] [--clock DISCARD,CLAIM,EXTRA] [--pace DEAL,MOVE]
-      [--stack TAKE:TILE,...;...]
+      [--stack TAKE:TILE,...;...] [--dealer CHAIR] [--record CHAIR:FILE]
+      [--names N0,N1,N2,N3] [--churn CHANCE] [--shuffle SEED]
 
 With --play the entered players play whole hands against robots (mjplay);
-the scripted answers are then not used. --stack, for tests only, lays
+the scripted answers are then not used. --names, --churn (seats.py),
+--shuffle (notices.py) and --record (record.py) are told in those modules. --stack, for tests only, lays
 chosen tiles into the first hand's wall (mjwall.parse_stack), which then
 has no jokers.
 
@@ -48,20 +50,21 @@ import sys
 import threading
 import time
 
-from . import framework, mjbodies, mjplay, mjwall, say
+from . import codes, framework, mjbodies, mjplay, mjwall, record, say, seats
+from .codes import ENTER_GAME
 from .main import build_parser, run
 
-ENTER_GAME = framework.ENTER_GAME
-DRAW_REPLY_CODES = (229000, 229060, 229045, 229047, 229049)
+DRAW_REPLY_CODES = (codes.DRAW, codes.FLOWER, codes.GANG_EXEC, codes.CONCEALED_GANG_EXEC, codes.ADDED_GANG_EXEC)
 
 
 class Table:
     """What the server knows of the table: seats, entered connections, the
     turn and its count-down, and the scripted answers."""
 
-    def __init__(self, players, seats):
+    def __init__(self, players, accounts):
         self.players = players
-        self.seats = seats  # chair -> user id
+        # Who sits where (seats.Seats; a dict chair -> user id will do).
+        self.seats = accounts if isinstance(accounts, seats.Seats) else seats.Seats(players, dict(accounts))
         self.lock = threading.Lock()
         self.identities = {}  # connection -> (user id, room, table, chair)
         self.turn_chair = -1
@@ -74,10 +77,10 @@ class Table:
             with self.lock:
                 tile = self.next_tile % 144
                 self.next_tile += 1
-            return 10, struct.pack("<4i", 0, tile, tile, 0) + bytes(16)
-        if code == 229015:
-            return 10, bytes(48)
-        return 10, b""
+            return codes.DONE, struct.pack("<4i", 0, tile, tile, 0) + bytes(16)
+        if code == codes.GANG_CLAIM:
+            return codes.DONE, bytes(48)
+        return codes.DONE, b""
 
     def check_on_behalf(self, conn, fields):
         """None when the request may be made, else why not."""
@@ -94,7 +97,8 @@ class Table:
         named = head[3]
         if named != (chair + 1) % self.players:
             return "not-the-chair-before"
-        if named in self.seats and head[0] != self.seats[named]:
+        seated = self.seats.uid(named)
+        if seated and head[0] != seated:
             return "head-not-the-seated-player"
         if named != turn_chair:
             return "not-that-chairs-turn"
@@ -104,39 +108,35 @@ class Table:
 
 
 def is_on_behalf(code, fields):
-    if code == mjbodies.DISCARD:
+    if code == codes.DISCARD:
         return mjbodies.field(fields, "behalf") == 1
-    if code == 229000:
+    if code == codes.DRAW:
         return mjbodies.field(fields, "head")[3] != mjbodies.field(fields, "sender")
     return False
-
-
-def parse_seats(text):
-    seats = {}
-    for chair, uid in enumerate(text.split(",")):
-        if uid:
-            seats[chair] = int(uid)
-    return seats
 
 
 def register(srv, opts, out=None):
     """Adds the mahjong handlers to a server that has the framework's; returns
     the command loop for standard input."""
     out = out or say
-    table = Table(opts.players, parse_seats(opts.seats))
+    table = srv.mahjong_table = Table(opts.players, getattr(srv, "seats", None) or seats.from_options(opts))
     state = {"conn": None}
     game = None
     if opts.play is not None:
         clock = tuple(int(v) for v in opts.clock.split(","))
         pace = tuple(float(v) for v in opts.pace.split(",")) if opts.pace else None
+        recorder = record.from_options(srv, opts, out)
         game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
-                           opts.views, opts.auto_start, clock, pace, mjwall.parse_stack(opts.stack))
+                           opts.views, opts.auto_start, clock, pace, mjwall.parse_stack(opts.stack),
+                           outbox=getattr(srv, "outbox", None), recorder=recorder,
+                           leave_table=getattr(srv, "leave_table", None), first_dealer=opts.dealer)
         srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
+        srv.hand_running = game.hand_running
         if hasattr(srv, "resync"):
             srv.resync.live = game.table_for
-        ready = srv.handlers.get(mjplay.READY)
+        ready = srv.handlers.get(codes.READY)
 
-        @srv.handler(mjplay.READY)
+        @srv.handler(codes.READY)
         def on_ready(conn, req):
             if ready:
                 ready(conn, req)
@@ -147,8 +147,9 @@ def register(srv, opts, out=None):
     @srv.handler(ENTER_GAME)
     def enter(conn, req):
         # The identity the connection entered with: user id +0, room +12,
-        # table +16, chair +20 of the enter-game record.
-        if len(req.body) >= 24:
+        # table +16, chair +20 of the enter-game record; an onlooker (+56)
+        # plays no chair.
+        if len(req.body) >= 24 and not (len(req.body) >= 60 and struct.unpack_from("<i", req.body, 56)[0]):
             uid, = struct.unpack_from("<i", req.body, 0)
             room, tab, chair = struct.unpack_from("<3i", req.body, 12)
             with table.lock:
@@ -265,6 +266,9 @@ def add_options(p):
                    help="with --play, for tests: the first hand's wall stacked (mjwall.parse_stack), without jokers")
     p.add_argument("--play", type=int, default=None, metavar="SEED",
                    help="play whole hands (mjplay) with robots in the empty chairs")
+    p.add_argument("--dealer", type=int, default=0, metavar="CHAIR",
+                   help="with --play: the first hand's dealer; the deal then goes round")
+    record.add_options(p)
 
 
 def main(argv=None):

@@ -9,21 +9,30 @@ seed and the same requests replay a hand exactly.
 
 A step returns the notifications it produces as Note(target, code, body):
 target is "all", a chair (that player only) or ("others", chair).
+
+A won hand is scored by mjscore; its round record (211080) carries the
+scores, each chair's standing and level, the 台 items and the 番 names and,
+behind the record, one 172-byte entry per chair with its 番.
 """
 
 import struct
 from collections import namedtuple
 
-from . import mjrules
+from . import codes, mjrules, mjscore, seats
+from .codes import CHI, GANG, GANG_ADDED, HU, PENG
+from .codes import PASS_FLAG as PASS
 from .mjwall import Wall
 
 Note = namedtuple("Note", "target code body")
+Win = namedtuple("Win", "chair discarder concealed melds flowers jokers robbed on_gang last_tile")
 
-PENG, GANG, CHI, HU, PASS = 1, 2, 4, 8, 32
-MJ_GANG_ADDED = 2
 TABLE_RECORD = 932
 ROUND_RECORD = 1676
+ROUND_ENTRY = 172
 UNKNOWN = 200
+STAKE_SILVER, STAKE_POINTS = 100, 10  # what one 台 is worth, as the table record says
+# Result flags of the round record.
+DRAWN_HAND, DEALT_THE_WIN, WIN_TILE_APART, ROBBED = 1 << 1, 1 << 24, 1 << 25, 1 << 26
 
 
 def i32(*values):
@@ -44,13 +53,16 @@ class Hand:
     CLOCK = (15, 10, 3)
 
     def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1,
-                 seats=None, standings=None, clock=CLOCK, stack=None):
+                 seats=None, standings=None, clock=CLOCK, stack=None, accounts=None):
         self.players = players
         self.clock = clock
-        # Who sits where (chair -> user id) and the running (points, silver)
-        # of each chair before this hand: the hand's end reports both.
+        # Who sits where (chair -> user id), the running (points, silver) of
+        # each chair at this table before this hand (the results board),
+        # and each player's own (score, silver) before it: the hand's end
+        # reports them all.
         self.seats = dict(seats or {})
         self.standings = {c: (standings or {}).get(c, (0, 0)) for c in range(players)}
+        self.accounts = {c: (accounts or self.standings).get(c, (0, 0)) for c in range(players)}
         self.dealer = dealer
         self.number = number
         self.chows = chows
@@ -76,6 +88,11 @@ class Hand:
         self.discarder = -1
         self.drawn = None  # the tile the player to move has just drawn
         self.robbed = False
+        # (chair, giver) while the chair holds a kong's replacement and has
+        # not discarded yet: the giver of the kong's tile (his own chair for
+        # a kong of his own hand).
+        self.on_gang = None
+        self.score = None  # mjscore.Score of a won hand
 
     # ---- helpers -------------------------------------------------------
 
@@ -158,7 +175,7 @@ class Hand:
 
     def table_record(self, chair, onlooker=False):
         b = bytearray(TABLE_RECORD)
-        put(b, 32, self.number, 100, 10, self.dealer, 0, self.turn, 0x101)
+        put(b, 32, self.number, STAKE_SILVER, STAKE_POINTS, self.dealer, 0, self.turn, 0x101)
         options = 8 if mjrules.is_win(self.concealed[self.turn], self.jokers) else 0
         put(b, 60, options)
         put(b, 72, self.clock[0])
@@ -180,10 +197,9 @@ class Hand:
 
     def hand_values(self, chair):
         """(points, silver) the chair won (positive) or lost in the hand."""
-        if self.winner < 0:
+        if self.score is None:
             return 0, 0
-        points = 10 if chair == self.winner else -(10 // (self.players - 1))
-        return points, 10 * points
+        return mjscore.payments(self.score, self.winner, self.players, (STAKE_POINTS, STAKE_SILVER))[chair]
 
     def standings_after(self):
         """The running (points, silver) of each chair after the hand."""
@@ -191,24 +207,46 @@ class Hand:
 
     def round_record(self, drawn):
         b = bytearray(ROUND_RECORD)
-        # The winner's end tiles hold the winning tile: bit 25 tells the
-        # clients to take it out of the list, as they show it apart.
-        put(b, 0, (2 if drawn else 0) | (1 << 25 if self.winner >= 0 else 0) | (1 << 26 if self.robbed else 0))
+        flags = DRAWN_HAND if drawn else 0
+        if self.winner >= 0:
+            # The winner's end tiles hold the winning tile: the clients take
+            # it out of the list, as they show it apart.
+            flags |= WIN_TILE_APART
+            flags |= ROBBED if self.robbed else DEALT_THE_WIN if self.discarder >= 0 else 0
+        put(b, 0, flags)
         put(b, 8, self.players)
         put(b, 16, self.dealer)
         for c in range(self.players):
-            won = 1 if c == self.winner else 0
             points, silver = self.hand_values(c)
-            put(b, 160 + 4 * c, self.standings[c][0])
-            put(b, 192 + 4 * c, self.standings[c][1])
+            score, wealth = self.accounts[c]
+            level, title = seats.level_of(score + points)
+            put(b, 160 + 4 * c, score)
+            put(b, 192 + 4 * c, wealth)
             put(b, 288 + 4 * c, points)
             put(b, 320 + 4 * c, silver)
-            put(b, 660 + 4 * c, won)
+            put(b, 384 + 4 * c, level)
+            b[416 + 16 * c:432 + 16 * c] = seats.gbk(title, 16)
+            put(b, 660 + 4 * c, self.score.total if c == self.winner else 0)
             tiles = self.concealed[c]
             for i in range(32):
                 put(b, 848 + 128 * c + 4 * i, tiles[i] if i < len(tiles) else -1)
+        put(b, 544, STAKE_SILVER)
         put(b, 676, self.discarder, self.winner, self.win_tile)
-        put(b, 724, 0)
+        contractor = self.score.contractor if self.score else -1
+        put(b, 696, self.seats.get(contractor, 0) if contractor >= 0 else 0)
+        put(b, 724, self.players)
+        names = mjscore.FAN_NAMES.encode("gbk")
+        b[1360:1360 + len(names)] = names
+        if self.score:
+            put(b, 1652, *self.score.tai)
+        for c in range(self.players):
+            entry = bytearray(ROUND_ENTRY)
+            put(entry, 0, c)
+            if self.score and c == self.winner:
+                # An item applies when its value is negative.
+                put(entry, 12, *(-v for v in self.score.fans))
+                put(entry, 140, sum(self.score.fans))
+            b += entry
         return bytes(b)
 
     # ---- steps -------------------------------------------------------------
@@ -223,10 +261,10 @@ class Hand:
         self.concealed[self.dealer].append(got[0])
         self.drawn = got[0]
         self.phase = "discard"
-        notes = [Note(c, 211040, self.table_record(c)) for c in range(self.players)]
+        notes = [Note(c, codes.NEW_HAND, self.table_record(c)) for c in range(self.players)]
         for c in range(self.players):
             ids = self.concealed[c]
-            notes.append(Note(c, 221200, i32(0, c, len(ids), *ids) + bytes(4 * (32 - len(ids)))))
+            notes.append(Note(c, codes.DEALT, i32(0, c, len(ids), *ids) + bytes(4 * (32 - len(ids)))))
         return notes
 
     def draw(self, chair):
@@ -235,14 +273,14 @@ class Hand:
             raise HandError("not %d's draw" % chair)
         got = self.wall.take_front()
         if got is None:
-            return 229101, b"", self.end(drawn=True)
+            return codes.NO_TILE, b"", self.end(drawn=True)
         tile, place = got
         self.concealed[chair].append(tile)
         self.drawn = tile
         self.phase = "discard"
         options = 8 if mjrules.is_win(self.concealed[chair], self.jokers) else 0
         reply = i32(0, tile, place, options) + bytes(16)
-        notes = [Note(c, 229160, i32(chair, tile if c == chair else UNKNOWN, place)) for c in range(self.players)]
+        notes = [Note(c, codes.DRAWN, i32(chair, tile if c == chair else UNKNOWN, place)) for c in range(self.players)]
         return 10, reply, notes
 
     def flower(self, chair, tile):
@@ -258,10 +296,10 @@ class Hand:
         if repl >= 0:
             self.concealed[chair].append(repl)
         reply = i32(0, repl, place, 0) + bytes(16)
-        notes = [Note(("others", chair), 229210, i32(0, 0, 0, chair, tile, repl, place))]
+        notes = [Note(("others", chair), codes.FLOWER_SHOWN, i32(0, 0, 0, chair, tile, repl, place))]
         if not got:
             # The wall is used up: a drawn hand.
-            return 229101, b"", notes + self.end(drawn=True)
+            return codes.NO_TILE, b"", notes + self.end(drawn=True)
         return 10, reply, notes
 
     def discard(self, chair, tile=None):
@@ -276,6 +314,7 @@ class Hand:
         hand.remove(tile)
         self.last = (chair, tile)
         self.drawn = None
+        self.on_gang = None
         flags = [0] * 4
         for c in range(self.players):
             if c != chair:
@@ -286,7 +325,7 @@ class Hand:
         put(body, 4, chair)
         put(body, 24, *flags)
         put(body, 84, tile)
-        notes = [Note("all", 221170, bytes(body))]
+        notes = [Note("all", codes.DISCARDED, bytes(body))]
         self.phase = "claim"
         if not self.waiting:
             notes += self.close_claims()
@@ -328,7 +367,7 @@ class Hand:
         self.last = None
         self.turn = self.next_chair(discarder)
         self.phase = "draw"
-        return [Note("all", 229165, i32(discarder))]
+        return [Note("all", codes.COUNTDOWN_END, i32(discarder))]
 
     def take_claim(self, chair, claim, discarder, tile):
         hand = self.concealed[chair]
@@ -350,18 +389,19 @@ class Hand:
         self.meld_from[chair][len(self.melds[chair])] = (discarder, False)
         if claim[0] == "gang":
             self.melds[chair].append((GANG, meld))
+            self.on_gang = (chair, discarder)
             got = self.take_replacing_flowers(chair, "back")
             repl, place = got if got else (-1, -1)
             if repl >= 0:
                 hand.append(repl)
             put(body, 40, repl, place)
-            notes.append(Note(("others", chair), 229195, bytes(body)))
+            notes.append(Note(("others", chair), codes.GANG_PLACED, bytes(body)))
             if repl < 0:
                 return notes + self.end(drawn=True)
         else:
             kind = PENG if claim[0] == "peng" else CHI
             self.melds[chair].append((kind, meld))
-            notes.append(Note(("others", chair), 229185 if kind == PENG else 229190, bytes(body)))
+            notes.append(Note(("others", chair), codes.PENG_PLACED if kind == PENG else codes.CHI_PLACED, bytes(body)))
         self.turn = chair
         self.phase = "discard"
         return notes
@@ -376,6 +416,7 @@ class Hand:
             self.concealed[chair].remove(t)
         self.meld_from[chair][len(self.melds[chair])] = (chair, False)
         self.melds[chair].append((0, four))
+        self.on_gang = (chair, chair)
         got = self.take_replacing_flowers(chair, "back")
         repl, place = got if got else (-1, -1)
         if repl >= 0:
@@ -383,7 +424,7 @@ class Hand:
         body = bytearray(64)
         put(body, 12, chair, chair, *four)
         put(body, 40, repl, place)
-        notes = [Note(("others", chair), 229197, bytes(body))]
+        notes = [Note(("others", chair), codes.CONCEALED_GANG_PLACED, bytes(body))]
         if repl < 0:
             notes += self.end(drawn=True)
         return i32(0, repl, place, 0) + bytes(16), notes
@@ -406,8 +447,8 @@ class Hand:
         self.claims = {}
         self.phase = "rob"
         body = bytearray(32)
-        put(body, 0, chair, chair, tile, MJ_GANG_ADDED, *flags)
-        notes = [Note(("others", chair), 229180, bytes(body))]
+        put(body, 0, chair, chair, tile, GANG_ADDED, *flags)
+        notes = [Note(("others", chair), codes.GANG_CLAIMED, bytes(body))]
         return notes
 
     def rob_answer(self, chair, claim):
@@ -437,6 +478,7 @@ class Hand:
         three = self.melds[chair][index][1]
         self.melds[chair][index] = (GANG, three + [tile])
         self.meld_from[chair][index] = (self.giver_of(chair, index), True)
+        self.on_gang = (chair, chair)
         got = self.take_replacing_flowers(chair, "back")
         repl, place = got if got else (-1, -1)
         if repl >= 0:
@@ -446,7 +488,7 @@ class Hand:
         body = bytearray(64)
         put(body, 12, chair, chair, tile, *three[:3])
         put(body, 40, repl, place)
-        notes = [Note(("others", chair), 229199, bytes(body))]
+        notes = [Note(("others", chair), codes.ADDED_GANG_PLACED, bytes(body))]
         if repl < 0:
             notes += self.end(drawn=True)
         return i32(0, repl, place, 0) + bytes(16), notes
@@ -458,24 +500,15 @@ class Hand:
         self.winner = chair
         self.win_tile = tile
         self.discarder = discarder
+        on_gang = self.on_gang[1] if self.on_gang and self.on_gang[0] == chair else None
+        self.score = mjscore.score(Win(chair, discarder, list(hand), list(self.melds[chair]), list(self.flowers[chair]),
+                                       self.jokers, self.robbed, on_gang, discarder < 0 and self.wall.left() == 0),
+                                   self.players)
         return self.end(drawn=False)
 
     def end(self, drawn):
         self.phase = "end"
-        return [Note("all", 211080, self.round_record(drawn)), Note("all", 211030, self.score_list())]
-
-    def score_list(self):
-        """211030: the count, then a 52-byte entry per seated player with his
-        user id (+16), score (+24), silver (+28) and level (+32)."""
-        after = self.standings_after()
-        seated = [c for c in range(self.players) if self.seats.get(c)]
-        body = i32(len(seated))
-        for c in seated:
-            entry = bytearray(52)
-            put(entry, 16, self.seats[c])
-            put(entry, 24, after[c][0], after[c][1], 0)
-            body += bytes(entry)
-        return body
+        return [Note("all", codes.HAND_RESULT, self.round_record(drawn))]
 
     # ---- robots ----------------------------------------------------------
 

@@ -126,3 +126,29 @@ def chow_pairs(hand, tile, jokers=()):
         if ta is not None and tb is not None:
             pairs.append((ta, tb))
     return pairs
+
+
+def is_all_triplets(concealed, jokers):
+    """Whether the concealed tiles make one pair and triplets only, jokers
+    standing in for any tile."""
+    if len(concealed) % 3 != 2:
+        return False
+    jf = joker_faces(jokers)
+    wild = sum(1 for t in concealed if face(t) in jf)
+    counts = {}
+    for t in concealed:
+        if face(t) not in jf:
+            counts[face(t)] = counts.get(face(t), 0) + 1
+
+    def need(n):  # jokers that make n tiles of a face whole triplets
+        return (3 - n % 3) % 3
+
+    base = sum(need(n) for n in counts.values())
+    options = [wild - 2 >= 0 and base <= wild - 2]  # two jokers make the pair
+    for f, n in counts.items():
+        # This face gives the pair (with a joker when it has only one left).
+        rest = base - need(n) + (need(n - 2) if n >= 2 else need(0))
+        pair_jokers = 0 if n >= 2 else 1
+        options.append(rest + pair_jokers <= wild)
+    # The jokers left over then make whole triplets: the tiles add up to 2 mod 3.
+    return any(options)

@@ -28,7 +28,9 @@ class Connection:
         self.sock = sock
         self.key = server.key
         self.options = server.options
-        self.send_lock = threading.Lock()
+        # Held while a message is numbered, framed and sent, so that what
+        # several threads send goes out in the order it was numbered.
+        self.send_lock = threading.RLock()
         self.frame_counter = 0
         self.msg_counter = 0
         self.closed = False
@@ -47,17 +49,38 @@ class Connection:
         encoded = wire.encode(code, body, self.key, cipher=not self.options.clear, compress=compress)
         pieces = wire.split_pieces(encoded)
         out = []
-        for i, piece in enumerate(pieces, 1):
-            self.frame_counter += 1
-            out.append(wire.frame(ftype, self.frame_counter, msg_id, i, i == len(pieces), need_reply, piece, crc=crc))
+        with self.send_lock:
+            for i, piece in enumerate(pieces, 1):
+                self.frame_counter += 1
+                out.append(wire.frame(ftype, self.frame_counter, msg_id, i, i == len(pieces), need_reply, piece,
+                                      crc=crc))
         return out
 
-    def reply(self, request, code, body=b"", **kw):
-        self.send_raw(b"".join(self.frames_for(wire.FRAME_REPLY, request.msg_id, code, body, **kw)))
+    def reply(self, request, code, body=b"", also=(), **kw):
+        """The reply to a request; `also`: notifications (code, body) sent
+        right behind it, in the same write."""
+        with self.send_lock:
+            frames = self.frames_for(wire.FRAME_REPLY, request.msg_id, code, body, **kw)
+            self.server.observe(self, "reply", code, body, request)
+            self.send_raw(b"".join(frames + self.message_frames(also)))
 
     def push(self, code, body=b"", **kw):
-        self.msg_counter += 1
-        self.send_raw(b"".join(self.frames_for(wire.FRAME_MESSAGE, self.msg_counter, code, body, **kw)))
+        with self.send_lock:
+            self.send_raw(b"".join(self.message_frames([(code, body)], **kw)))
+
+    def push_many(self, messages):
+        """Several notifications (code, body) in one write: a burst."""
+        with self.send_lock:
+            if messages:
+                self.send_raw(b"".join(self.message_frames(messages)))
+
+    def message_frames(self, messages, **kw):
+        frames = []
+        for code, body in messages:
+            self.msg_counter += 1
+            frames += self.frames_for(wire.FRAME_MESSAGE, self.msg_counter, code, body, **kw)
+            self.server.observe(self, "push", code, body)
+        return frames
 
     def close(self):
         with self.send_lock:
@@ -89,6 +112,8 @@ class Connection:
             self.log("wire error: %s" % e)
         finally:
             self.close()
+            for hook in self.server.close_hooks:
+                hook(self)
 
     def serve(self):
         if self.options.greet:
@@ -122,6 +147,7 @@ class Connection:
 
     def handle(self, request):
         self.server.record("request", request)
+        self.server.observe(self, "request", request.code, request.body, request)
         handler = self.server.handlers.get(request.code, self.server.default_handler)
         if handler:
             handler(self, request)
@@ -133,6 +159,10 @@ class Server:
         self.options = options
         self.handlers = {}
         self.default_handler = None
+        self.close_hooks = []  # called with a connection once it has ended
+        # Called with (connection, "request" | "reply" | "push", code, body,
+        # the request) for everything that passes.
+        self.observers = []
         self.log = log or (lambda text: None)
         self.records = []
         self.lock = threading.Lock()
@@ -147,6 +177,10 @@ class Server:
             self.handlers[code] = fn
             return fn
         return register
+
+    def observe(self, conn, kind, code, body, request=None):
+        for observer in self.observers:
+            observer(conn, kind, code, body, request)
 
     def record(self, kind, what):
         with self.lock:
