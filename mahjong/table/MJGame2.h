@@ -641,8 +641,9 @@ protected:
     // The tile's counting index, 0 for one outside the counting table.
     int FaceIndex(int tile);
     // A claim execution's reply: 1 for 10; MJ_REPLY_PENDING leaves the claim pending
-    // in the given choice state.
-    int ClaimOutcome(int code, int choice);
+    // in the given choice state; any other reply drops the claim (request:
+    // the execution's code), with a line in the log.
+    int ClaimOutcome(std::uint32_t request, int code, int choice);
     void StartOwnTurnAfterClaim();
     void AfterOwnGang(MJMeldBody& body, const MJDRAWREPLY& reply);
     // The tile just discarded by the chair, taken by a claim.

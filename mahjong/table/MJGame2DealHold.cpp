@@ -7,13 +7,16 @@
 // hand stands still). They are kept and handed back to the door of the
 // notifications (OnTableNotify) in order once the deal is done, as if the
 // server had waited.
+#include <string>
 #include <utility>
 
 #include "mahjong/table/MJGame2.h"
+#include "mahjong/table/MJGameHost.h"
 
 int CMJGame2::HoldDuringDeal(std::uint32_t code, MJBody body) {
     if (!m_bDealShowing) return 0;
     m_heldNotes.emplace_back(code, std::vector<std::uint8_t>(body.begin(), body.end()));
+    Host().WriteLog("notification " + std::to_string(code) + " kept until the deal on screen ends");
     return 1;
 }
 
@@ -23,12 +26,16 @@ void CMJGame2::ReleaseDealHold() {
     // through, so it is taken out first.
     auto notes = std::exchange(m_heldNotes, {});
     for (const auto& [code, body] : notes) {
-        if (m_bDealShowing) return;
+        if (m_bDealShowing) {
+            DropNote(code, "kept for a deal that started again");
+            continue;
+        }
         OnTableNotify(code, body);
     }
 }
 
 void CMJGame2::DropDealHold() {
     m_bDealShowing = 0;
+    for (const auto& [code, body] : m_heldNotes) DropNote(code, "kept for a deal the table no longer shows");
     m_heldNotes.clear();
 }
