@@ -22,8 +22,7 @@ Standard input (through the server's command loop) takes:
 import threading
 
 from . import say
-
-RESYNC = 201140
+from .codes import RESYNC
 
 
 class Resync:

@@ -23,9 +23,9 @@ import struct
 import threading
 
 from . import say
+from .codes import ENTER_GAME, EXIT_ANSWER, EXIT_REQUEST
+from .seats import ROBOT_USER
 
-EXIT_REQUEST = 400006
-EXIT_ANSWER = 400007
 MAX_REQUESTS = 2
 COUNTS_AT = 5080
 REASON_SIZE = 64
@@ -146,16 +146,16 @@ def parse_head(body):
 def register(srv, opts, out=None):
     """Adds the leave handlers; returns the table (for the command loop)."""
     out = out or say
-    seats = {c: 3000 + c for c in range(getattr(opts, "players", 4))}
+    seats = {c: ROBOT_USER + c for c in range(getattr(opts, "players", 4))}
     for chair, uid in enumerate(s for s in getattr(opts, "seats", "").split(",")):
         if uid:
             seats[chair] = int(uid)
     table = LeaveTable(seats, getattr(opts, "robot_leave", "agree"), out)
     srv.game_data_patches = getattr(srv, "game_data_patches", []) + [table.patch_game_data]
 
-    entered = srv.handlers.get(200110)
+    entered = srv.handlers.get(ENTER_GAME)
 
-    @srv.handler(200110)
+    @srv.handler(ENTER_GAME)
     def enter(conn, req):
         head = parse_head(req.body)
         if head is not None and len(req.body) >= 24:
