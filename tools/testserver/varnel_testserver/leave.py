@@ -1,12 +1,13 @@
-"""Leave requests between players (400006) and their answers (400007).
+"""Leave requests between players (codes.EXIT_REQUEST) and their answers
+(codes.EXIT_ANSWER).
 
 A player asks the others for leave at most twice in a game; the server
 counts the requests of each chair itself (a client can lie about how many it
 has made), refuses a third one, and writes the counts into the game data it
 sends (the last 16 bytes, one int per chair at 5080). A request goes to the
-other entered players as notification 400006; the robots in the chairs
+other entered players as a notification of the same code; the robots in the chairs
 nobody entered answer it as --robot-leave says. An answer goes to the
-requester as notification 400007. Once every other player has agreed to a
+requester as a notification of the same code. Once every other player has agreed to a
 request, the requester's game is over: the game-running query answers him
 that no game runs, so he may leave.
 
