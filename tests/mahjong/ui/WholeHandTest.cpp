@@ -714,30 +714,22 @@ public:
         for (const Recorded& r : record)
             if (r.kind == 'R') replies[r.code].push_back(&r);
     }
-    int RequestLookOn() override { return 1; }
-    int AnswerLookOn(int, int) override { return 1; }
-    int SendPass(std::string&, Body b) override { return Keep(MJ_REQ_PASS, b), 1; }
-    int SendWin(std::string&, Body b) override { return Answer(MJ_REQ_WIN, b).first; }
-    int SendGangExec(std::string&, std::uint32_t code, Body b, MJDRAWREPLY& r, int& rc) override {
-        return Drawn(code, b, r, rc);
-    }
-    int SendPengExec(std::string&, int& rc, Body b) override { return (rc = Answer(MJ_REQ_PENG_EXEC, b).first) == 10; }
-    int SendChiExec(std::string&, Body b, int& rc) override { return (rc = Answer(MJ_REQ_CHI_EXEC, b).first) == 10; }
-    int SendChiClaim(std::string&, Body b) override { return Keep(MJ_REQ_CHI_CLAIM, b), 1; }
-    int SendPengClaim(std::string&, Body b) override { return Keep(MJ_REQ_PENG_CLAIM, b), 1; }
-    int SendGangClaim(std::string&, Body b, GangClaimReply&) override { return Answer(MJ_REQ_GANG_CLAIM, b).first == 10; }
-    int SendDiscardGetCode(std::string&, Body b) override { return Answer(MJ_REQ_DISCARD, b).first; }
-    int SendDiscardNoCheck(std::string&, Body b) override { return Keep(MJ_REQ_DISCARD, b), 1; }
-    int SendDraw(std::string&, Body b, MJDRAWREPLY& r) override {
-        int rc = 0;
-        return Drawn(MJ_REQ_DRAW, b, r, rc);
-    }
-    int SendDrawNoCheck(std::string&, Body b) override { return Keep(MJ_REQ_DRAW, b), 1; }
-    int SendFlower(std::string&, Body b, MJDRAWREPLY& r) override {
-        int rc = 0;
-        return Drawn(MJ_REQ_FLOWER, b, r, rc);
-    }
-    int SendLeaveReturn(int) override { return 1; }
+    MJSendResult RequestLookOn() override { return {1, 0, {}}; }
+    MJSendResult AnswerLookOn(int, int) override { return {1, 0, {}}; }
+    MJSendResult SendPass(Body b) override { return Kept(MJ_REQ_PASS, b); }
+    MJSendResult SendWin(Body b) override { return Coded(MJ_REQ_WIN, b); }
+    MJSendResult SendGangExec(std::uint32_t code, Body b, MJDRAWREPLY& r) override { return Drawn(code, b, r); }
+    MJSendResult SendPengExec(Body b) override { return Done(MJ_REQ_PENG_EXEC, b); }
+    MJSendResult SendChiExec(Body b) override { return Done(MJ_REQ_CHI_EXEC, b); }
+    MJSendResult SendChiClaim(Body b) override { return Kept(MJ_REQ_CHI_CLAIM, b); }
+    MJSendResult SendPengClaim(Body b) override { return Kept(MJ_REQ_PENG_CLAIM, b); }
+    MJSendResult SendGangClaim(Body b, GangClaimReply&) override { return Done(MJ_REQ_GANG_CLAIM, b); }
+    MJSendResult SendDiscardGetCode(Body b) override { return Coded(MJ_REQ_DISCARD, b); }
+    MJSendResult SendDiscardNoCheck(Body b) override { return Kept(MJ_REQ_DISCARD, b); }
+    MJSendResult SendDraw(Body b, MJDRAWREPLY& r) override { return Drawn(MJ_REQ_DRAW, b, r); }
+    MJSendResult SendDrawNoCheck(Body b) override { return Kept(MJ_REQ_DRAW, b); }
+    MJSendResult SendFlower(Body b, MJDRAWREPLY& r) override { return Drawn(MJ_REQ_FLOWER, b, r); }
+    MJSendResult SendLeaveReturn(int) override { return {1, 0, {}}; }
 
 private:
     void Keep(std::uint32_t code, Body b) { sent.emplace_back(code, std::vector<std::uint8_t>(b.begin(), b.end())); }
@@ -752,15 +744,29 @@ private:
         queue.pop_front();
         return {r->replyCode, r->body};
     }
+    // Sent without waiting.
+    MJSendResult Kept(std::uint32_t code, Body b) {
+        Keep(code, b);
+        return {1, 0, {}};
+    }
+    // Answered with the recorded reply code, as status and as reply code.
+    MJSendResult Coded(std::uint32_t code, Body b) {
+        const int reply = Answer(code, b).first;
+        return {reply, reply, {}};
+    }
+    // Done when the recorded reply is 10.
+    MJSendResult Done(std::uint32_t code, Body b) {
+        const int reply = Answer(code, b).first;
+        return {reply == 10 ? 1 : 0, reply, {}};
+    }
     // A reply that gives a tile from the wall, or none (no tile is left).
-    int Drawn(std::uint32_t code, Body b, MJDRAWREPLY& r, int& rc) {
+    MJSendResult Drawn(std::uint32_t code, Body b, MJDRAWREPLY& r) {
         auto [reply, body] = Answer(code, b);
-        rc = reply;
         if (reply != 10) {
             r.SetTile(-1);
-            return 0;
+            return {0, reply, {}};
         }
-        return MJDecodeDrawReply(body, r) ? 1 : 0;
+        return {MJDecodeDrawReply(body, r) ? 1 : 0, reply, {}};
     }
 };
 
