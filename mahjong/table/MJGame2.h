@@ -118,7 +118,8 @@ public:
     static bool IsTableNotify(std::uint32_t code);
     // Each decodes its body and checks it against the table first: a short
     // body, a chair that has no seat, a tile id or a wall place outside the
-    // table drops the whole notification with the model unchanged.
+    // table drops the whole notification with the model unchanged and a
+    // line in the daily log.
     virtual void OnNewHand();
     virtual void OnHandEnd(MJBody record);
     virtual void OnFlower(MJBody body);

@@ -1,7 +1,9 @@
-// The game's side of the mahjong notifications: each handler decodes its
+// The game's side of the mahjong notifications: the one door they all come
+// in through (OnTableNotify), and their handlers. Each handler decodes its
 // body, checks every chair, tile id and wall place against the table, and
-// only then changes the model, in the order the hand flow expects. Whatever
-// draws, times or plays goes through the hooks of CMJGame and CMJGame2.
+// only then changes the model, in the order the hand flow expects; what it
+// drops it names in the daily log. Whatever draws, times or plays goes
+// through the hooks of CMJGame and CMJGame2.
 #include <algorithm>
 #include <array>
 #include <cstdio>
