@@ -1,7 +1,9 @@
-// The game's side of the mahjong notifications: each handler decodes its
+// The game's side of the mahjong notifications: the one door they all come
+// in through (OnTableNotify), and their handlers. Each handler decodes its
 // body, checks every chair, tile id and wall place against the table, and
-// only then changes the model, in the order the hand flow expects. Whatever
-// draws, times or plays goes through the hooks of CMJGame and CMJGame2.
+// only then changes the model, in the order the hand flow expects; what it
+// drops it names in the daily log. Whatever draws, times or plays goes
+// through the hooks of CMJGame and CMJGame2.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -233,23 +235,29 @@ int CMJGame2::OnDiscard(MJBody body) {
     const int next = NextTurnSeat(seat);
     MoveClockHand(seat * 2, next * 2);
     if (onlooker || seat == kLocal) return 1;
+    OpenClaimWindow(*note, seat);
+    return 1;
+}
 
-    // The claim window.
+void CMJGame2::OpenClaimWindow(const MJDiscardNote& note, int seat) {
+    const int tile = note.nTile;
+    const int next = NextTurnSeat(seat);
+    CGameInfo* info = GetGameInfo();
     int a = -1, b = -1;
     GetOtherSeats(seat, a, b);
     const bool four = m_nPlayerCount != 3;
-    const int own = FlagsOf(note->nFlags, MyChair());
-    const int flagsA = FlagsOf(note->nFlags, SeatToChair(a));
-    const int flagsB = four ? FlagsOf(note->nFlags, SeatToChair(b)) : 0;
+    const int own = FlagsOf(note.nFlags, MyChair());
+    const int flagsA = FlagsOf(note.nFlags, SeatToChair(a));
+    const int flagsB = four ? FlagsOf(note.nFlags, SeatToChair(b)) : 0;
     if (info && info->GetSetting108() && flagsA == 0 && flagsB == 0 && own == 0) {
         m_bClaimWindow = 0;
         if (m_nClockTarget == kLocal * 2) m_nClockSeconds = 1;
-        return 1;
+        return;
     }
     const int othersMayWin = ((flagsA | flagsB) & MJ_CLAIM_HU) ? 1 : 0;
     for (auto& option : m_mjClaim) {
         option = MJCLAIMOPTION{};
-        option.nChair = note->nChair;
+        option.nChair = note.nChair;
         option.nTile = tile;
         option.bOthersMayClaim = othersMayWin;
         option.nIds.fill(-1);
@@ -265,8 +273,8 @@ int CMJGame2::OnDiscard(MJBody body) {
     fill(kMJOptionGang, &CMJGame::CanGang);
     if (next == kLocal) {
         fill(kMJOptionChi, &CMJGame::CanChi);
-        const int seat1 = FlagsOf(note->nFlags, SeatToChair(1));
-        const int seat2 = FlagsOf(note->nFlags, SeatToChair(2));
+        const int seat1 = FlagsOf(note.nFlags, SeatToChair(1));
+        const int seat2 = FlagsOf(note.nFlags, SeatToChair(2));
         m_mjClaim[kMJOptionChi].bOthersMayClaim = four ? ((seat1 || seat2) ? 1 : 0) : seat2;
     }
     for (int i = 0; i < kMJClaimOptions; ++i) {
@@ -274,7 +282,6 @@ int CMJGame2::OnDiscard(MJBody body) {
         m_mjClaim[static_cast<std::size_t>(i)].bOffered = on;
         EnableOperateButton(i + 1, on);
     }
-    return 1;
 }
 
 void CMJGame2::OnCountdownEnd(MJBody /*body*/) {
@@ -329,12 +336,13 @@ enum class MeldKind { Peng, Chi, Gang, ConcealedGang, AddedGang };
 
 }  // namespace
 
-void CMJGame2::OnPengPlaced(MJBody body) { OnGangPlaced(MJN_PENG_PLACED, body); }
-void CMJGame2::OnChiPlaced(MJBody body) { OnGangPlaced(MJN_CHI_PLACED, body); }
+void CMJGame2::OnPengPlaced(MJBody body) { LayAnnouncedMeld(MJN_PENG_PLACED, body); }
+void CMJGame2::OnChiPlaced(MJBody body) { LayAnnouncedMeld(MJN_CHI_PLACED, body); }
+void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) { LayAnnouncedMeld(code, body); }
 
 // All five meld codes: the pung and chow on a discard share the kong's path
 // up to the replacement tile, which only the kongs have.
-void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
+void CMJGame2::LayAnnouncedMeld(std::uint32_t code, MJBody body) {
     MeldKind kind;
     switch (code) {
         case MJN_PENG_PLACED: kind = MeldKind::Peng; break;

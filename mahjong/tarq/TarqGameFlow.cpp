@@ -145,7 +145,7 @@ void CTarqGame::RequestLookOn() {
     PlayTableSound(kSoundStart, 5);
     Host().SetTableTimer(kLookOnTimer, kLookOnPauseMs);
     DisableLookOnButton();
-    if (IMJConnection* conn = Host().GetMJConnection()) conn->RequestLookOn();
+    if (IMJConnection* conn = ConnectionFor(MJ_REQ_LOOKON)) StatusOf(MJ_REQ_LOOKON, conn->RequestLookOn());
     Host().AddChatLine(" <c=255>请求" + NeutraliseMarkup(Host().GetSeatName(Host().GetChairNo())) + "给我看牌\r\n");
 }
 

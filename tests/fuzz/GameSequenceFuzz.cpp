@@ -38,11 +38,6 @@
 #include "tests/fuzz/MJBodyTemplates.h"
 #include "tests/fuzz/NoSound.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-    // fontconfig keeps its caches for the life of the process.
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using namespace fuzzsteps;
@@ -58,33 +53,41 @@ ResourceManager& SharedResources() {
 }
 
 // The server as the game's requests meet it: every answer is the one the
-// input chose last.
+// input chose last (the request going out or not, the reply code, the tile
+// a draw brings), given as each sender's comment says.
 class ScriptedConnection : public IMJConnection {
 public:
     int result = 1;
     int replyCode = 10;
     MJDRAWREPLY reply;
 
-    int RequestLookOn() override { return result; }
-    int AnswerLookOn(int, int) override { return result; }
-    int SendPass(std::string&, Body) override { return result; }
-    int SendWin(std::string&, Body) override { return result ? replyCode : 0; }
-    int SendGangExec(std::string&, std::uint32_t, Body, MJDRAWREPLY& r, int& rc) override {
+    MJSendResult Sent() const { return {result, result ? replyCode : 0, {}}; }
+    MJSendResult Answered(int status) const { return {status, result ? replyCode : 0, {}}; }
+    MJSendResult Accepted() const { return Answered(result && replyCode == 10); }
+    MJSendResult TileCame(MJDRAWREPLY& r) const {
         r = reply;
-        rc = replyCode;
-        return result && replyCode == 10;
+        return Answered(result && reply.GetTile() >= 0);
     }
-    int SendPengExec(std::string&, int& rc, Body) override { return rc = replyCode, result; }
-    int SendChiExec(std::string&, Body, int& rc) override { return rc = replyCode, result; }
-    int SendChiClaim(std::string&, Body) override { return result; }
-    int SendPengClaim(std::string&, Body) override { return result; }
-    int SendGangClaim(std::string&, Body, GangClaimReply&) override { return result && replyCode == 10; }
-    int SendDiscardGetCode(std::string&, Body) override { return result ? replyCode : 10100; }
-    int SendDiscardNoCheck(std::string&, Body) override { return result; }
-    int SendDraw(std::string&, Body, MJDRAWREPLY& r) override { return r = reply, result && reply.GetTile() >= 0; }
-    int SendDrawNoCheck(std::string&, Body) override { return result; }
-    int SendFlower(std::string&, Body, MJDRAWREPLY& r) override { return r = reply, result && reply.GetTile() >= 0; }
-    int SendLeaveReturn(int) override { return result; }
+
+    MJSendResult RequestLookOn() override { return Sent(); }
+    MJSendResult AnswerLookOn(int, int) override { return Sent(); }
+    MJSendResult SendPass(Body) override { return Sent(); }
+    MJSendResult SendWin(Body) override { return Answered(result ? replyCode : 0); }
+    MJSendResult SendGangExec(std::uint32_t, Body, MJDRAWREPLY& r) override {
+        r = reply;
+        return Accepted();
+    }
+    MJSendResult SendPengExec(Body) override { return Accepted(); }
+    MJSendResult SendChiExec(Body) override { return Accepted(); }
+    MJSendResult SendChiClaim(Body) override { return Sent(); }
+    MJSendResult SendPengClaim(Body) override { return Sent(); }
+    MJSendResult SendGangClaim(Body, GangClaimReply&) override { return Accepted(); }
+    MJSendResult SendDiscardGetCode(Body) override { return Answered(result ? replyCode : MJ_REPLY_NOT_SENT); }
+    MJSendResult SendDiscardNoCheck(Body) override { return Sent(); }
+    MJSendResult SendDraw(Body, MJDRAWREPLY& r) override { return TileCame(r); }
+    MJSendResult SendDrawNoCheck(Body) override { return Sent(); }
+    MJSendResult SendFlower(Body, MJDRAWREPLY& r) override { return TileCame(r); }
+    MJSendResult SendLeaveReturn(int) override { return Sent(); }
 };
 
 // The application around the game: the product's game information, the

@@ -44,15 +44,6 @@
 #include "tests/fuzz/MJBodyTemplates.h"
 #include "tests/fuzz/NoSound.h"
 
-extern "C" const char* __lsan_default_suppressions() {
-    // Caches the libraries keep for the life of the process.
-    return "leak:libfontconfig.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libQt6Gui.so\n"
-           "leak:libQt6Core.so\n"
-           "leak:libQt6Widgets.so\n";
-}
-
 namespace {
 
 using namespace fuzzsteps;
