@@ -13,6 +13,10 @@
 
 namespace {
 
+// Five bytes a chunk: its name and the terminating zero.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0pCAL\0sCAL\0eXIf";
+constexpr int kSkippedChunkCount = sizeof kSkippedChunks / 5;
+
 struct Source {
     std::span<const std::uint8_t> bytes;
     std::size_t pos = 0;
@@ -51,6 +55,10 @@ bool ReadPng(std::span<const std::uint8_t> bytes, DecodedImage& out) {
     }
     png_set_read_fn(png, &src, ReadFn);
     png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    // libpng reads a text, profile or other variable-sized chunk whole into
+    // a buffer of the length its header claims, before the short file runs
+    // out: those chunks, which no picture here needs, are skipped unread.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
     png_read_info(png, info);
     png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);

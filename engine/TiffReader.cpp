@@ -9,6 +9,9 @@
 #include "engine/DecodedImage.h"
 
 namespace {
+// As much as the largest picture's RGBA pixels take.
+constexpr std::uint64_t kMaxTiffChunkBytes = kMaxPicturePixels * 4;
+
 struct Source {
     std::span<const std::uint8_t> bytes;
     toff_t pos = 0;
@@ -95,6 +98,11 @@ bool ReadTiff(std::span<const std::uint8_t> bytes, DecodedImage& out) {
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
     if (!SizeAcceptable(w, h)) return false;
+    // libtiff reads a strip or tile whole into a buffer of its decoded size,
+    // which a short compressed file can make huge through its samples per
+    // pixel or rows per strip: such a page is refused before it is read.
+    std::uint64_t chunk = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+    if (chunk == 0 || chunk > kMaxTiffChunkBytes) return false;
     out = DecodedImage{};
     out.width = int(w);
     out.height = int(h);

@@ -2,15 +2,28 @@
 // every format and depth it reads, compared pixel by pixel (and index by
 // index for palette pictures) with what those tools report.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/PictureDecoder.h"
 #include "tests/engine/pictures/TestFiles.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <tiffio.h>
+// The sanitizer runtime calls these hooks on every allocation and free.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+#define VARNEL_SEES_ALLOCATIONS 1
+#endif
 
 namespace {
 
@@ -206,5 +219,83 @@ TEST(PictureDecoderFormats, ExtensionPicksTheFormat) {
     static const std::uint8_t kBmpHead[] = {'B', 'M', 0, 0};
     EXPECT_EQ(DecodePicture(kBmpHead, sizeof kBmpHead, ".png", pic), 0);
 }
+
+// A short file whose headers claim a huge chunk or strip must fail without
+// allocating what they claim.
+#ifdef VARNEL_SEES_ALLOCATIONS
+// The runtime keeps a hook for the life of the process: it is installed
+// once and records only while a decode is watched.
+std::atomic<bool> g_watching{false};
+std::atomic<std::size_t> g_largestAllocation{0};
+
+void NoteAllocation(const volatile void*, std::size_t size) {
+    if (!g_watching.load()) return;
+    std::size_t seen = g_largestAllocation.load();
+    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
+void NoteFree(const volatile void*) {}
+
+// Decodes the bytes and gives the result and the largest allocation made.
+std::pair<int, std::size_t> DecodeWatched(const std::vector<std::uint8_t>& bytes, const char* ext) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    EXPECT_TRUE(installed);
+    RESPICTURE pic;
+    g_largestAllocation = 0;
+    g_watching = true;
+    int result = DecodePicture(bytes.data(), bytes.size(), ext, pic);
+    g_watching = false;
+    return {result, g_largestAllocation.load()};
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, std::uint32_t length,
+              std::span<const std::uint8_t> data) {
+    for (int shift : {24, 16, 8, 0}) out.push_back(std::uint8_t(length >> shift));
+    std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, out.data() + start, uInt(out.size() - start));
+    for (int shift : {24, 16, 8, 0}) out.push_back(std::uint8_t(crc >> shift));
+}
+
+constexpr std::size_t kModestAllocation = std::size_t(300) << 20;
+
+TEST(PictureDecoderLimits, APngChunkClaimingAGigabyteIsNotAllocated) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::uint8_t header[] = {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0};  // 1 x 1, 8-bit grey
+    PutChunk(png, "IHDR", sizeof header, header);
+    const std::uint8_t text[] = {'d', 'a', 't', 'e', 0, '2', '0'};
+    for (const char* type : {"tEXt", "iCCP", "eXIf", "prVt"}) {
+        std::vector<std::uint8_t> file = png;
+        PutChunk(file, type, 0x60000000u, text);
+        auto [result, largest] = DecodeWatched(file, ".png");
+        EXPECT_EQ(result, 0) << type;
+        EXPECT_LT(largest, kModestAllocation) << type;
+    }
+}
+
+TEST(PictureDecoderLimits, ATiffStripOfAbsurdSamplesIsNotAllocated) {
+    // One LZW row of 33805 pixels of 13560 samples: 458 MB decoded, from a
+    // file of a few hundred bytes.
+    TempDir dir;
+    std::string path = (dir.path() / "wide.tif").string();
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 33805u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 13560);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+    std::uint8_t strip[16] = {0x80};
+    ASSERT_GE(TIFFWriteRawStrip(tif, 0, strip, sizeof strip), 0);
+    TIFFClose(tif);
+    auto [result, largest] = DecodeWatched(ReadBytes(path), ".tif");
+    EXPECT_EQ(result, 0);
+    EXPECT_LT(largest, kModestAllocation);
+}
+#endif
 
 }  // namespace
