@@ -119,6 +119,7 @@ int CMJGame2::OnTableNotify(std::uint32_t code, MJBody body) {
 // ---- New hand and deal -----------------------------------------------------
 
 void CMJGame2::OnNewHand() {
+    EndHeldHand();
     HideStartControl();
     ClearTable();
     RestoreFlowers();
