@@ -3,11 +3,10 @@
 // executable), so no runner has to remember a variable. An ASAN_OPTIONS,
 // LSAN_OPTIONS or UBSAN_OPTIONS given outside still overrides a flag here.
 //
-// The rule: a report whose stack lies in a system library that never calls
-// back into our code does not fail a run; a leak, overflow or undefined
-// behaviour of our own always does. So the suppressions below name only such
-// libraries, never Qt's core, GUI or widget libraries, through which our own
-// event handlers run.
+// The rule: a report whose stack lies in a system library does not fail a
+// run; a leak, overflow or undefined behaviour of our own always does. So the
+// suppressions below name system libraries only, and never Qt's core, GUI,
+// widget or X libraries, through which our own event handlers run.
 #include <dlfcn.h>
 
 #define VARNEL_SANITIZER_HOOK                                                      \
@@ -36,8 +35,9 @@ VARNEL_SANITIZER_HOOK const char* __ubsan_default_options() { return "print_stac
 
 // Memory that system libraries keep for the life of the process: fontconfig's
 // caches, D-Bus's buffers, the device monitor's udev handles, the keyboard
-// maps, the GL drivers' state (Mesa's loader, GLX and EGL, and the driver it
-// loads), and the web engine's profile.
+// maps, the GL drivers' state (Mesa's GLX and EGL, and the driver they load)
+// and the web engine's profile. The web engine also calls our own handlers
+// of its pages; a leak there is not told from its own.
 VARNEL_SANITIZER_HOOK const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libdbus-1.so\n"
@@ -45,24 +45,22 @@ VARNEL_SANITIZER_HOOK const char* __lsan_default_suppressions() {
            "leak:libxkbcommon\n"
            "leak:libGLX_mesa.so\n"
            "leak:libEGL_mesa.so\n"
-           "leak:libglapi.so\n"
-           "leak:libgbm.so\n"
            "leak:_dri.so\n"
-           "leak:libgallium\n"
            "leak:libQt6WebEngineCore.so\n";
 }
 
 // The X keyboard library copies the atom names of the server's replies with
-// strndup, which need not be terminated; strict string checks read on to a
+// strndup, and they need not be terminated; strict string checks read on to a
 // terminator. A string function called from our own code is still checked.
 VARNEL_SANITIZER_HOOK const char* __asan_default_suppressions() {
-    return "interceptor_via_lib:libxkbcommon-x11.so\n"
-           "interceptor_via_lib:libxkbcommon.so\n";
+    return "interceptor_via_lib:libxkbcommon-x11.so\n";
 }
 
-// Nothing is unloaded in a sanitizer build. A leak report is made when the
-// program ends, from the allocation's saved stack: a library unloaded before
-// then (the GL driver that Mesa loads and drops again) has left its frames
-// without a name, and no suppression can match them. Kept loaded, the
-// library names its own frames for either unwinder.
+// Nothing is unloaded in a sanitizer build. Leaks are looked for when the
+// program ends: a library unloaded before then (the GL driver that Mesa loads
+// and drops again) has taken its globals, the roots of what it keeps, and
+// the names of its frames with it, so its memory shows as a leak whose stack
+// no suppression can match, most of all with the fast unwinder, which often
+// finds no frame beyond the library's own. Kept loaded, its memory stays
+// reachable, and its frames keep their names.
 extern "C" __attribute__((visibility("default"))) int dlclose(void*) noexcept { return 0; }

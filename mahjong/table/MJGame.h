@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "engine/EngineGame.h"
 #include "mahjong/protocol/MJGameCodes.h"
@@ -231,6 +232,10 @@ protected:
     std::array<MJTILE, kMJHandPlaces>& Hand(int seat) { return m_mjHand[static_cast<std::size_t>(seat)]; }
     // The places 0..n-1 of a hand scan, n capped to the row.
     int ScanCount(int n) const { return n < 0 ? 0 : (n > kMJHandPlaces ? kMJHandPlaces : n); }
+    // One line in the daily log for what the table lets go: a notification
+    // (DropNote), a claim or a request, by its code, and why.
+    void LogDropped(std::string_view what, std::uint32_t code, std::string_view why);
+    void DropNote(std::uint32_t code, std::string_view why) { LogDropped("notification", code, why); }
 
 private:
     CMJGameHost* m_pHost;

@@ -118,7 +118,8 @@ public:
     static bool IsTableNotify(std::uint32_t code);
     // Each decodes its body and checks it against the table first: a short
     // body, a chair that has no seat, a tile id or a wall place outside the
-    // table drops the whole notification with the model unchanged.
+    // table drops the whole notification with the model unchanged and a
+    // line in the daily log.
     virtual void OnNewHand();
     virtual void OnHandEnd(MJBody record);
     virtual void OnFlower(MJBody body);
@@ -132,6 +133,14 @@ public:
     virtual void OnChiClaimed(MJBody body);
     virtual void OnGangClaimed(MJBody body);
     virtual void OnGangPlaced(std::uint32_t code, MJBody body);
+    // The meld another player's pung, chow or kong announces (any of the
+    // five meld codes), laid into his hand, with the clock and the wall.
+    void LayAnnouncedMeld(std::uint32_t code, MJBody body);
+    // The claim window another player's discard opens for the local one:
+    // the five claim options from his hand and the discard's flags, and
+    // the operation buttons they offer; closed at once when nobody may
+    // claim and the table says so.
+    void OpenClaimWindow(const MJDiscardNote& note, int seat);
     virtual void OnDealTiles(MJBody body);
     virtual void OnPlayerLeaveReturn(MJBody body);
 
@@ -253,6 +262,13 @@ public:
     void OnTimer(std::uint32_t timerId) override;
     // The count-down reached 0 (or the server ended it early).
     virtual void StartAutoTimers();
+    // At the count-down's end, a claim the local player chose and the server
+    // left pending is carried out (a pung, a kong, a win; a chow that fails
+    // makes him draw). True when there was one: the count-down's end does
+    // nothing more.
+    bool CompletePendingClaim();
+    // The local player's time ran out while the tile to draw is his: he draws.
+    void DrawWhenTimeRanOut();
     void StopAutoTimers() override;
     // Disables the operation buttons and cancels a claim choice.
     virtual void EndClaimWindow();
@@ -635,6 +651,15 @@ protected:
     // The head naming the chair that follows the own chair and its player.
     MJREQUEST OnBehalfHead();
     MJSENDER OwnSender();
+    // The host's mahjong connection; without one the request is not sent,
+    // with a line in the log.
+    IMJConnection* ConnectionFor(std::uint32_t request);
+    // A line in the log for the framework's error text of a request and,
+    // where the builder does not hand the reply code on (replyShown false),
+    // for a reply other than 10 that made the status 0.
+    void LogSendResult(std::uint32_t request, const MJSendResult& result, bool replyShown);
+    // The sender's status, logged as above.
+    int StatusOf(std::uint32_t request, const MJSendResult& result);
     // 1 for a tile id this table deals.
     int IsDealtTile(int tile);
     // The table's seconds, 0 to kMJMaxTableSeconds whatever the game
@@ -645,8 +670,9 @@ protected:
     // The tile's counting index, 0 for one outside the counting table.
     int FaceIndex(int tile);
     // A claim execution's reply: 1 for 10; MJ_REPLY_PENDING leaves the claim pending
-    // in the given choice state.
-    int ClaimOutcome(int code, int choice);
+    // in the given choice state; any other reply drops the claim (request:
+    // the execution's code), with a line in the log.
+    int ClaimOutcome(std::uint32_t request, int code, int choice);
     void StartOwnTurnAfterClaim();
     void AfterOwnGang(MJMeldBody& body, const MJDRAWREPLY& reply);
     // The tile just discarded by the chair, taken by a claim.

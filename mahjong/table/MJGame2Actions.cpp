@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "client/core/GameInfo.h"
 #include "mahjong/table/MJGame2.h"
@@ -174,7 +175,10 @@ void CMJGame2::OnGang() {
     PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceGang));
     EnableAllOperateButtons(0);
     IMJConnection::GangClaimReply reply{};
-    if (SendGangClaim(reply)) ExecExposedGang();
+    if (SendGangClaim(reply))
+        ExecExposedGang();
+    else
+        LogDropped("claim", MJ_REQ_GANG_CLAIM, "the kong was refused");
 }
 
 void CMJGame2::OnChi() {
@@ -200,7 +204,10 @@ int CMJGame2::DeclareWin() {
     if (Host().IsLookOn()) return 0;
     PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceHu));
     EnableAllOperateButtons(0);
-    if (!m_mjClaim[kMJOptionHu].bOffered) return 1;
+    if (!m_mjClaim[kMJOptionHu].bOffered) {
+        LogDropped("claim", MJ_REQ_WIN, "the win is not offered");
+        return 1;
+    }
     const int code = IsSeatToDiscard(kMJLocalSeat) ? SendWinOnDraw() : SendWinOnDiscard();
     if (code == MJ_REPLY_PENDING) {
         m_bClaimPending = 1;
@@ -208,7 +215,10 @@ int CMJGame2::DeclareWin() {
         UpdateHand(kMJLocalSeat);
         return 0;
     }
-    return code == MJ_REPLY_NOT_SENT || code == 0 ? 0 : 1;
+    const bool sent = code != MJ_REPLY_NOT_SENT && code != 0;
+    if (code != MJ_REPLY_DONE)
+        LogDropped("claim", MJ_REQ_WIN, sent ? "the server answered " + std::to_string(code) : "not sent");
+    return sent ? 1 : 0;
 }
 
 void CMJGame2::SetCancelFrame(int button, int cancel) {
@@ -244,13 +254,15 @@ void CMJGame2::MarkChiCandidates() {
 
 // ---- Executions -------------------------------------------------------------
 
-int CMJGame2::ClaimOutcome(int code, int choice) {
+int CMJGame2::ClaimOutcome(std::uint32_t request, int code, int choice) {
     if (code == MJ_REPLY_PENDING) {
         m_bClaimPending = 1;
         SetChoiceState(choice);
         return 0;
     }
-    return code == MJ_REPLY_DONE ? 1 : 0;
+    if (code == MJ_REPLY_DONE) return 1;
+    LogDropped("claim", request, "the server answered " + std::to_string(code));
+    return 0;
 }
 
 void CMJGame2::StartOwnTurnAfterClaim() {
@@ -270,7 +282,7 @@ void CMJGame2::FreeCurrentTile(int chair) {
 int CMJGame2::ExecPeng() {
     if (Host().IsLookOn()) return 0;
     MJMeldBody body{};
-    if (!ClaimOutcome(SendPengExec(body), MJ_CHOICE_PENG)) return 0;
+    if (!ClaimOutcome(MJ_REQ_PENG_EXEC, SendPengExec(body), MJ_CHOICE_PENG)) return 0;
     StartOwnTurnAfterClaim();
     SetClockPos(kClockAtLocalPlayer);
     PlacePengMeld(kMJLocalSeat, body);
@@ -291,6 +303,7 @@ int CMJGame2::ExecChi() {
     } else if (n == 1 && CountValidIds(chi.nIds) == 2) {
         pair = {chi.nIds[0], chi.nIds[1]};
     } else {
+        LogDropped("claim", MJ_REQ_CHI_EXEC, "no pair chosen");
         return 0;
     }
     std::array<int, kMJIdList> test{};
@@ -299,9 +312,12 @@ int CMJGame2::ExecChi() {
     test[1] = pair[1];
     std::array<int, kMJIdList> out{};
     const int ok = CanChi(test, chi.nTile, out);
-    if (!ok) return 0;
+    if (!ok) {
+        LogDropped("claim", MJ_REQ_CHI_EXEC, "the pair makes no chow");
+        return 0;
+    }
     MJMeldBody body{};
-    if (!ClaimOutcome(SendChiExec2(pair, body), MJ_CHOICE_CHI)) return 0;
+    if (!ClaimOutcome(MJ_REQ_CHI_EXEC, SendChiExec2(pair, body), MJ_CHOICE_CHI)) return 0;
     ShowOperateButtons(0);
     StartOwnTurnAfterClaim();
     FreeCurrentTile(chi.nChair);
@@ -328,7 +344,7 @@ int CMJGame2::ExecExposedGang() {
     MJDRAWREPLY reply;
     const int code = SendExposedGang2(body, reply);
     SetWaitCursor(0);
-    if (!ClaimOutcome(code, MJ_CHOICE_GANG)) return 0;
+    if (!ClaimOutcome(MJ_REQ_GANG_EXEC, code, MJ_CHOICE_GANG)) return 0;
     AfterOwnGang(body, reply);
     PlaceExposedGangMeld(kMJLocalSeat, body);
     // Place 0 stays hidden until the replacement tile arrives.
@@ -352,7 +368,10 @@ int CMJGame2::MakeConcealedGang(int tile, MJDRAWREPLY& reply) {
     MJMeldBody body{};
     const int done = SendConcealedGang(tile, body, reply);
     SetWaitCursor(0);
-    if (!done) return 0;
+    if (!done) {
+        LogDropped("claim", MJ_REQ_CONCEALED_GANG_EXEC, "not carried out");
+        return 0;
+    }
     AfterOwnGang(body, reply);
     LayConcealedGangAt(kMJLocalSeat, body);
     m_mjHand[kMJLocalSeat][0].bInUse = 0;
@@ -369,13 +388,14 @@ int CMJGame2::ExecAddedGang(int tile) {
     IMJConnection::GangClaimReply claim{};
     if (!SendAddedGangClaim(tile, pung, claim)) {
         SetWaitCursor(0);
+        LogDropped("claim", MJ_REQ_GANG_CLAIM, "the added kong was refused");
         return 0;
     }
     MJMeldBody body{};
     MJDRAWREPLY reply;
     const int code = SendAddedGang2(tile, pung, body, reply);
     SetWaitCursor(0);
-    if (!ClaimOutcome(code, MJ_CHOICE_GANG)) return 0;
+    if (!ClaimOutcome(MJ_REQ_ADDED_GANG_EXEC, code, MJ_CHOICE_GANG)) return 0;
     AfterOwnGang(body, reply);
     LayAddedGangAt(kMJLocalSeat, body);
     m_mjHand[kMJLocalSeat][0].bInUse = 0;

@@ -10,13 +10,16 @@
 // next hand before a slow client has shown the last deal: the last hand's
 // end, if kept, is handled then (EndHeldHand), so that its result shows.
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "mahjong/table/MJGame2.h"
+#include "mahjong/table/MJGameHost.h"
 
 int CMJGame2::HoldDuringDeal(std::uint32_t code, MJBody body) {
     if (!m_bDealShowing) return 0;
     m_heldNotes.emplace_back(code, std::vector<std::uint8_t>(body.begin(), body.end()));
+    Host().WriteLog("notification " + std::to_string(code) + " kept until the deal on screen ends");
     return 1;
 }
 
@@ -26,13 +29,17 @@ void CMJGame2::ReleaseDealHold() {
     // through, so it is taken out first.
     auto notes = std::exchange(m_heldNotes, {});
     for (const auto& [code, body] : notes) {
-        if (m_bDealShowing) return;
+        if (m_bDealShowing) {
+            DropNote(code, "kept for a deal that started again");
+            continue;
+        }
         OnTableNotify(code, body);
     }
 }
 
 void CMJGame2::DropDealHold() {
     m_bDealShowing = 0;
+    for (const auto& [code, body] : m_heldNotes) DropNote(code, "kept for a deal the table no longer shows");
     m_heldNotes.clear();
 }
 
@@ -41,6 +48,7 @@ void CMJGame2::EndHeldHand() {
                                   [](const auto& note) { return note.first == MJN_HAND_RESULT; });
     if (end == m_heldNotes.end()) return;
     const std::vector<std::uint8_t> record = std::move(end->second);
+    m_heldNotes.erase(end);
     DropDealHold();
     OnHandEnd(record);
 }

@@ -71,7 +71,6 @@ void CMJGame2::StartAutoTimers() {
     if (Host().IsLookOn()) return;
     EnableAllOperateButtons(0);
     if (!Host().IsClockTimerRunning()) return;
-    const int discard = DiscardSeconds();
 
     // Seat 0 moves next: play for him unless his own client does first.
     if (m_nClockTarget == 0) {
@@ -85,32 +84,7 @@ void CMJGame2::StartAutoTimers() {
     }
     if (!m_bClaimPending && m_nChoiceState == MJ_CHOICE_CHI) UnlockHand();
 
-    // A claim the local player chose is executed.
-    if (m_bClaimPending) {
-        switch (m_nChoiceState) {
-            case MJ_CHOICE_PENG:
-                SetChoiceState(MJ_CHOICE_NONE);
-                ExecPeng();
-                return;
-            case MJ_CHOICE_GANG: {
-                SetChoiceState(MJ_CHOICE_NONE);
-                if (!IsSeatToDiscard(kLocal)) {
-                    ExecExposedGang();
-                } else {
-                    std::array<int, kMJIdList> raised;
-                    if (ListSelectableTiles(raised) == 1 && HoldsPungOf(raised[0]) && ExecAddedGang(raised[0])) return;
-                }
-                m_bClaimPending = 0;
-                return;
-            }
-            case MJ_CHOICE_HU:
-                SetChoiceState(MJ_CHOICE_NONE);
-                DeclareWin();
-                m_bClaimPending = 0;
-                return;
-            default: break;
-        }
-    }
+    if (CompletePendingClaim()) return;
     const int pointTo = KX_GetPointTo();
     if (pointTo == kLocalPos && m_nChoiceState == MJ_CHOICE_GANG) {
         // An own kong choice left unfinished.
@@ -118,20 +92,7 @@ void CMJGame2::StartAutoTimers() {
         UnlockHand();
         UpdateHand(kLocal);
     }
-    auto drawForHim = [&] {
-        SetChoiceState(MJ_CHOICE_NONE);
-        m_bDiscardPhase = 1;
-        m_nClockSeconds = discard;
-        DrawTile();
-    };
-    if (m_bClaimPending && m_nChoiceState == MJ_CHOICE_CHI) {
-        if (!ExecChi()) {
-            m_bClaimPending = 0;
-            UnlockHand();
-            UpdateHand(kLocal);
-            drawForHim();
-        }
-    } else if (pointTo == kLocalPos && IsSeatToDiscard(kLocal)) {
+    if (pointTo == kLocalPos && IsSeatToDiscard(kLocal)) {
         // His discard time ran out: the drawn tile goes.
         if (m_mjDrag.bDragging) {
             m_mjDrag.bDragging = 0;
@@ -145,8 +106,52 @@ void CMJGame2::StartAutoTimers() {
         if (CountExpiredTurn()) ToggleTrustee();
     } else if (pointTo == kLocalPos && m_mjCurrent[0].bInUse) {
         // Seat 0's discard lies unclaimed and it is his turn to draw.
-        drawForHim();
+        DrawWhenTimeRanOut();
     }
+}
+
+bool CMJGame2::CompletePendingClaim() {
+    if (!m_bClaimPending) return false;
+    switch (m_nChoiceState) {
+        case MJ_CHOICE_PENG:
+            SetChoiceState(MJ_CHOICE_NONE);
+            ExecPeng();
+            return true;
+        case MJ_CHOICE_GANG: {
+            SetChoiceState(MJ_CHOICE_NONE);
+            if (!IsSeatToDiscard(kLocal)) {
+                ExecExposedGang();
+            } else {
+                std::array<int, kMJIdList> raised;
+                if (ListSelectableTiles(raised) == 1 && HoldsPungOf(raised[0]) && ExecAddedGang(raised[0]))
+                    return true;
+            }
+            m_bClaimPending = 0;
+            return true;
+        }
+        case MJ_CHOICE_HU:
+            SetChoiceState(MJ_CHOICE_NONE);
+            DeclareWin();
+            m_bClaimPending = 0;
+            return true;
+        case MJ_CHOICE_CHI:
+            // A chow the server no longer takes: the local player draws.
+            if (!ExecChi()) {
+                m_bClaimPending = 0;
+                UnlockHand();
+                UpdateHand(kLocal);
+                DrawWhenTimeRanOut();
+            }
+            return true;
+        default: return false;
+    }
+}
+
+void CMJGame2::DrawWhenTimeRanOut() {
+    SetChoiceState(MJ_CHOICE_NONE);
+    m_bDiscardPhase = 1;
+    m_nClockSeconds = DiscardSeconds();
+    DrawTile();
 }
 
 int CMJGame2::HoldsPungOf(int tile) {

@@ -1,10 +1,14 @@
-// The game's side of the mahjong notifications: each handler decodes its
+// The game's side of the mahjong notifications: the one door they all come
+// in through (OnTableNotify), and their handlers. Each handler decodes its
 // body, checks every chair, tile id and wall place against the table, and
-// only then changes the model, in the order the hand flow expects. Whatever
-// draws, times or plays goes through the hooks of CMJGame and CMJGame2.
+// only then changes the model, in the order the hand flow expects; what it
+// drops it names in the daily log. Whatever draws, times or plays goes
+// through the hooks of CMJGame and CMJGame2.
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "client/core/ChatMarkup.h"
 #include "client/core/GameInfo.h"
@@ -48,6 +52,11 @@ bool KnownTile(int tile) { return tile >= 0 && tile < kTileIds; }
 
 // A known tile id, or the id of a face this client does not see.
 bool ValidTile(int tile) { return KnownTile(tile) || tile == kMJUnknownTile; }
+
+// Why a notification is dropped.
+constexpr std::string_view kShortBody = "a body too short";
+constexpr std::string_view kOutsideTable = "a chair, tile or wall place outside the table";
+constexpr std::string_view kOwnEcho = "the echo of the own move, already made";
 
 }  // namespace
 
@@ -109,6 +118,10 @@ const CMJGame2::TableRoute* CMJGame2::FindTableRoute(std::uint32_t code) {
 
 bool CMJGame2::IsTableNotify(std::uint32_t code) { return FindTableRoute(code) != nullptr; }
 
+void CMJGame::LogDropped(std::string_view what, std::uint32_t code, std::string_view why) {
+    Host().WriteLog(std::string(what) + " " + std::to_string(code) + " dropped: " + std::string(why));
+}
+
 int CMJGame2::OnTableNotify(std::uint32_t code, MJBody body) {
     const TableRoute* route = FindTableRoute(code);
     if (!route) return 0;
@@ -132,9 +145,11 @@ void CMJGame2::OnNewHand() {
 
 void CMJGame2::OnDealTiles(MJBody body) {
     const auto note = MJDecodeDeal(body);
-    if (!note || note->nChair != MyChair() || note->nCount == 0) return;
+    if (!note) return DropNote(MJN_DEAL, kShortBody);
+    if (note->nChair != MyChair()) return DropNote(MJN_DEAL, "the tiles of another chair");
+    if (note->nCount == 0) return DropNote(MJN_DEAL, "no tiles");
     for (int i = 0; i < note->nCount; ++i)
-        if (!ValidTile(note->nIds[static_cast<std::size_t>(i)])) return;
+        if (!ValidTile(note->nIds[static_cast<std::size_t>(i)])) return DropNote(MJN_DEAL, kOutsideTable);
     SetHandTiles(kLocal, note->nIds);
     OnSort();
     UpdateHand(kLocal);
@@ -145,14 +160,15 @@ void CMJGame2::OnDealTiles(MJBody body) {
 
 void CMJGame2::OnTileDrawn(MJBody body) {
     const auto note = MJDecodeDrawn(body);
-    if (!note) return;
+    if (!note) return DropNote(MJN_DRAWN, kShortBody);
     const int seat = ChairToSeat(note->nChair);
-    if (!ValidSeat(seat) || !ValidTile(note->nTile)) return;
-    if (note->nPlace < 0 || note->nPlace >= std::min(GetTileCount(), kMJWallPlaces)) return;
+    if (!ValidSeat(seat) || !ValidTile(note->nTile)) return DropNote(MJN_DRAWN, kOutsideTable);
+    if (note->nPlace < 0 || note->nPlace >= std::min(GetTileCount(), kMJWallPlaces))
+        return DropNote(MJN_DRAWN, kOutsideTable);
     StopAutoTimers();
     const int prev = PrevTurnSeat(seat);
     auto& hand = Hand(seat);
-    if (!Host().IsLookOn() && seat == kLocal && hand[0].bInUse) return;
+    if (!Host().IsLookOn() && seat == kLocal && hand[0].bInUse) return DropNote(MJN_DRAWN, kOwnEcho);
     MJTILE& current = m_mjCurrent[static_cast<std::size_t>(prev)];
     if (current.bInUse) {
         const int tile = current.nId;
@@ -180,14 +196,23 @@ void CMJGame2::OnTileDrawn(MJBody body) {
 
 int CMJGame2::OnDiscard(MJBody body) {
     const auto note = MJDecodeDiscard(body);
-    if (!note) return 0;
+    if (!note) {
+        DropNote(MJN_DISCARD, kShortBody);
+        return 0;
+    }
     const int seat = ChairToSeat(note->nChair);
     const int tile = note->nTile;
-    if (!ValidSeat(seat) || !KnownTile(tile)) return 1;
+    if (!ValidSeat(seat) || !KnownTile(tile)) {
+        DropNote(MJN_DISCARD, kOutsideTable);
+        return 1;
+    }
     StopAutoTimers();
     const bool onlooker = Host().IsLookOn() != 0;
     auto& hand = Hand(seat);
-    if (!onlooker && seat == kLocal && !hand[0].bInUse) return 1;
+    if (!onlooker && seat == kLocal && !hand[0].bInUse) {
+        DropNote(MJN_DISCARD, kOwnEcho);
+        return 1;
+    }
     PlayTableSound(kSoundDiscard, 0);
     PlayTileVoice(seat, tile);
     if (IsHandVisible(seat)) {
@@ -211,23 +236,29 @@ int CMJGame2::OnDiscard(MJBody body) {
     const int next = NextTurnSeat(seat);
     MoveClockHand(seat * 2, next * 2);
     if (onlooker || seat == kLocal) return 1;
+    OpenClaimWindow(*note, seat);
+    return 1;
+}
 
-    // The claim window.
+void CMJGame2::OpenClaimWindow(const MJDiscardNote& note, int seat) {
+    const int tile = note.nTile;
+    const int next = NextTurnSeat(seat);
+    CGameInfo* info = GetGameInfo();
     int a = -1, b = -1;
     GetOtherSeats(seat, a, b);
     const bool four = m_nPlayerCount != 3;
-    const int own = FlagsOf(note->nFlags, MyChair());
-    const int flagsA = FlagsOf(note->nFlags, SeatToChair(a));
-    const int flagsB = four ? FlagsOf(note->nFlags, SeatToChair(b)) : 0;
+    const int own = FlagsOf(note.nFlags, MyChair());
+    const int flagsA = FlagsOf(note.nFlags, SeatToChair(a));
+    const int flagsB = four ? FlagsOf(note.nFlags, SeatToChair(b)) : 0;
     if (info && info->GetSetting108() && flagsA == 0 && flagsB == 0 && own == 0) {
         m_bClaimWindow = 0;
         if (m_nClockTarget == kLocal * 2) m_nClockSeconds = 1;
-        return 1;
+        return;
     }
     const int othersMayWin = ((flagsA | flagsB) & MJ_CLAIM_HU) ? 1 : 0;
     for (auto& option : m_mjClaim) {
         option = MJCLAIMOPTION{};
-        option.nChair = note->nChair;
+        option.nChair = note.nChair;
         option.nTile = tile;
         option.bOthersMayClaim = othersMayWin;
         option.nIds.fill(-1);
@@ -243,8 +274,8 @@ int CMJGame2::OnDiscard(MJBody body) {
     fill(kMJOptionGang, &CMJGame::CanGang);
     if (next == kLocal) {
         fill(kMJOptionChi, &CMJGame::CanChi);
-        const int seat1 = FlagsOf(note->nFlags, SeatToChair(1));
-        const int seat2 = FlagsOf(note->nFlags, SeatToChair(2));
+        const int seat1 = FlagsOf(note.nFlags, SeatToChair(1));
+        const int seat2 = FlagsOf(note.nFlags, SeatToChair(2));
         m_mjClaim[kMJOptionChi].bOthersMayClaim = four ? ((seat1 || seat2) ? 1 : 0) : seat2;
     }
     for (int i = 0; i < kMJClaimOptions; ++i) {
@@ -252,10 +283,9 @@ int CMJGame2::OnDiscard(MJBody body) {
         m_mjClaim[static_cast<std::size_t>(i)].bOffered = on;
         EnableOperateButton(i + 1, on);
     }
-    return 1;
 }
 
-void CMJGame2::OnCountdownEnd(MJBody body) {
+void CMJGame2::OnCountdownEnd(MJBody /*body*/) {
     m_nClockSeconds = 0;
     StartAutoTimers();
 }
@@ -265,7 +295,7 @@ void CMJGame2::OnCountdownEnd(MJBody body) {
 void CMJGame2::OnPengClaimed(MJBody body) {
     const auto note = MJDecodeClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
-    if (!ValidSeat(seat)) return;
+    if (!ValidSeat(seat)) return DropNote(MJN_PENG_CLAIMED, note ? kOutsideTable : kShortBody);
     StopAutoTimers();
     PlayActionVoice(seat, GetActionVoice(kVoicePeng));
 }
@@ -273,7 +303,7 @@ void CMJGame2::OnPengClaimed(MJBody body) {
 void CMJGame2::OnChiClaimed(MJBody body) {
     const auto note = MJDecodeClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
-    if (!ValidSeat(seat)) return;
+    if (!ValidSeat(seat)) return DropNote(MJN_CHI_CLAIMED, note ? kOutsideTable : kShortBody);
     StopAutoTimers();
     PlayActionVoice(seat, GetActionVoice(kVoiceChi));
     m_nClockSeconds = ClaimSeconds();
@@ -282,10 +312,11 @@ void CMJGame2::OnChiClaimed(MJBody body) {
 void CMJGame2::OnGangClaimed(MJBody body) {
     const auto note = MJDecodeGangClaimed(body);
     const int seat = note ? ChairToSeat(note->nChair) : -1;
-    if (!ValidSeat(seat)) return;
+    if (!ValidSeat(seat)) return DropNote(MJN_GANG_CLAIMED, note ? kOutsideTable : kShortBody);
     const bool offer = !Host().IsLookOn() && (FlagsOf(note->nFlags, MyChair()) & MJ_CLAIM_HU);
     // The robbing option names a seated chair and a real tile.
-    if (offer && (!ValidSeat(ChairToSeat(note->nRobChair)) || !KnownTile(note->nTile))) return;
+    if (offer && (!ValidSeat(ChairToSeat(note->nRobChair)) || !KnownTile(note->nTile)))
+        return DropNote(MJN_GANG_CLAIMED, "a robbing option outside the table");
     PlayActionVoice(seat, GetActionVoice(note->nKind == 1 ? kVoiceGang : kVoiceAddedGang));
     if (note->nKind == 2) {
         m_nClockSeconds = ClaimSeconds();
@@ -306,12 +337,13 @@ enum class MeldKind { Peng, Chi, Gang, ConcealedGang, AddedGang };
 
 }  // namespace
 
-void CMJGame2::OnPengPlaced(MJBody body) { OnGangPlaced(MJN_PENG_PLACED, body); }
-void CMJGame2::OnChiPlaced(MJBody body) { OnGangPlaced(MJN_CHI_PLACED, body); }
+void CMJGame2::OnPengPlaced(MJBody body) { LayAnnouncedMeld(MJN_PENG_PLACED, body); }
+void CMJGame2::OnChiPlaced(MJBody body) { LayAnnouncedMeld(MJN_CHI_PLACED, body); }
+void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) { LayAnnouncedMeld(code, body); }
 
 // All five meld codes: the pung and chow on a discard share the kong's path
 // up to the replacement tile, which only the kongs have.
-void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
+void CMJGame2::LayAnnouncedMeld(std::uint32_t code, MJBody body) {
     MeldKind kind;
     switch (code) {
         case MJN_PENG_PLACED: kind = MeldKind::Peng; break;
@@ -319,24 +351,26 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
         case MJN_GANG_PLACED: kind = MeldKind::Gang; break;
         case MJN_CONCEALED_GANG: kind = MeldKind::ConcealedGang; break;
         case MJN_ADDED_GANG: kind = MeldKind::AddedGang; break;
-        default: return;
+        default: return DropNote(code, "not a meld");
     }
     const auto note = MJDecodeMeld(code, body);
-    if (!note) return;
+    if (!note) return DropNote(code, kShortBody);
     const int seat = ChairToSeat(note->nChair);
-    if (!ValidSeat(seat)) return;
+    if (!ValidSeat(seat)) return DropNote(code, kOutsideTable);
     const bool onDiscard = kind == MeldKind::Peng || kind == MeldKind::Chi || kind == MeldKind::Gang;
     const int giver = onDiscard ? ChairToSeat(note->nDiscarder) : seat;
-    if (!ValidSeat(giver)) return;
+    if (!ValidSeat(giver)) return DropNote(code, kOutsideTable);
     const bool kong = !onDiscard || kind == MeldKind::Gang;
     // The ids laid from +20: three for a pung or chow, four for a kong on a
     // discard or a concealed one, the one added to a pung.
     const int laid = kind == MeldKind::AddedGang ? 1 : (kind == MeldKind::Gang || kind == MeldKind::ConcealedGang) ? 4 : 3;
     for (int i = 0; i < laid; ++i)
-        if (!ValidTile(platform::ReadI32(note->body, 20 + 4 * static_cast<std::size_t>(i), -1))) return;
+        if (!ValidTile(platform::ReadI32(note->body, 20 + 4 * static_cast<std::size_t>(i), -1)))
+            return DropNote(code, kOutsideTable);
     // -1: no replacement came (the wall is empty).
     const int place = note->nReplacePlace;
-    if (kong && place != -1 && (place < 0 || place >= std::min(GetTileCount(), kMJWallPlaces))) return;
+    if (kong && place != -1 && (place < 0 || place >= std::min(GetTileCount(), kMJWallPlaces)))
+        return DropNote(code, kOutsideTable);
 
     const int discardSeconds = DiscardSeconds();
     if (onDiscard) {
@@ -373,13 +407,13 @@ void CMJGame2::OnGangPlaced(std::uint32_t code, MJBody body) {
 
 void CMJGame2::OnFlower(MJBody body) {
     const auto note = MJDecodeFlower(body);
-    if (!note) return;
+    if (!note) return DropNote(MJN_FLOWER, kShortBody);
     const int seat = ChairToSeat(note->nChair);
-    if (!ValidSeat(seat) || !KnownTile(note->nFlower)) return;
+    if (!ValidSeat(seat) || !KnownTile(note->nFlower)) return DropNote(MJN_FLOWER, kOutsideTable);
     const bool replaced = note->nReplacement != -1;
     if (replaced && (!ValidTile(note->nReplacement) || note->nPlace < 0 ||
                      note->nPlace >= std::min(GetTileCount(), kMJWallPlaces)))
-        return;
+        return DropNote(MJN_FLOWER, kOutsideTable);
     StopAutoTimers();
     PlayActionVoice(seat, GetActionVoice(kVoiceFlower));
     if (IsHandVisible(seat)) {
@@ -412,7 +446,7 @@ void CMJGame2::OnFlower(MJBody body) {
 // ---- Hand end, look-on and absence --------------------------------------------------
 
 void CMJGame2::OnHandEnd(MJBody record) {
-    if (record.size() < MJ_LEN_ROUND_RECORD) return;
+    if (record.size() < MJ_LEN_ROUND_RECORD) return DropNote(MJN_HAND_RESULT, kShortBody);
     if (platform::ReadI32(record, 700) == 0) PlayTableSound(kSoundHandEnd, 0);
     EnableAllOperateButtons(0);
     UnlockHand();
@@ -463,7 +497,10 @@ void CMJGame::HideHand(int seat) {
 
 int CMJGame::OnWatcherInfo(std::span<const std::uint8_t> body) {
     const auto note = MJDecodeLookOnAnswer(body);
-    if (!note) return 0;
+    if (!note) {
+        DropNote(MJN_LOOKON_ANSWER, kShortBody);
+        return 0;
+    }
     if (!Host().IsLookOn()) return 1;
     if (note->nChair != MyChair() || note->nUserId != Host().GetUserID()) return 1;
     if (note->bAllowed != 0 || !IsHandVisible(kLocal)) return 1;
@@ -475,11 +512,12 @@ int CMJGame::OnWatcherInfo(std::span<const std::uint8_t> body) {
 
 void CMJGame2::OnPlayerLeaveReturn(MJBody body) {
     const auto note = MJDecodeLeaveReturn(body);
-    if (!note || !ValidChair(note->nChair)) return;
+    if (!note) return DropNote(MJN_LEAVE_RETURN, kShortBody);
+    if (!ValidChair(note->nChair)) return DropNote(MJN_LEAVE_RETURN, kOutsideTable);
     const char* format = note->nKind == 1   ? "<c=%d>[系统]<c=%d>%s重新回到了游戏!\r\n"
                          : note->nKind == 2 ? "<c=%d>[系统]<c=%d>%s离开了游戏!\r\n"
                                             : nullptr;
-    if (!format) return;
+    if (!format) return DropNote(MJN_LEAVE_RETURN, "a kind that is neither a return nor a leave");
     const std::string name = NeutraliseMarkup(Host().GetSeatName(note->nChair));
     char line[512];
     std::snprintf(line, sizeof line, format, 255, 4953725, name.c_str());

@@ -74,17 +74,17 @@ bool CTarqGame::PlayForAbsentPlayer() {
 
 void CTarqGame::OnPlayerLeaveReturn(MJBody body) {
     const auto note = MJDecodeLeaveReturn(body);
-    if (!note) return;
+    if (!note) return DropNote(MJN_LEAVE_RETURN, "a body too short");
     const bool seated = note->nChair >= 0 && note->nChair < m_nPlayerCount && note->nChair < kMJSeats;
     switch (note->nKind) {
     case 1:
-        if (!seated) return;
+        if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
         Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "重新回到了游戏!\r\n");
         m_bPrevAbsent = 0;
         m_nPrevDiscards = 0;
         break;
     case 2:
-        if (!seated) return;
+        if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
         Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "离开了游戏!\r\n");
         m_bPrevAbsent = 1;
         break;
@@ -92,7 +92,7 @@ void CTarqGame::OnPlayerLeaveReturn(MJBody body) {
         PlayTableSound(kSoundFollowDealer, 17);
         Host().AddChatLine("<c=255>闲家跟庄成功!\r\n");
         break;
-    default: break;
+    default: DropNote(MJN_LEAVE_RETURN, "a kind it does not know"); break;
     }
 }
 
@@ -145,7 +145,7 @@ void CTarqGame::RequestLookOn() {
     PlayTableSound(kSoundStart, 5);
     Host().SetTableTimer(kLookOnTimer, kLookOnPauseMs);
     DisableLookOnButton();
-    if (IMJConnection* conn = Host().GetMJConnection()) conn->RequestLookOn();
+    if (IMJConnection* conn = ConnectionFor(MJ_REQ_LOOKON)) StatusOf(MJ_REQ_LOOKON, conn->RequestLookOn());
     Host().AddChatLine(" <c=255>请求" + NeutraliseMarkup(Host().GetSeatName(Host().GetChairNo())) + "给我看牌\r\n");
 }
 

@@ -10,7 +10,8 @@ void CTarqGame::ResyncTable() {
     DrawJokerFrame();
     ShowOperateBar(0);
     if (!Host().IsLookOn()) {
-        if (IMJConnection* conn = Host().GetMJConnection()) conn->SendLeaveReturn(1);
+        if (IMJConnection* conn = ConnectionFor(MJ_REQ_BACK_AT_TABLE))
+            StatusOf(MJ_REQ_BACK_AT_TABLE, conn->SendLeaveReturn(MJ_BACK_AT_TABLE));
     }
     ShowTurnOptions();
 }

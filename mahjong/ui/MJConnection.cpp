@@ -36,110 +36,94 @@ MJREQUEST CMJConnection::OwnHead() const {
     return {app->GetUserID(), app->GetRoomID(), app->GetTableNo(), app->GetChairNo()};
 }
 
-int CMJConnection::Send(std::string& text, std::uint32_t code, Body body, std::size_t length, bool wait,
-                        int& replyCode, std::vector<std::uint8_t>* replyBody) {
+MJSendResult CMJConnection::Send(std::uint32_t code, Body body, std::size_t length, bool wait,
+                                 std::vector<std::uint8_t>* replyBody) {
     std::vector<std::uint8_t> sent(length, 0);
     std::copy_n(body.begin(), std::min(body.size(), length), sent.begin());
-    return Request(text, code, sent, replyCode, replyBody, wait) ? 1 : 0;
+    MJSendResult result;
+    result.nStatus = Request(result.text, code, sent, result.nReplyCode, replyBody, wait) ? 1 : 0;
+    return result;
 }
 
-int CMJConnection::SendUnwaited(std::string& text, std::uint32_t code, Body body, std::size_t length) {
-    int replyCode = 0;
-    return Send(text, code, body, length, false, replyCode, nullptr);
+MJSendResult CMJConnection::RequestLookOn() {
+    return Send(MJ_REQ_LOOKON, MJMakeLookOnRequest(OwnHead()), MJ_LEN_LOOKON, false);
 }
 
-int CMJConnection::RequestLookOn() {
-    std::string text;
-    return SendUnwaited(text, MJ_REQ_LOOKON, MJMakeLookOnRequest(OwnHead()), MJ_LEN_LOOKON);
+MJSendResult CMJConnection::AnswerLookOn(int watcherUserId, int allow) {
+    return Send(MJ_REQ_LOOKON_ANSWER, MJMakeLookOnAnswer(OwnHead(), watcherUserId, allow), MJ_LEN_LOOKON_ANSWER,
+                false);
 }
 
-int CMJConnection::AnswerLookOn(int watcherUserId, int allow) {
-    std::string text;
-    return SendUnwaited(text, MJ_REQ_LOOKON_ANSWER, MJMakeLookOnAnswer(OwnHead(), watcherUserId, allow),
-                        MJ_LEN_LOOKON_ANSWER);
-}
+MJSendResult CMJConnection::SendPass(Body body) { return Send(MJ_REQ_PASS, body, MJ_LEN_PASS, false); }
 
-int CMJConnection::SendPass(std::string& text, Body body) {
-    return SendUnwaited(text, MJ_REQ_PASS, body, MJ_LEN_PASS);
-}
-
-int CMJConnection::SendWin(std::string& text, Body body) {
-    int code = 0;
+MJSendResult CMJConnection::SendWin(Body body) {
     std::vector<std::uint8_t> reply;
-    const int ok = Send(text, MJ_REQ_WIN, body, MJ_LEN_WIN, true, code, &reply);
-    return MJCodeOutcome(ok != 0, code, 0);
+    MJSendResult result = Send(MJ_REQ_WIN, body, MJ_LEN_WIN, true, &reply);
+    result.nStatus = MJCodeOutcome(result.nStatus != 0, result.nReplyCode, 0);
+    return result;
 }
 
-int CMJConnection::SendGangExec(std::string& text, std::uint32_t code, Body body, MJDRAWREPLY& reply,
-                                int& replyCode) {
-    int rc = 0;
+MJSendResult CMJConnection::SendGangExec(std::uint32_t code, Body body, MJDRAWREPLY& reply) {
     std::vector<std::uint8_t> replyBody;
-    const int ok = Send(text, code, body, MJ_LEN_MELD, true, rc, &replyBody);
-    replyCode = rc;
-    return MJGangExecOutcome(ok != 0, rc, replyBody, reply);
+    MJSendResult result = Send(code, body, MJ_LEN_MELD, true, &replyBody);
+    result.nStatus = MJGangExecOutcome(result.nStatus != 0, result.nReplyCode, replyBody, reply);
+    return result;
 }
 
-int CMJConnection::SendPengExec(std::string& text, int& replyCode, Body body) {
-    int rc = 0;
+MJSendResult CMJConnection::SendPengExec(Body body) {
     std::vector<std::uint8_t> reply;
-    const int ok = Send(text, MJ_REQ_PENG_EXEC, body, MJ_LEN_MELD, true, rc, &reply);
-    if (ok) replyCode = rc;
-    return MJDoneOutcome(ok != 0, rc);
+    MJSendResult result = Send(MJ_REQ_PENG_EXEC, body, MJ_LEN_MELD, true, &reply);
+    const bool ok = result.nStatus != 0;
+    result.nStatus = MJDoneOutcome(ok, result.nReplyCode);
+    if (!ok) result.nReplyCode = 0;
+    return result;
 }
 
-int CMJConnection::SendChiExec(std::string& text, Body body, int& replyCode) {
-    int rc = 0;
+MJSendResult CMJConnection::SendChiExec(Body body) {
     std::vector<std::uint8_t> reply;
-    const int ok = Send(text, MJ_REQ_CHI_EXEC, body, MJ_LEN_MELD, true, rc, &reply);
-    replyCode = rc;
-    return MJDoneOutcome(ok != 0, rc);
+    MJSendResult result = Send(MJ_REQ_CHI_EXEC, body, MJ_LEN_MELD, true, &reply);
+    result.nStatus = MJDoneOutcome(result.nStatus != 0, result.nReplyCode);
+    return result;
 }
 
-int CMJConnection::SendChiClaim(std::string& text, Body body) {
-    return SendUnwaited(text, MJ_REQ_CHI_CLAIM, body, MJ_LEN_MELD);
-}
+MJSendResult CMJConnection::SendChiClaim(Body body) { return Send(MJ_REQ_CHI_CLAIM, body, MJ_LEN_MELD, false); }
 
-int CMJConnection::SendPengClaim(std::string& text, Body body) {
-    return SendUnwaited(text, MJ_REQ_PENG_CLAIM, body, MJ_LEN_MELD);
-}
+MJSendResult CMJConnection::SendPengClaim(Body body) { return Send(MJ_REQ_PENG_CLAIM, body, MJ_LEN_MELD, false); }
 
-int CMJConnection::SendGangClaim(std::string& text, Body body, GangClaimReply& reply) {
-    int code = 0;
+MJSendResult CMJConnection::SendGangClaim(Body body, GangClaimReply& reply) {
     std::vector<std::uint8_t> replyBody;
-    const int ok = Send(text, MJ_REQ_GANG_CLAIM, body, MJ_LEN_MELD, true, code, &replyBody);
-    return MJGangClaimOutcome(ok != 0, code, replyBody, reply);
+    MJSendResult result = Send(MJ_REQ_GANG_CLAIM, body, MJ_LEN_MELD, true, &replyBody);
+    result.nStatus = MJGangClaimOutcome(result.nStatus != 0, result.nReplyCode, replyBody, reply);
+    return result;
 }
 
-int CMJConnection::SendDiscardGetCode(std::string& text, Body body) {
-    int code = 0;
+MJSendResult CMJConnection::SendDiscardGetCode(Body body) {
     std::vector<std::uint8_t> reply;
-    const int ok = Send(text, MJ_REQ_DISCARD, body, DiscardLength(body), true, code, &reply);
-    return MJCodeOutcome(ok != 0, code, MJ_REPLY_NOT_SENT);
+    MJSendResult result = Send(MJ_REQ_DISCARD, body, DiscardLength(body), true, &reply);
+    result.nStatus = MJCodeOutcome(result.nStatus != 0, result.nReplyCode, MJ_REPLY_NOT_SENT);
+    return result;
 }
 
-int CMJConnection::SendDiscardNoCheck(std::string& text, Body body) {
-    return SendUnwaited(text, MJ_REQ_DISCARD, body, DiscardLength(body));
+MJSendResult CMJConnection::SendDiscardNoCheck(Body body) {
+    return Send(MJ_REQ_DISCARD, body, DiscardLength(body), false);
 }
 
-int CMJConnection::SendDraw(std::string& text, Body body, MJDRAWREPLY& reply) {
-    int code = 0;
+MJSendResult CMJConnection::SendDraw(Body body, MJDRAWREPLY& reply) {
     std::vector<std::uint8_t> replyBody;
-    const int ok = Send(text, MJ_REQ_DRAW, body, MJ_LEN_DRAW, true, code, &replyBody);
-    return MJDrawOutcome(ok != 0, code, replyBody, reply);
+    MJSendResult result = Send(MJ_REQ_DRAW, body, MJ_LEN_DRAW, true, &replyBody);
+    result.nStatus = MJDrawOutcome(result.nStatus != 0, result.nReplyCode, replyBody, reply);
+    return result;
 }
 
-int CMJConnection::SendDrawNoCheck(std::string& text, Body body) {
-    return SendUnwaited(text, MJ_REQ_DRAW, body, MJ_LEN_DRAW);
-}
+MJSendResult CMJConnection::SendDrawNoCheck(Body body) { return Send(MJ_REQ_DRAW, body, MJ_LEN_DRAW, false); }
 
-int CMJConnection::SendFlower(std::string& text, Body body, MJDRAWREPLY& reply) {
-    int code = 0;
+MJSendResult CMJConnection::SendFlower(Body body, MJDRAWREPLY& reply) {
     std::vector<std::uint8_t> replyBody;
-    const int ok = Send(text, MJ_REQ_FLOWER, body, MJ_LEN_FLOWER, true, code, &replyBody);
-    return MJDrawOutcome(ok != 0, code, replyBody, reply);
+    MJSendResult result = Send(MJ_REQ_FLOWER, body, MJ_LEN_FLOWER, true, &replyBody);
+    result.nStatus = MJDrawOutcome(result.nStatus != 0, result.nReplyCode, replyBody, reply);
+    return result;
 }
 
-int CMJConnection::SendLeaveReturn(int kind) {
-    std::string text;
-    return SendUnwaited(text, MJ_REQ_BACK_AT_TABLE, MJMakeBackAtTable(OwnHead(), kind), MJ_LEN_BACK_AT_TABLE);
+MJSendResult CMJConnection::SendLeaveReturn(int kind) {
+    return Send(MJ_REQ_BACK_AT_TABLE, MJMakeBackAtTable(OwnHead(), kind), MJ_LEN_BACK_AT_TABLE, false);
 }

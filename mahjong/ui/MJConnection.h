@@ -28,31 +28,31 @@ public:
                  std::vector<std::uint8_t>* replyBody, bool wait) override;
     int GetRequestTimeout(std::uint32_t code) const override;
 
-    int RequestLookOn() override;
-    int AnswerLookOn(int watcherUserId, int allow) override;
-    int SendPass(std::string& text, Body body) override;
-    int SendWin(std::string& text, Body body) override;
-    int SendGangExec(std::string& text, std::uint32_t code, Body body, MJDRAWREPLY& reply, int& replyCode) override;
-    int SendPengExec(std::string& text, int& replyCode, Body body) override;
-    int SendChiExec(std::string& text, Body body, int& replyCode) override;
-    int SendChiClaim(std::string& text, Body body) override;
-    int SendPengClaim(std::string& text, Body body) override;
-    int SendGangClaim(std::string& text, Body body, GangClaimReply& reply) override;
-    int SendDiscardGetCode(std::string& text, Body body) override;
-    int SendDiscardNoCheck(std::string& text, Body body) override;
-    int SendDraw(std::string& text, Body body, MJDRAWREPLY& reply) override;
-    int SendDrawNoCheck(std::string& text, Body body) override;
-    int SendFlower(std::string& text, Body body, MJDRAWREPLY& reply) override;
-    int SendLeaveReturn(int kind) override;
+    MJSendResult RequestLookOn() override;
+    MJSendResult AnswerLookOn(int watcherUserId, int allow) override;
+    MJSendResult SendPass(Body body) override;
+    MJSendResult SendWin(Body body) override;
+    MJSendResult SendGangExec(std::uint32_t code, Body body, MJDRAWREPLY& reply) override;
+    MJSendResult SendPengExec(Body body) override;
+    MJSendResult SendChiExec(Body body) override;
+    MJSendResult SendChiClaim(Body body) override;
+    MJSendResult SendPengClaim(Body body) override;
+    MJSendResult SendGangClaim(Body body, GangClaimReply& reply) override;
+    MJSendResult SendDiscardGetCode(Body body) override;
+    MJSendResult SendDiscardNoCheck(Body body) override;
+    MJSendResult SendDraw(Body body, MJDRAWREPLY& reply) override;
+    MJSendResult SendDrawNoCheck(Body body) override;
+    MJSendResult SendFlower(Body body, MJDRAWREPLY& reply) override;
+    MJSendResult SendLeaveReturn(int kind) override;
 
 protected:
     // The head of the application's own ids.
     MJREQUEST OwnHead() const;
-    // Sends a body cut or zero-padded to the request's length; 1 when it
-    // went out (and, waiting, when the reply came).
-    int Send(std::string& text, std::uint32_t code, Body body, std::size_t length, bool wait, int& replyCode,
-             std::vector<std::uint8_t>* replyBody);
-    int SendUnwaited(std::string& text, std::uint32_t code, Body body, std::size_t length);
+    // Sends a body cut or zero-padded to the request's length: status 1 when
+    // it went out (and, waiting, when the reply came), with the reply code,
+    // the reply body when asked for, and the error text.
+    MJSendResult Send(std::uint32_t code, Body body, std::size_t length, bool wait,
+                      std::vector<std::uint8_t>* replyBody = nullptr);
 
 private:
     std::function<void()> m_onNetworkFault;

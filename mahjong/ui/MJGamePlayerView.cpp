@@ -57,7 +57,7 @@ void CMJGamePlayerView::OnAllowLookOn() {
 
 void CMJGamePlayerView::OnLookOnPermit(int watcher, int allow) {
     IMJConnection* conn = m_pMJApp ? m_pMJApp->GetMJConnection() : nullptr;
-    if (!conn || conn->AnswerLookOn(watcher, allow) == 0) return;
+    if (!conn || conn->AnswerLookOn(watcher, allow).nStatus == 0) return;
     if (allow != 0) {
         m_allowed.insert(watcher);
     } else {

@@ -7,6 +7,7 @@
 #include "client/core/SeatPlates.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/ui/MJGameApp.h"
+#include "net/ZokLog.h"
 
 CMJNotifyHandler::CMJNotifyHandler(CMJGameApp& app) : CGameNotifyHandler(app), m_pMJApp(&app) {}
 
@@ -35,7 +36,10 @@ int CMJNotifyHandler::OnNotify(std::uint32_t code, std::span<const std::uint8_t>
 
 int CMJNotifyHandler::ToGame(std::uint32_t code, MJBody body) {
     CMJGame2* game = Game();
-    if (!game) return -1;
+    if (!game) {
+        ZokLog("notification %u dropped: no game yet", code);
+        return -1;
+    }
     return game->OnTableNotify(code, body);
 }
 

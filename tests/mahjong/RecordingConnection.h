@@ -23,45 +23,39 @@ public:
     int replyCode = 10;
     MJDRAWREPLY reply;
 
-    int Record(const char* name, std::uint32_t code, Body body) {
+    MJSendResult Record(const char* name, std::uint32_t code, Body body, int status) {
         sent.push_back({name, code, {body.begin(), body.end()}});
-        return result;
+        return {status, replyCode, {}};
     }
-    int RequestLookOn() override { return Record("RequestLookOn", MJ_REQ_LOOKON, {}); }
-    int AnswerLookOn(int, int) override { return Record("AnswerLookOn", MJ_REQ_LOOKON_ANSWER, {}); }
-    int SendPass(std::string&, Body b) override { return Record("SendPass", MJ_REQ_PASS, b); }
-    int SendWin(std::string&, Body b) override { return Record("SendWin", MJ_REQ_WIN, b) ? replyCode : 0; }
-    int SendGangExec(std::string&, std::uint32_t code, Body b, MJDRAWREPLY& r, int& rc) override {
+    // A sender whose status is the connection's own outcome.
+    MJSendResult Record(const char* name, std::uint32_t code, Body body) { return Record(name, code, body, result); }
+    MJSendResult RequestLookOn() override { return Record("RequestLookOn", MJ_REQ_LOOKON, {}); }
+    MJSendResult AnswerLookOn(int, int) override { return Record("AnswerLookOn", MJ_REQ_LOOKON_ANSWER, {}); }
+    MJSendResult SendPass(Body b) override { return Record("SendPass", MJ_REQ_PASS, b); }
+    MJSendResult SendWin(Body b) override { return Record("SendWin", MJ_REQ_WIN, b, result ? replyCode : 0); }
+    MJSendResult SendGangExec(std::uint32_t code, Body b, MJDRAWREPLY& r) override {
         r = reply;
-        rc = replyCode;
         return Record("SendGangExec", code, b);
     }
-    int SendPengExec(std::string&, int& rc, Body b) override {
-        rc = replyCode;
-        return Record("SendPengExec", MJ_REQ_PENG_EXEC, b);
-    }
-    int SendChiExec(std::string&, Body b, int& rc) override {
-        rc = replyCode;
-        return Record("SendChiExec", MJ_REQ_CHI_EXEC, b);
-    }
-    int SendChiClaim(std::string&, Body b) override { return Record("SendChiClaim", MJ_REQ_CHI_CLAIM, b); }
-    int SendPengClaim(std::string&, Body b) override { return Record("SendPengClaim", MJ_REQ_PENG_CLAIM, b); }
-    int SendGangClaim(std::string&, Body b, GangClaimReply&) override {
+    MJSendResult SendPengExec(Body b) override { return Record("SendPengExec", MJ_REQ_PENG_EXEC, b); }
+    MJSendResult SendChiExec(Body b) override { return Record("SendChiExec", MJ_REQ_CHI_EXEC, b); }
+    MJSendResult SendChiClaim(Body b) override { return Record("SendChiClaim", MJ_REQ_CHI_CLAIM, b); }
+    MJSendResult SendPengClaim(Body b) override { return Record("SendPengClaim", MJ_REQ_PENG_CLAIM, b); }
+    MJSendResult SendGangClaim(Body b, GangClaimReply&) override {
         return Record("SendGangClaim", MJ_REQ_GANG_CLAIM, b);
     }
-    int SendDiscardGetCode(std::string&, Body b) override {
-        return Record("SendDiscardGetCode", MJ_REQ_DISCARD, b) ? replyCode : 10100;
+    MJSendResult SendDiscardGetCode(Body b) override {
+        return Record("SendDiscardGetCode", MJ_REQ_DISCARD, b, result ? replyCode : MJ_REPLY_NOT_SENT);
     }
-    int SendDiscardNoCheck(std::string&, Body b) override { return Record("SendDiscardNoCheck", MJ_REQ_DISCARD, b); }
-    int SendDraw(std::string&, Body b, MJDRAWREPLY& r) override {
+    MJSendResult SendDiscardNoCheck(Body b) override { return Record("SendDiscardNoCheck", MJ_REQ_DISCARD, b); }
+    MJSendResult SendDraw(Body b, MJDRAWREPLY& r) override {
         r = reply;
         return Record("SendDraw", MJ_REQ_DRAW, b);
     }
-    int SendDrawNoCheck(std::string&, Body b) override { return Record("SendDrawNoCheck", MJ_REQ_DRAW, b); }
-    int SendFlower(std::string&, Body b, MJDRAWREPLY& r) override {
+    MJSendResult SendDrawNoCheck(Body b) override { return Record("SendDrawNoCheck", MJ_REQ_DRAW, b); }
+    MJSendResult SendFlower(Body b, MJDRAWREPLY& r) override {
         r = reply;
         return Record("SendFlower", MJ_REQ_FLOWER, b);
     }
-    int SendLeaveReturn(int) override { return Record("SendLeaveReturn", MJ_REQ_BACK_AT_TABLE, {}); }
+    MJSendResult SendLeaveReturn(int) override { return Record("SendLeaveReturn", MJ_REQ_BACK_AT_TABLE, {}); }
 };
-

@@ -142,11 +142,11 @@ TEST_F(Table, EveryBodyByteForByte) {
     EXPECT_EQ(game.SendWinOnDiscard(), 10);
     EXPECT_EQ(Decoded(229080), "1 " + head + " chair=1 tile=8 kind=4 extra=2");
 
-    EXPECT_EQ(app.conn.RequestLookOn(), 1);
+    EXPECT_EQ(app.conn.RequestLookOn().nStatus, 1);
     EXPECT_EQ(Decoded(221050), "0 " + head);
-    EXPECT_EQ(app.conn.AnswerLookOn(1009, 1), 1);
+    EXPECT_EQ(app.conn.AnswerLookOn(1009, 1).nStatus, 1);
     EXPECT_EQ(Decoded(221052), "0 " + head + " watcher=1009 allow=1");
-    EXPECT_EQ(app.conn.SendLeaveReturn(1), 1);
+    EXPECT_EQ(app.conn.SendLeaveReturn(1).nStatus, 1);
     EXPECT_EQ(Decoded(229500), "0 " + head + " kind=1");
     std::string reason;
     for (int i = 0; i < 60; ++i) reason += "走";
@@ -244,16 +244,15 @@ TEST_F(Table, OnBehalfOnlyFromTheChairBeforeOnceTheCountDownRanOut) {
     // Forged bodies for chair 3: sender fields that are not this connection,
     // and a head that names someone else than the player seated there.
     Tell("turn 3 0");
-    std::string text;
-    EXPECT_EQ(app.conn.SendDrawNoCheck(text, MJMakeDraw({1004, 3, 5, 3}, {5, 1, 1002})), 1);
+    EXPECT_EQ(app.conn.SendDrawNoCheck(MJMakeDraw({1004, 3, 5, 3}, {5, 1, 1002})).nStatus, 1);
     EXPECT_EQ(Behalf(229000), "refused sender-fields-not-the-connection");
-    EXPECT_EQ(app.conn.SendDiscardNoCheck(text, MJMakeDiscardOnBehalf({1000, 3, 5, 3}, {5, 2, 1001}, "x")), 1);
+    EXPECT_EQ(app.conn.SendDiscardNoCheck(MJMakeDiscardOnBehalf({1000, 3, 5, 3}, {5, 2, 1001}, "x")).nStatus, 1);
     EXPECT_EQ(Behalf(221080), "refused head-not-the-seated-player");
 
     // Another player at chair 0 claims chair 3 with his own sender fields.
     MJTestApp other;
     other.Enter(1000, 0, port, key, owner);
-    EXPECT_EQ(other.conn.SendDrawNoCheck(text, MJMakeDraw({1004, 3, 5, 3}, {5, 0, 1000})), 1);
+    EXPECT_EQ(other.conn.SendDrawNoCheck(MJMakeDraw({1004, 3, 5, 3}, {5, 0, 1000})).nStatus, 1);
     EXPECT_EQ(Behalf(229000), "refused not-the-chair-before");
     other.conn.Close();
 }

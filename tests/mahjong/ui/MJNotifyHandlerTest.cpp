@@ -4,6 +4,9 @@
 // advert text is a bounded copy.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,32 @@ TEST_F(NotifyRouting, LeaveReturnAndOtherCodesAreRouted) {
     ASSERT_EQ(host.chat.size(), 1u);
     EXPECT_EQ(notify.OnNotify(123456, Bytes(8)), 0);
     EXPECT_TRUE(panes.calls.empty());
+}
+
+// What the table lets go leaves a line in the daily log: a move heard
+// before there is a game, and, through the product's own game and its
+// application host, a discard from a chair that has no seat.
+TEST_F(NotifyRouting, WhatTheTableDropsLeavesALineInTheDailyLog) {
+    auto dailyLog = [&] {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(folders.dir / "state"))
+            if (entry.path().extension() == ".log") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::stringstream text;
+                text << in.rdbuf();
+                all += text.str();
+            }
+        return all;
+    };
+    app.game = nullptr;
+    notify.OnNotify(MJN_DRAWN, Bytes(12, {{0, 3}, {4, 40}, {8, 20}}));
+    EXPECT_NE(dailyLog().find("notification 229160 dropped: no game yet"), std::string::npos);
+
+    app.game = &app.GetTarqGame();
+    notify.OnNotify(MJN_DISCARD, Bytes(88, {{4, 7}, {84, 40}}));
+    EXPECT_NE(dailyLog().find("notification 221170 dropped: a chair, tile or wall place outside the table"),
+              std::string::npos);
+    EXPECT_EQ(panes.calls, std::vector<std::string>{"clock"}) << "a discard the game could read restarts the clock";
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ public:
 class AnswerConnection : public CTarqConnect {
 public:
     using CTarqConnect::CTarqConnect;
-    int AnswerLookOn(int watcher, int allow) override {
+    MJSendResult AnswerLookOn(int watcher, int allow) override {
         answers.push_back({watcher, allow});
-        return sends ? 1 : 0;
+        return {sends ? 1 : 0, 0, {}};
     }
     bool sends = true;
     std::vector<std::pair<int, int>> answers;

@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "mahjong/table/MJGame2.h"
@@ -550,6 +554,11 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
         if (!hand.stack.empty()) options.insert(options.end(), {"--stack", hand.stack});
         if (hand.shuffle >= 0) options.insert(options.end(), {"--shuffle", std::to_string(hand.shuffle)});
+        // Chair 0's side of the hand is recorded; with VARNEL_KEEP_RECORDS
+        // set the records are kept in that folder (the replay's test data
+        // was made so).
+        const std::string recorded = (dir / ("record-" + std::to_string(&hand - hands.data()) + ".txt")).string();
+        options.insert(options.end(), {"--record", "0:" + recorded});
         Start(hand.seed, options);
         std::array<Player, 4> players;
         for (int c = 0; c < 4; ++c) {
@@ -634,6 +643,9 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         std::printf("hand of seed %d: %s\n", hand.seed, line.c_str());
         for (Player& p : players) p.app.conn.Close();
         server.Stop();
+        if (const char* keep = std::getenv("VARNEL_KEEP_RECORDS"))
+            std::filesystem::copy_file(recorded, std::filesystem::path(keep) / std::filesystem::path(recorded).filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
     }
     for (const char* kind : {"pung", "chow", "chow, one of several pairs", "kong on a discard", "concealed kong",
                              "added kong", "added kong, robbed", "win robbing a kong", "win on a discard",
@@ -641,4 +653,229 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         EXPECT_GT(all[kind], 0) << "no hand had: " << kind;
 }
 
+
+// ---- recorded hands ----------------------------------------------------
+//
+// The test server writes one player's side of a hand with --record: his
+// requests (Q), their replies (R), the notifications he got (N) and the
+// server's view of the table as he may see it after n of the hand's
+// notifications (SEEN n). A replay feeds the notifications to a fresh game
+// and makes the player's own moves again where he made them, answered
+// with the recorded replies; the model must show the table as the server
+// saw it, and the game must send the very requests the player sent.
+
+std::vector<std::uint8_t> FromHex(const std::string& hex) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+struct Recorded {
+    char kind = 0;  // 'Q', 'R', 'N' or 'S' (a SEEN view)
+    std::uint32_t code = 0;
+    int replyCode = 0;  // R: the reply's code; Q: 1 when a reply was wanted; S: n
+    std::vector<std::uint8_t> body;
+    std::string view;
+};
+
+std::vector<Recorded> ReadRecord(const std::string& path) {
+    std::vector<Recorded> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        long ms = 0;
+        std::string kind, hex;
+        Recorded r;
+        f >> ms >> kind;
+        if (kind == "SEEN") {
+            r.kind = 'S';
+            f >> r.replyCode >> r.view;
+        } else if (kind == "N") {
+            r.kind = 'N';
+            f >> r.code >> hex;
+        } else {
+            r.kind = kind[0];
+            f >> r.code >> r.replyCode >> hex;
+        }
+        r.body = FromHex(hex);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// The connection of a replay: every request the game sends is kept, and
+// the waited ones are answered with the next recorded reply to their code.
+class ReplayConnection : public IMJConnection {
+public:
+    std::map<std::uint32_t, std::deque<const Recorded*>> replies;
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> sent;
+
+    explicit ReplayConnection(const std::vector<Recorded>& record) {
+        for (const Recorded& r : record)
+            if (r.kind == 'R') replies[r.code].push_back(&r);
+    }
+    MJSendResult RequestLookOn() override { return {1, 0, {}}; }
+    MJSendResult AnswerLookOn(int, int) override { return {1, 0, {}}; }
+    MJSendResult SendPass(Body b) override { return Kept(MJ_REQ_PASS, b); }
+    MJSendResult SendWin(Body b) override { return Coded(MJ_REQ_WIN, b); }
+    MJSendResult SendGangExec(std::uint32_t code, Body b, MJDRAWREPLY& r) override { return Drawn(code, b, r); }
+    MJSendResult SendPengExec(Body b) override { return Done(MJ_REQ_PENG_EXEC, b); }
+    MJSendResult SendChiExec(Body b) override { return Done(MJ_REQ_CHI_EXEC, b); }
+    MJSendResult SendChiClaim(Body b) override { return Kept(MJ_REQ_CHI_CLAIM, b); }
+    MJSendResult SendPengClaim(Body b) override { return Kept(MJ_REQ_PENG_CLAIM, b); }
+    MJSendResult SendGangClaim(Body b, GangClaimReply&) override { return Done(MJ_REQ_GANG_CLAIM, b); }
+    MJSendResult SendDiscardGetCode(Body b) override { return Coded(MJ_REQ_DISCARD, b); }
+    MJSendResult SendDiscardNoCheck(Body b) override { return Kept(MJ_REQ_DISCARD, b); }
+    MJSendResult SendDraw(Body b, MJDRAWREPLY& r) override { return Drawn(MJ_REQ_DRAW, b, r); }
+    MJSendResult SendDrawNoCheck(Body b) override { return Kept(MJ_REQ_DRAW, b); }
+    MJSendResult SendFlower(Body b, MJDRAWREPLY& r) override { return Drawn(MJ_REQ_FLOWER, b, r); }
+    MJSendResult SendLeaveReturn(int) override { return {1, 0, {}}; }
+
+private:
+    void Keep(std::uint32_t code, Body b) { sent.emplace_back(code, std::vector<std::uint8_t>(b.begin(), b.end())); }
+    std::pair<int, std::span<const std::uint8_t>> Answer(std::uint32_t code, Body b) {
+        Keep(code, b);
+        auto& queue = replies[code];
+        if (queue.empty()) {
+            ADD_FAILURE() << "request " << code << " was not answered in the record";
+            return {0, {}};
+        }
+        const Recorded* r = queue.front();
+        queue.pop_front();
+        return {r->replyCode, r->body};
+    }
+    // Sent without waiting.
+    MJSendResult Kept(std::uint32_t code, Body b) {
+        Keep(code, b);
+        return {1, 0, {}};
+    }
+    // Answered with the recorded reply code, as status and as reply code.
+    MJSendResult Coded(std::uint32_t code, Body b) {
+        const int reply = Answer(code, b).first;
+        return {reply, reply, {}};
+    }
+    // Done when the recorded reply is 10.
+    MJSendResult Done(std::uint32_t code, Body b) {
+        const int reply = Answer(code, b).first;
+        return {reply == 10 ? 1 : 0, reply, {}};
+    }
+    // A reply that gives a tile from the wall, or none (no tile is left).
+    MJSendResult Drawn(std::uint32_t code, Body b, MJDRAWREPLY& r) {
+        auto [reply, body] = Answer(code, b);
+        if (reply != 10) {
+            r.SetTile(-1);
+            return {0, reply, {}};
+        }
+        return {MJDecodeDrawReply(body, r) ? 1 : 0, reply, {}};
+    }
+};
+
+// Replays the record of the player in `chair` into a fresh game; returns
+// how many of the server's views it compared.
+int ReplayHand(const std::string& path, int chair) {
+    const std::vector<Recorded> record = ReadRecord(path);
+    EXPECT_GT(record.size(), 50u) << path;
+    ReplayConnection conn(record);
+    Player p;
+    p.chair = chair;
+    p.host.userId = kSeats[std::size_t(chair)];
+    p.host.chairNo = chair;
+    p.host.seatUsers = kSeats;
+    p.host.connection = &conn;
+    std::map<int, std::string> model, server;  // the last view at each count of notifications
+    std::set<int> ahead;  // counts at which the own draw was in the model before the server had told it
+    int delivered = 0;
+    const auto recordedAt = [&](std::size_t i, std::uint32_t code) {
+        for (; i < record.size(); ++i)
+            if (record[i].kind == 'Q' && record[i].code == code) return &record[i];
+        return static_cast<const Recorded*>(nullptr);
+    };
+    for (std::size_t i = 0; i < record.size(); ++i) {
+        const Recorded& r = record[i];
+        const std::span<const std::uint8_t> b(r.body);
+        if (r.kind == 'N') {
+            ZOKMSG msg;
+            msg.SetCode(r.code);
+            msg.body = r.body;
+            p.Feed(msg);
+            if (IsHandNotification(r.code)) ++delivered;
+        } else if (r.kind == 'S') {
+            server[r.replyCode] = r.view;
+        } else if (r.kind == 'Q') {
+            // The own moves, each made the way the player made it; the
+            // requests that follow one within a move (executions) and those
+            // that change no table (passes, wins) are not made on their own.
+            switch (r.code) {
+                case MJ_REQ_DRAW:
+                    if (platform::ReadI32(b, 12) != chair) break;  // on another player's behalf
+                    p.game.DrawTile();
+                    ahead.insert(delivered);
+                    break;
+                case MJ_REQ_FLOWER:
+                    p.game.DeclareFlower(p.game.FindHandTile(kMJLocalSeat, platform::ReadI32(b, 16)));
+                    ahead.insert(delivered);
+                    break;
+                case MJ_REQ_DISCARD:
+                    if (platform::ReadI32(b, 16) == 0) (void)p.game.SendDiscard2(platform::ReadI32(b, 104));
+                    break;
+                case MJ_REQ_PENG_CLAIM: p.game.OnPeng(); break;
+                case MJ_REQ_GANG_CLAIM:
+                    if (platform::ReadI32(b, 36) == 2) p.game.ExecAddedGang(platform::ReadI32(b, 20));
+                    else p.game.OnGang();
+                    break;
+                case MJ_REQ_CONCEALED_GANG_EXEC: p.game.ExecConcealedGang(platform::ReadI32(b, 20)); break;
+                case MJ_REQ_CHI_CLAIM:
+                    if (const Recorded* exec = recordedAt(i, MJ_REQ_CHI_EXEC)) {
+                        p.game.OnChi();
+                        for (std::size_t at : {24u, 28u}) {
+                            MJBIND bind;
+                            bind.nId = platform::ReadI32(exec->body, at);
+                            bind.nIndex = p.game.FindHandTile(kMJLocalSeat, bind.nId);
+                            p.game.OnChiChoiceClick(bind);
+                        }
+                    }
+                    break;
+                default: break;
+            }
+        }
+        // The model once everything up to the next notification was done.
+        if (i + 1 == record.size() || record[i + 1].kind == 'N') model[delivered] = p.View();
+    }
+    int compared = 0;
+    for (const auto& [n, want] : server) {
+        if (ahead.count(n) || !model.count(n)) continue;
+        ++compared;
+        EXPECT_EQ(model[n], want) << path << ": after " << n << " notifications";
+    }
+    // The hand's end, as the server saw it last.
+    EXPECT_FALSE(server.empty());
+    if (!server.empty()) EXPECT_EQ(model[delivered], server.rbegin()->second) << path << ": the end";
+    // Every request the replay made is the one the player sent, in order.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> made;
+    for (const Recorded& r : record)
+        if (r.kind == 'Q') made.emplace_back(r.code, r.body);
+    std::size_t at = 0;
+    for (const auto& [code, body] : conn.sent) {
+        while (at < made.size() && made[at].first != code) ++at;
+        EXPECT_LT(at, made.size()) << "request " << code << " was never made by the player";
+        if (at < made.size()) EXPECT_EQ(made[at++].second, body) << "request " << code;
+    }
+    return compared;
+}
+
 }  // namespace
+
+// Two hands recorded at the four-players' table (chair 0's side), each
+// replayed without a server: the robbed kong's stacked wall (a pung, an
+// added kong robbed) and seed 47, whose claims are of every other kind (a
+// pung, chows, a kong on a discard, a concealed and an added kong, a win on
+// a draw, and flowers).
+TEST(RecordedHand, ReplaysIntoTheModelAsTheServerSawIt) {
+    TestApp();
+    for (const char* name : {"recorded-hand-robbed-kong.txt", "recorded-hand-seed-47.txt"}) {
+        SCOPED_TRACE(name);
+        const int compared = ReplayHand(std::string(VARNEL_SOURCE_DIR) + "/tests/mahjong/data/" + name, 0);
+        EXPECT_GE(compared, 5);
+        std::printf("%s: %d of the server's views compared\n", name, compared);
+    }
+}

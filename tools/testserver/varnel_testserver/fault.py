@@ -1,4 +1,4 @@
-"""The table resync (201140) after a network fault: a client whose waited
+"""The table resync (codes.RESYNC) after a network fault: a client whose waited
 request timed out while its connection stood asks up to three times, 3 s
 apart, for the whole table again. --resync says what the server does:
 "answer" (10 and the game data), "never" (no answer: the client gives up and
@@ -22,8 +22,7 @@ Standard input (through the server's command loop) takes:
 import threading
 
 from . import say
-
-RESYNC = 201140
+from .codes import RESYNC
 
 
 class Resync:

@@ -6,21 +6,22 @@ Run it as its own server (the transport's handlers are registered too):
 
   python3 -m varnel_testserver.framework --key HEX [--version 14.0|15.0|14.1|13.9|empty|silent]
       [--late-ms N] [--close-on-version] [--enter empty|CODE] [--game-data N]
-      [--running 0|1] [--leave 210085:SECS|210086|none]
+      [--running 0|1] [--leave CODE[:SECS]|none]   (the reply to a leave request:
+      codes.LEAVE_AFTER_WAIT with its seconds, codes.LEAVE_REFUSED, or none)
 
 The table's notices (through notices.py, which --shuffle reorders):
   - a player who enters is told of every seat whose player the server can
-    name (211011, right behind the enter reply), then the score list
-    (211030) and a welcome record (211200, kind 2); the others at the
+    name (SEAT_FILLED, right behind the enter reply), then the score list
+    (SCORE_LIST) and a welcome record (SYSTEM_RECORD, kind 2); the others at the
     table are told of his seat;
-  - a chat line (201210) goes to the others as it came (the machine id
-    left out); a line typed into the box (201211) comes back to everybody,
+  - a chat line (CHAT) goes to the others as it came (the machine id
+    left out); a line typed into the box (CHAT2) comes back to everybody,
     its sender too, as a record of kind 8;
-  - a call (201200) and a player's start (201160, its 16-byte head) go to
+  - a call (CALL) and a player's start (READY, its 16-byte head) go to
     the others;
   - an onlooker (look-on flag at +56 of the enter record) who goes is
-    announced to the others (211020), a player who goes between hands
-    too (211010).
+    announced to the others (LOOKER_LEFT), a player who goes between hands
+    too (SEAT_EMPTIED). The names are codes.py's.
 The seats and their figures are seats.py's.
 
 It prints "PORT n", then one line per thing it receives:
@@ -224,7 +225,7 @@ def register(srv, opts, out=None):
 
 
 def system_record(text, kind=2, uid=0):
-    """A record of the chat pane (211200): kind 2 a text as it stands, kind
+    """A record of the chat pane (SYSTEM_RECORD): kind 2 a text as it stands, kind
     8 a player's line."""
     b = bytearray(RECORD_SIZE)
     struct.pack_into("<i", b, 0, uid)

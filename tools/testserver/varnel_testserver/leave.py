@@ -1,12 +1,13 @@
-"""Leave requests between players (400006) and their answers (400007).
+"""Leave requests between players (codes.EXIT_REQUEST) and their answers
+(codes.EXIT_ANSWER).
 
 A player asks the others for leave at most twice in a game; the server
 counts the requests of each chair itself (a client can lie about how many it
 has made), refuses a third one, and writes the counts into the game data it
 sends (the last 16 bytes, one int per chair at 5080). A request goes to the
-other entered players as notification 400006; the robots in the chairs
+other entered players as a notification of the same code; the robots in the chairs
 nobody entered answer it as --robot-leave says. An answer goes to the
-requester as notification 400007. Once every other player has agreed to a
+requester as a notification of the same code. Once every other player has agreed to a
 request, the requester's game is over: the game-running query answers him
 that no game runs, so he may leave.
 
@@ -23,9 +24,9 @@ import struct
 import threading
 
 from . import say
+from .codes import ENTER_GAME, EXIT_ANSWER, EXIT_REQUEST
+from .seats import ROBOT_USER
 
-EXIT_REQUEST = 400006
-EXIT_ANSWER = 400007
 MAX_REQUESTS = 2
 COUNTS_AT = 5080
 REASON_SIZE = 64
@@ -146,16 +147,16 @@ def parse_head(body):
 def register(srv, opts, out=None):
     """Adds the leave handlers; returns the table (for the command loop)."""
     out = out or say
-    seats = {c: 3000 + c for c in range(getattr(opts, "players", 4))}
+    seats = {c: ROBOT_USER + c for c in range(getattr(opts, "players", 4))}
     for chair, uid in enumerate(s for s in getattr(opts, "seats", "").split(",")):
         if uid:
             seats[chair] = int(uid)
     table = LeaveTable(seats, getattr(opts, "robot_leave", "agree"), out)
     srv.game_data_patches = getattr(srv, "game_data_patches", []) + [table.patch_game_data]
 
-    entered = srv.handlers.get(200110)
+    entered = srv.handlers.get(ENTER_GAME)
 
-    @srv.handler(200110)
+    @srv.handler(ENTER_GAME)
     def enter(conn, req):
         head = parse_head(req.body)
         if head is not None and len(req.body) >= 24:

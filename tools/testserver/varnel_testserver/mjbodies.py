@@ -10,6 +10,8 @@ as user,room,table,chair, texts and id lists as given.
 
 import struct
 
+from . import codes
+
 HEAD = ("head", 0, "head")
 
 
@@ -24,26 +26,26 @@ def _meld(kind_name="kind"):
 
 # code -> (length, fields); the discard's length and tile list depend on n.
 LAYOUTS = {
-    221050: (32, [HEAD]),
-    221052: (40, [HEAD, ("watcher", 16, "i"), ("allow", 20, "i")]),
-    229000: (96, [HEAD, ("behalf", 16, "i"), ("table", 20, "i"), ("sender", 24, "i"), ("uid", 28, "i")]),
-    229005: (40, [HEAD, ("chair", 16, "i"), ("tile", 20, "i")]),
-    229010: (64, _meld()),
-    229015: (64, _meld()),
-    229020: (64, _meld()),
-    229025: (64, _meld()),
-    229030: (64, _meld()),
-    229045: (64, _meld()),
-    229047: (64, _meld()),
-    229049: (64, _meld()),
-    229060: (44, [HEAD, ("tile", 16, "i")]),
-    229080: (48, [HEAD, ("chair", 16, "i"), ("tile", 20, "i"), ("kind", 24, "i"), ("extra", 28, "i")]),
-    229500: (32, [HEAD, ("kind", 16, "i")]),
-    400006: (80, [HEAD, ("reason", 16, "text64")]),
-    400007: (40, [HEAD, ("requester", 16, "i"), ("agree", 20, "i")]),
+    codes.LOOK_ON_ASK: (32, [HEAD]),
+    codes.LOOK_ON_ANSWER: (40, [HEAD, ("watcher", 16, "i"), ("allow", 20, "i")]),
+    codes.DRAW: (96, [HEAD, ("behalf", 16, "i"), ("table", 20, "i"), ("sender", 24, "i"), ("uid", 28, "i")]),
+    codes.PASS: (40, [HEAD, ("chair", 16, "i"), ("tile", 20, "i")]),
+    codes.PENG_CLAIM: (64, _meld()),
+    codes.GANG_CLAIM: (64, _meld()),
+    codes.CHI_CLAIM: (64, _meld()),
+    codes.PENG_EXEC: (64, _meld()),
+    codes.CHI_EXEC: (64, _meld()),
+    codes.GANG_EXEC: (64, _meld()),
+    codes.CONCEALED_GANG_EXEC: (64, _meld()),
+    codes.ADDED_GANG_EXEC: (64, _meld()),
+    codes.FLOWER: (44, [HEAD, ("tile", 16, "i")]),
+    codes.WIN: (48, [HEAD, ("chair", 16, "i"), ("tile", 20, "i"), ("kind", 24, "i"), ("extra", 28, "i")]),
+    codes.BACK_AT_TABLE: (32, [HEAD, ("kind", 16, "i")]),
+    codes.EXIT_REQUEST: (80, [HEAD, ("reason", 16, "text64")]),
+    codes.EXIT_ANSWER: (40, [HEAD, ("requester", 16, "i"), ("agree", 20, "i")]),
 }
 
-DISCARD = 221080
+DISCARD = codes.DISCARD
 DISCARD_FIELDS = [HEAD, ("behalf", 16, "i"), ("table", 20, "i"), ("sender", 24, "i"), ("uid", 28, "i"),
                   ("machine", 32, "text32"), ("own", 80, "i"), ("n", 100, "i")]
 

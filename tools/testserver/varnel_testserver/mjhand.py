@@ -10,7 +10,7 @@ seed and the same requests replay a hand exactly.
 A step returns the notifications it produces as Note(target, code, body):
 target is "all", a chair (that player only) or ("others", chair).
 
-A won hand is scored by mjscore; its round record (211080) carries the
+A won hand is scored by mjscore; its round record (HAND_RESULT) carries the
 scores, each chair's standing and level, the 台 items and the 番 names and,
 behind the record, one 172-byte entry per chair with its 番.
 """

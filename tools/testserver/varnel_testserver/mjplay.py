@@ -52,7 +52,7 @@ import struct
 import threading
 import time
 
-from . import codes, mjbodies, mjresync, mjrules, notices, seats as seating
+from . import codes, mjbodies, mjresync, mjrules, notices
 from .codes import HAND_CODES
 from .mjhand import Hand, HandError, Note
 

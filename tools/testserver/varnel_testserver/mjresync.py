@@ -1,4 +1,4 @@
-"""The table of a hand in progress as the resync answer (201140) carries it:
+"""The table of a hand in progress as the resync answer (codes.RESYNC) carries it:
 the pieces of the game data area that a client rebuilds its table from, for
 the chair that asks.
 

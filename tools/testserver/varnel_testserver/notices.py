@@ -17,8 +17,8 @@ what a client must accept:
 without any), and each batch of a hand's notifications goes to a client in
 one write.
 A notice of a seat (filled or emptied) or of a started player only ever
-comes between hands: from the hand result (211080) to the next table
-record (211040), or before the first; one that falls inside a hand waits
+comes between hands: from the hand result (HAND_RESULT) to the next table
+record (NEW_HAND), or before the first; one that falls inside a hand waits
 for the next result. The order of the hand's own notifications never
 changes.
 

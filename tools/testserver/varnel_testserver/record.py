@@ -64,7 +64,6 @@ def from_options(srv, opts, out):
     table = srv.mahjong_table
     recorder = Recorder(int(chair), path, table.identities, table.lock)
     srv.observers.append(recorder.observe)
-    out("RECORD %s %s" % (chair, path))
     return recorder
 
 
