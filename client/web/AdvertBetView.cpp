@@ -167,7 +167,7 @@ std::int64_t CAdvertBetView::OnMessage(platform::ui::Message& message) {
     }
     if (message.message == WM_ADVERTTEXT) {
         const std::string* url = platform::ui::PayloadAs<std::string>(message);
-        if (url && m_page) m_page->NavigatePost(*url);
+        if (url && m_page) m_page->CFixHtmlView::NavigatePost(*url);
         return 1;
     }
     return CGameFormView::OnMessage(message);

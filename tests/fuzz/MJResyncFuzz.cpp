@@ -11,24 +11,13 @@
 #include <string>
 
 #include "client/core/SeatPlates.h"
-#include "engine/EngineHost.h"
 #include "engine/ResourceManager.h"
 #include "mahjong/table/MJGameHost.h"
 #include "mahjong/tarq/TarqGame.h"
 #include "mahjong/tarq/TarqGameData.h"
-#include "platform/audio/AudioMci.h"
-#include "platform/audio/AudioPlaySound.h"
-#include "platform/audio/AudioSampleLibrary.h"
 #include "tests/client/FakeSeatHost.h"
-
-// The fuzz build has no sound layer; the game object only links to it.
-namespace platform {
-bool PlaySound(int, std::uint32_t) { return false; }
-bool sndPlaySound(std::string_view, std::uint32_t) { return false; }
-std::span<const std::uint8_t> FindSoundResource(int, std::string_view) { return {}; }
-std::unique_ptr<SampleLibrary> MakeSdlSampleLibrary() { return nullptr; }
-int mciSendString(std::string_view, std::string& reply) { return reply.clear(), 1; }
-}  // namespace platform
+#include "tests/fuzz/FuzzEngineHost.h"
+#include "tests/fuzz/NoSound.h"
 
 namespace {
 
@@ -37,21 +26,6 @@ void Require(bool ok, const char* what) {
     std::fprintf(stderr, "broken: %s\n", what);
     std::abort();
 }
-
-class QuietEngineHost : public EngineHost {
-public:
-    std::uint32_t Milliseconds() override { return 0; }
-    void WriteLog(std::string_view) override {}
-    std::string ProgramFolder() override { return "/nonexistent/"; }
-    int ShowModalBox(std::string_view, std::string_view, unsigned) override { return 1; }
-    void RequestQuit() override {}
-    bool IsMainWindowVisible() override { return false; }
-    void SetCursor(const EngineCursor&) override {}
-    bool GetCursorPos(int& x, int& y) override { return x = y = 0, true; }
-    void SetCursorPos(int, int) override {}
-    void KillHostTimers() override {}
-    void AddChatLine(std::string_view) override {}
-};
 
 class Host : public CMJGameHost {
 public:
@@ -80,7 +54,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static QuietEngineHost engine;
+    static FuzzEngineHost engine;
     static ResourceManager resources;
     Host host;
     host.chair = data[0] & 3;

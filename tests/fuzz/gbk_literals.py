@@ -8,7 +8,8 @@ The program's texts are GBK bytes: GCC writes them so from UTF-8 sources
 with -fexec-charset=GB18030. clang writes narrow literals as UTF-8 only, so
 the copies it compiles spell the same bytes as octal escapes (three digits,
 which no following character can extend). Comments, prefixed literals
-(u8, u, U, L) and raw strings are left as they are. Only files that change
+(u8, u, U, L), raw strings and the arguments of QStringLiteral (which
+pastes the u prefix on) are left as they are. Only files that change
 are rewritten, so make-like rebuilds stay cheap.
 """
 import os
@@ -61,6 +62,8 @@ def convert(text):
                 j += 2 if text[j] == "\\" else 1
             body = text[i + 1:j]
             narrow = prefix in ("", "R") or not prefix[-1:] in ("8", "u", "U", "L")
+            if "".join(out).rstrip().endswith("QStringLiteral("):
+                narrow = False
             if narrow and any(ord(ch) >= 0x80 for ch in body):
                 body = escape_literal(body)
             out.append(c + body + c)

@@ -191,6 +191,165 @@ def main():
     write(folder, "menu", "nested", menu([(0x10, 0, "a"), (0x90, 0, "b"), (0x88, 7, "c"), (0x80, 8, "d"),
                                           (0x81, 9, "\U0001F600")]))
 
+    for name, data in game_sequences().items():
+        write(folder, "gameseq", name, data)
+    for name, data in pane_sequences().items():
+        write(folder, "paneseq", name, data)
+
+
+# ---- the sequence targets (GameSequenceFuzz.cpp, PaneSequenceFuzz.cpp) -------
+# Their input is a list of steps; a body's fields take one byte each (a value
+# from the field's range, its offset from the range's start), a tile two (a
+# way, 255 for the id in the second byte, 4 * place for a place of the own
+# hand), a raw word four. These write the steps of whole hands.
+
+TABLE_CODES = [211040, 221200, 229160, 221170, 229160, 221170, 229165, 229170, 229175, 229180, 229185, 229190,
+               229195, 229197, 229199, 229210, 211080, 229500, 221160, 201160, 211300, 221050, 211400, 211000]
+
+
+def tile(t):
+    return bytes([255, t])
+
+
+def own(place):
+    return bytes([4 * place])
+
+
+def notify(code, *fields):
+    return bytes([0, TABLE_CODES.index(code)]) + b"".join(fields)
+
+
+def new_hand(dealer, turn, start, step, discard_s=15, claim_s=8, extra_s=2, drawn=False):
+    # Stakes, dealer, turn, options, discard seconds, four dice, deal start,
+    # joker place and faces, back taken, front, claim and extra seconds; then
+    # the flag bits (a hand runs), the dealer's extra tile and the own list.
+    fields = bytes([0, 2, dealer, turn, 0, discard_s, 3, 4, 0, 0, 20, 40]) + tile(100) + tile(101) + tile(102) \
+        + bytes([0, 60, claim_s, extra_s])
+    return notify(211040, bytes([0]), fields, bytes([3 if drawn else 1, 1, 1 if dealer == 2 else 0, start, step]))
+
+
+def deal(chair, n, start, step):
+    return notify(221200, bytes([chair, 0, n - 13, start, step]))
+
+
+def drawn(chair, t, place):
+    return notify(229160, bytes([chair]), tile(t), bytes([place, 0]))
+
+
+def discarded(chair, t, flags=(0, 0, 0, 0)):
+    return notify(221170, bytes([chair, *flags]), t, bytes([0]))
+
+
+def meld(code, melder, giver, tiles, kind=0, replacement=(255, 0), place=0):
+    return notify(code, bytes([melder, giver]), *tiles, bytes([kind]), bytes(replacement), bytes([place, 0]))
+
+
+def next_timer(n=1):
+    return bytes([9]) * n
+
+
+def advance(ms):
+    return bytes([7, ms // 10 - 1])
+
+
+def click(place):
+    return bytes([10, place])
+
+
+def button(which):  # 0-4 碰 杠 吃 胡 过, 5 start, 6 look-on, 7 sort, 8 trustee
+    return bytes([12, which])
+
+
+def answer(result=0, t=(255, 50), place=70, options=0):
+    # 0: accepted with code 10; the tile a draw brings.
+    return bytes([14, result]) + bytes(t) + bytes([place, options])
+
+
+def hand_result(winner, tile_id):
+    # Four entries; flags, count, dealer, next base, discarder, winner, the
+    # winning tile, three more; each chair's figures, 台 and end tiles; each
+    # entry's chair, one fan item and the total.
+    out = bytes([4]) + bytes(4) + bytes([4, 2, 2, 0, winner]) + tile(tile_id) + bytes([0, 0, 0])
+    for chair in range(4):
+        out += bytes([60, 40, 55, 45, 1 if chair == winner else 0, 13, chair * 7, 3])
+    for chair in range(4):
+        out += bytes([chair, 5, 2, 20])
+    return bytes([0, TABLE_CODES.index(211080)]) + out + bytes([0])
+
+
+def game_sequences():
+    seqs = {}
+    # The own player deals, discards, the next player draws and discards a
+    # tile he may pung, he does, a kong, a flower, the hand ends.
+    s = bytes([0])
+    s += button(5) + new_hand(2, 2, 0, 1) + advance(2560) + advance(2560) + deal(2, 14, 0, 1) + advance(2000)
+    s += click(3) + drawn(1, 200, 60) + discarded(1, tile(9), (0, 0, 1 | 0x20, 0))
+    s += answer() + button(0) + advance(500) + click(5)
+    s += drawn(0, 200, 61) + discarded(0, tile(10)) + drawn(3, 200, 62) + discarded(3, tile(20), (0, 0, 2 | 0x20, 0))
+    s += button(4) + drawn(2, 40, 63) + next_timer(3)
+    s += meld(229185, 3, 2, [tile(4), tile(5), tile(6), tile(7)]) + notify(229210, bytes([0]), tile(136), tile(30),
+                                                                        bytes([64, 0, 0, 0]))
+    s += hand_result(2, 40) + bytes([15, 10])
+    seqs["hand"] = s
+    # Another dealer; the own turn runs out three times and trustee mode plays.
+    s = bytes([8])
+    s += new_hand(0, 0, 30, 5) + advance(2560) + advance(2560) + deal(2, 13, 30, 5) + advance(2000)
+    for i in range(3):
+        s += drawn(0, 200, 70 + i) + discarded(0, tile(11 + i)) + drawn(3, 200, 80 + i) + discarded(3, tile(21 + i))
+        s += answer(t=(255, 90 + i), place=90 + i) + next_timer(20)
+    s += button(8) + next_timer(10) + bytes([15, 200, 100, 0, 100, 0])
+    seqs["trustee"] = s
+    # The player before the own one (chair 3) lets his count-down run out,
+    # drawn and not drawn: the client plays for him.
+    s = bytes([0]) + new_hand(3, 3, 12, 7, claim_s=3, drawn=True) + advance(2560) * 2 + deal(2, 13, 12, 7)
+    s += advance(2000) + next_timer(25) + discarded(3, tile(44)) + next_timer(15)
+    s += notify(229500, bytes([3, 2, 0])) + drawn(3, 200, 30) + next_timer(25)
+    seqs["absent"] = s
+    # An onlooker, and a player who comes back to a hand in progress.
+    seqs["onlooker"] = bytes([7]) + button(6) + new_hand(1, 1, 7, 7) + advance(2560) * 3 + drawn(2, 200, 5) + \
+        discarded(2, tile(3)) + notify(221160, bytes([2, 4, 1, 0]))
+    back = bytes([6]) + bytes([0]) + bytes([0, 2, 2, 2, 0, 15, 3, 4, 0, 0, 20, 40]) + tile(100) + tile(101) + tile(102) + \
+        bytes([0, 60, 8, 2]) + bytes([1, 1, 1, 3, 5])
+    seqs["return"] = back + click(0) + drawn(3, 200, 9) + discarded(3, tile(33), (0, 0, 4 | 0x20, 0)) + button(2) + \
+        click(1) + click(2) + next_timer(5)
+    return seqs
+
+
+PANE_CODES = [211011, 211011, 211010, 211030, 201210, 211200, 201200, 211025, 211020, 211110, 211130, 211132, 211134,
+              211136, 211137, 211138, 211410, 211028, 211000, 201160, 211040, 211080, 211300, 211400, 221050, 221160,
+              400006, 400007, 221170]
+USERS = [1001, 2000, 2001, 2003, 3003]
+
+
+def pane_notify(code, body):
+    return bytes([0, PANE_CODES.index(code)]) + body
+
+
+def seat(user, chair, avatar=0, text=5):
+    # User, table, chair, avatar, silver, level, score, name.
+    return bytes([USERS.index(user), 0, chair, avatar, 100, 1, 200, text])
+
+
+def pane_sequences():
+    stage, pump = bytes([6]), bytes([7, 3])
+    seqs = {}
+    # The seats' notices straight after the enter reply, then the panes.
+    s = bytes([0]) + stage
+    s += pane_notify(211011, seat(2000, 0)) + pane_notify(211011, seat(2001, 1)) + pane_notify(211011, seat(2003, 3))
+    s += stage + pane_notify(201210, bytes([USERS.index(2000), 0, 0])) + stage + pump
+    s += pane_notify(211030, bytes([2, 1, 10, 50, 10, 20, 1, 0, 2, 10, 60, 10, 30, 2, 1]))
+    s += pane_notify(201160, bytes([0, 2, 0])) + pane_notify(211040, bytes(28)) + pump
+    s += pane_notify(211010, bytes([USERS.index(2001), 1, 0, 0])) + pump
+    seqs["seats"] = s
+    # Everything before any pane is set up; a lobby table record of two
+    # seats; the table-ending notice answered.
+    s = bytes([8])
+    s += pane_notify(211011, seat(2003, 3)) + pane_notify(211200, bytes([USERS.index(2003), 0, 0, 1])) + stage
+    s += bytes([5, 0, 2, 0]) + bytes([1, 5, 0, 100]) + bytes([2, 5, 1, 100]) + bytes([0]) + pump
+    s += stage + stage + pane_notify(211110, bytes([USERS.index(2001), 0])) + pump + bytes([10, 0]) + pump
+    seqs["early"] = s
+    return seqs
+
 
 if __name__ == "__main__":
     main()

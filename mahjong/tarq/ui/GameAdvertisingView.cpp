@@ -54,7 +54,7 @@ int CGameAdvertisingView::AvatarSize() const { return GetApp() && GetApp()->IsSm
 void CGameAdvertisingView::OnGameEntered(const std::string& advertUrl) {
     const bool first = !m_bEntered;
     m_bEntered = true;
-    if (m_page && !advertUrl.empty()) m_page->NavigatePost(advertUrl);
+    if (m_page && !advertUrl.empty()) m_page->CFixHtmlView::NavigatePost(advertUrl);
     if (m_list) {
         m_list->SetColumnsText(kScoreColumns);
         m_list->SetColumns();
