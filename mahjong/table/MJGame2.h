@@ -156,6 +156,10 @@ public:
     void ReleaseDealHold();
     // A table cleared or rebuilt from the server's state forgets them.
     void DropDealHold();
+    // A new hand begins before the last one's deal was done: the last
+    // hand's end, if it was kept, is handled now (its result must still
+    // show); the moves kept before it are forgotten with the table.
+    void EndHeldHand();
     int m_bDealShowing = 0;
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_heldNotes;
     // Appends a tile to the seat's discards; nothing when the row is full.

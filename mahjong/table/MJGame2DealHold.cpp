@@ -6,7 +6,10 @@
 // drawn meanwhile, a count-down ended before the clock runs is lost and the
 // hand stands still). They are kept and handed back to the door of the
 // notifications (OnTableNotify) in order once the deal is done, as if the
-// server had waited.
+// server had waited. A table that starts its hands by itself may begin the
+// next hand before a slow client has shown the last deal: the last hand's
+// end, if kept, is handled then (EndHeldHand), so that its result shows.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -38,4 +41,14 @@ void CMJGame2::DropDealHold() {
     m_bDealShowing = 0;
     for (const auto& [code, body] : m_heldNotes) DropNote(code, "kept for a deal the table no longer shows");
     m_heldNotes.clear();
+}
+
+void CMJGame2::EndHeldHand() {
+    const auto end = std::find_if(m_heldNotes.begin(), m_heldNotes.end(),
+                                  [](const auto& note) { return note.first == MJN_HAND_RESULT; });
+    if (end == m_heldNotes.end()) return;
+    const std::vector<std::uint8_t> record = std::move(end->second);
+    m_heldNotes.erase(end);
+    DropDealHold();
+    OnHandEnd(record);
 }

@@ -132,6 +132,7 @@ int CMJGame2::OnTableNotify(std::uint32_t code, MJBody body) {
 // ---- New hand and deal -----------------------------------------------------
 
 void CMJGame2::OnNewHand() {
+    EndHeldHand();
     HideStartControl();
     ClearTable();
     RestoreFlowers();

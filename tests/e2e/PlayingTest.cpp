@@ -140,6 +140,18 @@ protected:
         ASSERT_TRUE(FindClientWindow(screen.w, screen.h, 20s)) << "the main window fills the screen";
     }
 
+    // A screenshot into the run's own folder, which the test reads (another
+    // run of the test may write the artefacts at the same time), kept as an
+    // artefact; its path, or "" when none was taken.
+    std::string Take(const std::string& name) {
+        const std::string path = (lobby.dir / name).string();
+        if (!Screenshot(path)) return "";
+        std::error_code ec;
+        std::filesystem::create_directories(kArtefacts, ec);
+        std::filesystem::copy_file(path, kArtefacts + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
+        return path;
+    }
+
     Screen screen;
 };
 
@@ -152,7 +164,7 @@ TEST_F(Playing, LeftToItselfTheClientPlaysWholeHandsAndExpiredTurnsSwitchTrustee
     for (int hand = 1; hand <= 2; ++hand) {
         ASSERT_TRUE(WaitFor("PLAY end", 150s)) << "hand " << hand << " did not end\n" << Record() << ClientLog();
         std::this_thread::sleep_for(500ms);
-        EXPECT_TRUE(Screenshot(kArtefacts + "/settlement-" + std::to_string(hand) + ".png"));
+        EXPECT_FALSE(Take("settlement-" + std::to_string(hand) + ".png").empty());
     }
     // The client drew and discarded by itself, every request in its turn.
     EXPECT_GT(Count("MJ 229000 1 head=1001"), 4) << Record();
@@ -176,16 +188,6 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     // whichever tile that was.
     Enter(18, "20,5,2", "6");
     const Screen s = screen;
-    // Screenshots are read from the run's own folder (another run of the
-    // test may write the artefacts at the same time) and kept as artefacts.
-    const auto take = [&](const std::string& name) -> std::string {
-        const std::string path = (lobby.dir / name).string();
-        if (!Screenshot(path)) return "";
-        std::error_code ec;
-        std::filesystem::create_directories(kArtefacts, ec);
-        std::filesystem::copy_file(path, kArtefacts + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
-        return path;
-    };
     const std::string buttons = std::string(VARNEL_BINARY_DIR) + "/bin/skins/Classic/PGCHG.png";
     // The system buttons along the bottom of the table pane, whose lower
     // left corner is the screen's.
@@ -193,7 +195,7 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     // Clicks a tile of the own hand and reads the discard the server got.
     auto discardAt = [&](std::size_t index) -> std::optional<std::string> {
         std::this_thread::sleep_for(1500ms);
-        const std::string shot = take("clicks.png");
+        const std::string shot = Take("clicks.png");
         if (shot.empty()) return std::nullopt;
         const std::vector<Tile> tiles = OwnTiles(shot);
         if (tiles.size() <= index) return std::nullopt;
@@ -219,7 +221,7 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     std::optional<Rect> peng;
     for (int i = 0; i < 10 && !peng; ++i) {
         std::this_thread::sleep_for(300ms);
-        shot = take("offer.png");
+        shot = Take("offer.png");
         ASSERT_FALSE(shot.empty());
         peng = FindPicture(shot, buttons, QRect(0, 0, 40, 40), QRect(0, s.h - 260, s.w * 14 / 18, 200));
     }
@@ -239,7 +241,7 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     std::this_thread::sleep_for(1500ms);
     Shell("xdotool mousemove " + std::to_string(sortX) + " " + std::to_string(buttonY));
     std::this_thread::sleep_for(300ms);
-    const std::string beforeSort = take("before-sort.png");
+    const std::string beforeSort = Take("before-sort.png");
     ASSERT_FALSE(beforeSort.empty());
     const std::vector<std::string> before = Faces(OwnTiles(beforeSort));
     Click(sortX, buttonY);
@@ -253,7 +255,7 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
     std::string afterSort;
     for (int i = 0; i < 20 && (after == before || sorted(after) != sorted(before)); ++i) {
         std::this_thread::sleep_for(500ms);
-        afterSort = take("after-sort.png");
+        afterSort = Take("after-sort.png");
         ASSERT_FALSE(afterSort.empty());
         after = Faces(OwnTiles(afterSort));
     }
@@ -278,7 +280,7 @@ TEST_F(Playing, APersonDiscardsClaimsAPungSortsAndTakesAScreenshot) {
                                    "'); im.load(); print(im.format, im.size[0], im.size[1])\"");
     EXPECT_EQ(size, "JPEG " + std::to_string(s.w) + " " + std::to_string(s.h) + "\n");
     std::this_thread::sleep_for(500ms);
-    const std::string said = take("screenshot-said.png");
+    const std::string said = Take("screenshot-said.png");
     ASSERT_FALSE(said.empty());
     EXPECT_GT(Ink(said, chat), chatBefore + 50) << "the chat line says where it went";
     EXPECT_EQ(Count("PLAY refused"), 0) << Record();
@@ -336,10 +338,10 @@ TEST_F(Playing, AWinnerSeesTheItemsOfHisHandInTheSettlement) {
     Click(hu->x, hu->y);
     ASSERT_TRUE(WaitFor("PLAY end winner=2", 15s)) << Record() << ErrText(lobby);
     auto dlg = FindSettlement(15s);
-    ASSERT_TRUE(dlg) << "the settlement shows";
+    ASSERT_TRUE(dlg) << "the settlement shows\n" << Record() << ErrText(lobby);
     std::this_thread::sleep_for(1000ms);
-    const std::string png = kArtefacts + "/settlement-won.png";
-    ASSERT_TRUE(Screenshot(png));
+    const std::string png = Take("settlement-won.png");
+    ASSERT_FALSE(png.empty());
     // 底数 and its 总计, a blank row, then the 番 (the list scrolls on to
     // the other three and their 总计).
     EXPECT_GE(InkLines(png, dlg->items).size(), 3u) << png;
@@ -352,10 +354,10 @@ TEST_F(Playing, ALoserSeesTheWinnersItemsAndWhatHePaid) {
     ASSERT_EQ(Start(1, "20,5,2", "6", {"--dealer", "0", "--stack", DealerHoldsAFinishedHand()}, 200, display), "");
     ASSERT_TRUE(WaitFor("PLAY end winner=0", 30s)) << Record();
     auto dlg = FindSettlement(30s);
-    ASSERT_TRUE(dlg) << "the settlement shows";
+    ASSERT_TRUE(dlg) << "the settlement shows\n" << Record() << ErrText(lobby);
     std::this_thread::sleep_for(1000ms);
-    const std::string png = kArtefacts + "/settlement-lost.png";
-    ASSERT_TRUE(Screenshot(png));
+    const std::string png = Take("settlement-lost.png");
+    ASSERT_FALSE(png.empty());
     EXPECT_GE(InkLines(png, dlg->items).size(), 3u) << png;
     const int winnerSummary = Ink(png, dlg->summary);
     // The rows of the player list are the chairs 0 to 3; his is the third.
@@ -363,8 +365,8 @@ TEST_F(Playing, ALoserSeesTheWinnersItemsAndWhatHePaid) {
     ASSERT_EQ(rows.size(), 4u) << png;
     Click(dlg->players.x + 40, rows[2]);
     std::this_thread::sleep_for(1000ms);
-    const std::string own = kArtefacts + "/settlement-lost-own-row.png";
-    ASSERT_TRUE(Screenshot(own));
+    const std::string own = Take("settlement-lost-own-row.png");
+    ASSERT_FALSE(own.empty());
     EXPECT_TRUE(InkLines(own, dlg->items).empty()) << "a loser has no items: " << own;
     EXPECT_NE(Ink(own, dlg->summary), winnerSummary) << own;
 }

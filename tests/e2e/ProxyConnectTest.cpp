@@ -29,21 +29,25 @@ using namespace e2e;
 using SteadyClock = std::chrono::steady_clock;
 
 // A SOCKS5 proxy on loopback for one client that keeps it waiting: it takes
-// the method offer, answers "no authentication" only after `delay`, then
-// connects to the loopback address asked for and relays both ways until a
-// side closes or the object goes. Every wait is bounded.
+// the method offer and answers "no authentication" only once the test lets
+// it go (Answer), then connects to the loopback address asked for and
+// relays both ways until a side closes or the object goes. Holding the
+// answer until told, rather than for a fixed time, keeps the wait going for
+// as long as the test looks at it, however slowly a loaded machine takes
+// its screenshots. Every wait is bounded.
 class SlowSocks5 {
 public:
-    explicit SlowSocks5(std::chrono::milliseconds delay) : delay_(delay), thread_([this] { Serve(); }) {}
+    SlowSocks5() : thread_([this] { Serve(); }) {}
     ~SlowSocks5() {
         stop_ = true;
         thread_.join();
     }
     bool ok() const { return port_.ok(); }
     int port() const { return port_.port(); }
-    // The method offer came and the answer is being held back.
+    // The method offer came and the answer is being held back (since HeldSince).
     bool Holding() const { return holding_; }
-    bool Answered() const { return answered_; }
+    SteadyClock::time_point HeldSince() const { return heldSince_; }
+    void Answer() { release_ = true; }
 
 private:
     bool ReadExactly(int fd, std::uint8_t* out, std::size_t n) {
@@ -81,13 +85,14 @@ private:
         if (client < 0) return;
         std::uint8_t head[2], methods[255], request[10];
         if (ReadExactly(client, head, 2) && head[0] == 5 && ReadExactly(client, methods, head[1])) {
+            heldSince_ = SteadyClock::now();
             holding_ = true;
-            for (const auto until = SteadyClock::now() + delay_; !stop_ && SteadyClock::now() < until;)
+            for (const auto until = SteadyClock::now() + 30s; !stop_ && !release_ && SteadyClock::now() < until;)
                 std::this_thread::sleep_for(10ms);
             const std::uint8_t choice[] = {5, 0};
-            answered_ = ::send(client, choice, sizeof choice, MSG_NOSIGNAL) == 2;
+            const bool answered = ::send(client, choice, sizeof choice, MSG_NOSIGNAL) == 2;
             // A connect request to an IPv4 address of the loopback range.
-            if (answered_ && ReadExactly(client, request, sizeof request) && request[1] == 1 && request[3] == 1 &&
+            if (answered && ReadExactly(client, request, sizeof request) && request[1] == 1 && request[3] == 1 &&
                 request[4] == 127) {
                 sockaddr_in to{};
                 to.sin_family = AF_INET;
@@ -105,8 +110,8 @@ private:
     }
 
     LoopbackPort port_;
-    const std::chrono::milliseconds delay_;
-    std::atomic<bool> stop_{false}, holding_{false}, answered_{false};
+    std::atomic<bool> stop_{false}, holding_{false}, release_{false};
+    SteadyClock::time_point heldSince_;  // written before holding_ is set
     std::thread thread_;
 };
 
@@ -135,8 +140,7 @@ TEST_F(ProxyConnect, TheStatusWindowKeepsPaintingWhileASlowProxyAnswers) {
     Keys keys;
     Server server;
     ASSERT_TRUE(server.Start(keys, {"--version", "14.0"}, "varnel_testserver.framework", 90));
-    // The client waits up to 10 s for its proxy; this one answers after 6 s.
-    SlowSocks5 proxy(6s);
+    SlowSocks5 proxy;
     ASSERT_TRUE(proxy.ok());
     Lobby lobby;
     ASSERT_TRUE(lobby.Start(keys, server.port,
@@ -148,31 +152,35 @@ TEST_F(ProxyConnect, TheStatusWindowKeepsPaintingWhileASlowProxyAnswers) {
     const auto window = FindClientWindow(320, 70, 20s);
     ASSERT_TRUE(window) << "no status window while the proxy holds its answer\n" << ErrText(lobby);
     // The window may come up a moment before the client's offer reaches the proxy.
-    for (const auto until = SteadyClock::now() + 5s; !proxy.Holding() && SteadyClock::now() < until;)
+    for (const auto until = SteadyClock::now() + 10s; !proxy.Holding() && SteadyClock::now() < until;)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(proxy.Holding()) << "the client did not reach the proxy\n" << ErrText(lobby);
-    ASSERT_FALSE(proxy.Answered()) << "the status window showed only once the proxy had answered";
+    const auto offered = proxy.HeldSince();
     const Rect bar{window->x + 12, window->y + 50, 296, 8};
-    // Three screenshots a second apart (start to start, so that the time a
-    // shot takes does not add up): the bar moves every 200 ms through six
-    // places, so at least one pair differs even when an interval comes out
-    // at a whole turn.
+    // Screenshots at least 700 ms apart (start to start), until one shows
+    // the bar elsewhere than the one before. The bar moves every 200 ms
+    // through six places, so two shots show it in the same place only when
+    // the time between them is a whole turn (or the bar stands still); a
+    // loaded machine stretches a shot's time, so one pair can come out at a
+    // whole turn, but not every pair. The client waits 10 s for its proxy:
+    // the shots stop well before.
     std::vector<std::string> shots;
-    const auto first = SteadyClock::now();
-    for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_until(first + i * 1s);
+    bool moved = false;
+    SteadyClock::time_point started;
+    for (int i = 0; i < 8 && !moved && (i < 2 || SteadyClock::now() < offered + 5s); ++i) {
+        if (i) std::this_thread::sleep_until(started + 700ms);
+        started = SteadyClock::now();
         const std::string path = (lobby.dir / ("status-" + std::to_string(i) + ".png")).string();
         ASSERT_TRUE(Screenshot(path));
         shots.push_back(path);
-    }
-    ASSERT_FALSE(proxy.Answered()) << "the proxy answered before the screenshots were taken";
-    int moved = 0;
-    for (int i = 0; i + 1 < 3; ++i) {
-        const int d = Differing(shots[i], shots[i + 1], bar);
+        if (i == 0) continue;
+        const int d = Differing(shots[i - 1], shots[i], bar);
         ASSERT_GE(d, 0);
-        moved += d > 0;
+        moved = d > 0;
     }
-    EXPECT_GT(moved, 0) << "the wait bar stood still while the proxy was waited for";
+    proxy.Answer();
+    EXPECT_TRUE(moved) << "the wait bar stood still over " << shots.size()
+                       << " screenshots while the proxy was waited for";
     std::error_code ec;
     const std::string artefacts = std::string(VARNEL_BINARY_DIR) + "/artefacts/proxy-wait";
     std::filesystem::create_directories(artefacts, ec);

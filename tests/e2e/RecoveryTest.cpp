@@ -64,13 +64,23 @@ TEST_F(Recovery, TheServerStaysAwayAndTheClientTellsThePlayerAndCloses) {
     ASSERT_TRUE(WaitFor("DROP 229000", 120s)) << Record() << ErrText(lobby);
     ASSERT_TRUE(WaitFor("RESYNC 3 ignored", 60s)) << Record() << ErrText(lobby);
     // The last ask's ten-second wait runs out and the three-second pause
-    // after it passes; then the message shows over the table for its ten
-    // seconds while the window stays.
-    std::this_thread::sleep_for(15000ms);
-    EXPECT_TRUE(Screenshot(kArtefacts + "/gave-up.png"));
+    // after it passes (some 13 s from now, later on a loaded machine); then
+    // the message shows over the table for its ten seconds while the window
+    // stays.
+    const auto visible = [] {
+        const std::string windows = Shell("xdotool search --onlyvisible --class tarq 2>/dev/null");
+        return std::count(windows.begin(), windows.end(), '\n');
+    };
+    const long before = visible();
+    long shown = before;
+    for (const auto end = std::chrono::steady_clock::now() + 40s; shown <= before && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(250ms);
+        shown = visible();
+    }
+    EXPECT_GE(before, 1) << "the main window";
+    EXPECT_GT(shown, before) << "the message shows beside the main window";
     EXPECT_TRUE(FindClientWindow(screen.w, screen.h, 1s)) << "the window waits for the message";
-    const std::string windows = Shell("xdotool search --onlyvisible --class tarq 2>/dev/null");
-    EXPECT_GE(std::count(windows.begin(), windows.end(), '\n'), 2) << "the message shows beside the main window";
+    EXPECT_TRUE(Screenshot(kArtefacts + "/gave-up.png"));
     auto exit = lobby.peer.WaitFor("\"event\": \"exit\"", 30s);
     ASSERT_TRUE(exit) << ErrText(lobby);
     EXPECT_EQ(ExitCode(*exit), 0) << ErrText(lobby);

@@ -201,6 +201,24 @@ int FreePort() {
     return ntohs(a.sin_port);
 }
 
+// Waits until the program listens on the loopback port (a connection is
+// taken), or has ended, or the time is up; whether it listens.
+bool WaitListening(ChildProcess& program, int port, std::chrono::milliseconds limit) {
+    for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+        if (!program.Running()) return false;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool taken = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (taken) return program.Running();
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 std::string ProxyJson(int port) {
     return ", \"proxy\": {\"need\": 1, \"type\": 3, \"host\": \"127.0.0.1\", \"port\": " + std::to_string(port) +
            ", \"user\": \"player\", \"password\": \"s3cret\"}";
@@ -213,11 +231,18 @@ TEST(Startup, ThroughARealSocks5ProxyAndPastAnUnreachableOne) {
         Keys k;
         Server server;
         ASSERT_TRUE(server.Start(k, {"--version", "14.0"}));
-        int socksPort = FreePort();
+        // microsocks binds a port it is given: when another program took
+        // that port meanwhile, microsocks ends and another port is tried.
         ChildProcess socks;
-        ASSERT_TRUE(socks.Start({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(socksPort), "-u",
-                                 "player", "-P", "s3cret"}));
-        std::this_thread::sleep_for(300ms);
+        int socksPort = 0;
+        for (int attempt = 0; attempt < 3 && socksPort == 0; ++attempt) {
+            const int port = FreePort();
+            ASSERT_TRUE(socks.Start({"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(port), "-u",
+                                     "player", "-P", "s3cret"}));
+            if (WaitListening(socks, port, 30s)) socksPort = port;
+            else socks.Stop();
+        }
+        ASSERT_NE(socksPort, 0) << "microsocks does not listen";
         Lobby lobby;
         ASSERT_TRUE(lobby.Start(k, server.port, ProxyJson(socksPort)));
         ASSERT_TRUE(server.peer.WaitFor("REQUEST 201001", 20s)) << ErrText(lobby);

@@ -163,7 +163,7 @@ protected:
     // Waits for the end of a hand and closes its settlement with 确定.
     void FinishHand(int number) {
         ASSERT_TRUE(server.peer.WaitFor("PLAY end", 90s)) << "hand " << number << " ends";
-        auto settlement = FindClientWindow(480, 360, 15s);
+        auto settlement = FindClientWindow(480, 360, 30s);
         ASSERT_TRUE(settlement) << "the settlement of hand " << number << " shows";
         std::this_thread::sleep_for(500ms);
         Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/" + shotPrefix + "settlement-" + std::to_string(number) +

@@ -115,9 +115,13 @@ inline bool HasXTools() { return !Shell("command -v xdotool").empty() && !Shell(
 
 // Starts an X server of the test's own, so that no other test's window lies
 // over the points it clicks or takes the keys it types; `display` and the
-// commands above then name it.
+// commands above then name it. The server does not reset when its last
+// client goes: the test's own short-lived clients (xdotool, import) come and
+// go while the client starts, and a client that connects while the server
+// resets is refused.
 inline bool StartXvfb(ChildProcess& xvfb, std::string& display) {
-    if (!xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"})) return false;
+    if (!xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}))
+        return false;
     auto number = xvfb.ReadLine(std::chrono::seconds(10));
     if (!number || number->empty()) return false;
     display = ":" + *number;

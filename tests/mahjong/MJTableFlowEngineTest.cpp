@@ -2,7 +2,8 @@
 // hands on a real engine with no window, driven by the engine's clock in
 // 10 ms ticks: the dice throw, the clock hand's walk, the deal and flower
 // events, and the wall, discards, flowers and current tiles drawn from the
-// generated pictures.
+// generated pictures; a hand end heard while the deal is shown, kept until
+// the deal is done or the next hand begins.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/ResPictureEntity.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/rules/MJHandFlow.h"
+#include "platform/ByteFields.h"
 #include "tests/mahjong/DrawnTable.h"
 
 namespace {
@@ -308,3 +310,60 @@ TEST_F(FlowEngine, WallDiscardsFlowersAndCurrentTilesShowTheirPicturesAtTheirPla
 }
 
 }  // namespace
+
+namespace {
+
+// A game that notes the winner of every hand end it handles.
+class EndsGame : public CMJGame2 {
+public:
+    using CMJGame2::CMJGame2;
+    std::vector<int> ends;
+    int GetTileCount() override { return 144; }
+    int GetFlowerCount() override { return 8; }
+    void OnHandEnd(MJBody record) override {
+        ends.push_back(platform::ReadI32(record, 680));
+        CMJGame2::OnHandEnd(record);
+    }
+};
+
+class DealHold : public DrawnTable<EndsGame> {
+protected:
+    void SetUp() override {
+        DrawnTable::SetUp();
+        host.engine.now = 1000;
+        Enter();
+        game->m_nPlayerCount = 4;
+        for (int d = 0; d < 4; ++d) host.info.Set(92 + 4 * std::size_t(d), d + 3);
+    }
+    static std::vector<std::uint8_t> HandEnd(int winner) {
+        std::vector<std::uint8_t> record(MJ_LEN_ROUND_RECORD, 0);
+        (void)platform::WriteI32(record, 680, winner);
+        return record;
+    }
+    // The dice, the deal and the flower show, with time to spare.
+    void ShowTheDeal() {
+        for (int t = 0; t < 2000; ++t) Step(kTick);
+    }
+};
+
+}  // namespace
+
+// A hand end heard while the deal is shown waits for the deal. When the next
+// hand begins before that deal is done (a table that starts hands by itself,
+// a slow client), the kept end is handled then, once: its result still shows.
+TEST_F(DealHold, AHandEndKeptDuringTheDealIsHandledOnceWhenTheDealEndsOrTheNextHandBegins) {
+    game->OnTableNotify(MJN_NEW_HAND, {});
+    game->OnTableNotify(MJN_HAND_RESULT, HandEnd(3));
+    EXPECT_TRUE(game->ends.empty()) << "kept while the deal is shown";
+    ShowTheDeal();
+    EXPECT_EQ(game->ends, std::vector<int>{3}) << "handled once the deal is done";
+
+    game->ends.clear();
+    game->OnTableNotify(MJN_NEW_HAND, {});
+    game->OnTableNotify(MJN_HAND_RESULT, HandEnd(1));
+    EXPECT_TRUE(game->ends.empty());
+    game->OnTableNotify(MJN_NEW_HAND, {});
+    EXPECT_EQ(game->ends, std::vector<int>{1}) << "handled when the next hand begins first";
+    ShowTheDeal();
+    EXPECT_EQ(game->ends, std::vector<int>{1}) << "and not again after the next deal";
+}

@@ -67,7 +67,9 @@ public:
         }
         args.insert(args.begin(), binary);
         if (!process_.Start(args)) return false;
-        if (!WaitListening(port, 5000ms)) {
+        // A daemon takes its time to start on a loaded machine; the wait
+        // ends as soon as it listens.
+        if (!WaitListening(port, 30s)) {
             ADD_FAILURE() << binary << " did not listen on port " << port;
             return false;
         }

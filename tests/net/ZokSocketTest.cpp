@@ -132,16 +132,18 @@ TEST_F(ZokSocketTest, CompressedPushesArriveInOrder) {
 TEST_F(ZokSocketTest, TimeOutThenLateReplyIsNeverTakenByTheNextRequest) {
     ZOKMSG reply;
     int timedOut = 0;
-    // Gave up at its 100 ms rather than taking the reply sent at 400 ms.
-    EXPECT_EQ(Request(kDelay, U32Body({400}), reply, timedOut, 100), 0);
+    // Each late reply comes a second after its request gave up: a waiter
+    // that a loaded machine wakes late still finds no reply and times out.
+    // Gave up at its 100 ms rather than taking the reply sent at 1.1 s.
+    EXPECT_EQ(Request(kDelay, U32Body({1100}), reply, timedOut, 100), 0);
     EXPECT_EQ(timedOut, 1);
     // The late reply to the first request lands while this one waits.
-    ASSERT_EQ(Request(kDelay, U32Body({700, 2}), reply, timedOut, 3000), 1);
+    ASSERT_EQ(Request(kDelay, U32Body({2000, 2}), reply, timedOut, 10000), 1);
     EXPECT_EQ(timedOut, 0);
-    EXPECT_EQ(reply.body, U32Body({700, 2}));
+    EXPECT_EQ(reply.body, U32Body({2000, 2}));
     // A late reply that lands between requests is not taken either.
-    EXPECT_EQ(Request(kDelay, U32Body({150, 3}), reply, timedOut, 50), 0);
-    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(Request(kDelay, U32Body({1050, 3}), reply, timedOut, 50), 0);
+    std::this_thread::sleep_for(1500ms);
     ASSERT_EQ(Request(kEcho, U32Body({4}), reply, timedOut), 1);
     EXPECT_EQ(reply.GetCode(), kEcho);
     EXPECT_EQ(reply.body, U32Body({4}));

@@ -92,6 +92,14 @@ public:
         }
     }
 
+    // The program still runs; once it has ended it is reaped here.
+    bool Running() {
+        if (pid_ <= 0) return false;
+        if (::waitpid(pid_, nullptr, WNOHANG) != pid_) return true;
+        pid_ = -1;
+        return false;
+    }
+
     void Stop() {
         if (in_ >= 0) ::close(in_);
         in_ = -1;
