@@ -53,7 +53,7 @@ void CGameMsgDlg::DisableCancel() {
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
 }
 
-void CGameMsgDlg::InitDialog() {
+void CGameMsgDlg::OnInitDialog() {
     if (m_bInitDone) return;
     m_bInitDone = true;
     if (m_pServices && !m_pServices->GetGameTitle().empty()) {
@@ -115,7 +115,7 @@ void CGameMsgDlg::InitDialog() {
 }
 
 int CGameMsgDlg::DoModal() {
-    InitDialog();
+    OnInitDialog();
     int r = exec();
     if (m_timer) m_timer->stop();
     return r == IDOK ? IDOK : IDCANCEL;

@@ -51,7 +51,7 @@ public:
 
 protected:
     // Builds the box from the members (the dialog's initialisation).
-    void InitDialog();
+    void OnInitDialog();
     void DisableCancel();
     virtual void OnOK();
     virtual void OnCancel();

@@ -37,7 +37,7 @@ CGameMsgDlgEx::CGameMsgDlgEx(IAppServices* services) : CGameMsgDlg(services, nul
 CGameMsgDlgEx::~CGameMsgDlgEx() = default;
 
 void CGameMsgDlgEx::Create() {
-    InitDialog();
+    OnInitDialog();
     auto* filter = new KeyToOk(this, [this] { OnOK(); });
     for (QObject* o : std::initializer_list<QObject*>{this, m_ok, m_cancel}) o->installEventFilter(filter);
     setModal(false);

@@ -102,7 +102,7 @@ std::uint32_t ResourceManager::GetSoundFlags() const { return m_pSound->GetSound
 ResourceManager::~ResourceManager() {
     if (g_installed == this) g_installed = nullptr;
     if (m_pFont) m_pFont->Release();
-    for (auto& [key, entry] : m_entries) Unload(entry);
+    for (auto& [key, entry] : m_entries) UnloadResEntry(entry);
     for (auto& [key, pic] : m_pictures) FreePicture(*pic);
     for (const MEMRES& m : m_memRes) FreeBlock(m);
     if (m_bLockHeld) {
@@ -167,7 +167,7 @@ std::uint32_t ResourceManager::AddResourceByKeys(std::uint32_t rs, std::uint32_t
     for (const KeyOrder& o : orders) {
         auto it = m_entries.find(o.k0);
         if (it != m_entries.end() && it->second.key1 == o.k1 && it->second.key2 == o.k2) {
-            Unload(it->second);
+            UnloadResEntry(it->second);
             m_entries.erase(it);
             break;
         }
@@ -264,13 +264,13 @@ RESPICTURE* ResourceManager::GetPictureByName(std::string_view title) {
 
 void ResourceManager::UnloadEntry(std::uint32_t key) {
     auto it = m_entries.find(key);
-    if (it != m_entries.end()) Unload(it->second);
+    if (it != m_entries.end()) UnloadResEntry(it->second);
 }
 
 void ResourceManager::RemoveEntry(std::uint32_t key) {
     auto it = m_entries.find(key);
     if (it == m_entries.end()) return;
-    Unload(it->second);
+    UnloadResEntry(it->second);
     m_entries.erase(it);
 }
 
@@ -279,7 +279,7 @@ std::uintptr_t ResourceManager::GetNamedValue(std::string_view name) const {
     return it == m_named.end() ? 0 : it->second;
 }
 
-void ResourceManager::Unload(RESENTRY& entry) {
+void ResourceManager::UnloadResEntry(RESENTRY& entry) {
     if (entry.pPicture) FreePicture(*entry.pPicture);  // the record stays, empty, in m_pictures
     entry.pPicture = nullptr;
     entry.data.reset();
@@ -473,7 +473,7 @@ void ResourceManager::Release() {
     }
     m_nRefCount = 0;
     ResetIds();
-    for (auto& [key, entry] : m_entries) Unload(entry);
+    for (auto& [key, entry] : m_entries) UnloadResEntry(entry);
     if (m_pSound->GetSoundFlags() & kSoundLibraryLoaded) m_pSound->UnloadBass();
     if (m_releaseHook) m_releaseHook();
     m_entries.clear();

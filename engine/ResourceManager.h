@@ -170,7 +170,7 @@ private:
 
     static void* PictureObject(RESENTRY* e) { return e ? e->pPicture : nullptr; }
     RESENTRY* FindByName(std::string_view name);
-    void Unload(RESENTRY& entry);
+    void UnloadResEntry(RESENTRY& entry);
     RESPICTURE* PictureSlot(std::uint32_t key);
     static void FreeBlock(const MEMRES& m);
 

@@ -36,21 +36,6 @@ bool SetNonBlocking(int fd) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// Connects a non-blocking socket within the time-out.
-bool ConnectWithin(int fd, const sockaddr_in& address, int timeoutSec) {
-    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    if (rc == 0) return true;
-    if (errno != EINPROGRESS) return false;
-    pollfd p{fd, POLLOUT, 0};
-    int timeoutMs = timeoutSec > 0 ? timeoutSec * 1000 : 0;
-    do rc = ::poll(&p, 1, timeoutMs);
-    while (rc < 0 && errno == EINTR);
-    if (rc <= 0) return false;
-    int error = 0;
-    socklen_t len = sizeof error;
-    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
-}
-
 void WriteConnInfo(CZokBuffer& buffer, const ZokLink& link, const ZOKFRAMEHEADER& h) {
     CZokWireWriter w(buffer);
     w.U32(static_cast<std::uint32_t>(link.fd));
@@ -167,6 +152,20 @@ int CZokSocket::Attach(int fd, IZokSocketOwner* owner, bool waitGreeting, const 
                  true);
 }
 
+bool CZokSocket::ConnectSocket(int fd, const sockaddr_in& address, int timeoutSec) {
+    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (rc == 0) return true;
+    if (errno != EINPROGRESS) return false;
+    pollfd p{fd, POLLOUT, 0};
+    int timeoutMs = timeoutSec > 0 ? timeoutSec * 1000 : 0;
+    do rc = ::poll(&p, 1, timeoutMs);
+    while (rc < 0 && errno == EINTR);
+    if (rc <= 0) return false;
+    int error = 0;
+    socklen_t len = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+}
+
 int CZokSocket::Start(int fd, IZokSocketOwner* owner, bool waitGreeting, const void* greeting, int greetingLength,
                       int greetingWaitMs, const char* host, int port, int connectTimeoutSec, bool connected) {
     std::unique_lock life(m_lifeLock);
@@ -189,7 +188,7 @@ int CZokSocket::Start(int fd, IZokSocketOwner* owner, bool waitGreeting, const v
     if (!SetNonBlocking(fd)) return 0;
     if (!connected) {
         sockaddr_in address{};
-        if (!ZokResolveAddress(host, port, address) || !ConnectWithin(fd, address, connectTimeoutSec)) return 0;
+        if (!ZokResolveAddress(host, port, address) || !ConnectSocket(fd, address, connectTimeoutSec)) return 0;
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -436,7 +435,7 @@ bool CZokSocket::OnReceive(ZokLink& link, ZOKPEER& peer) {
         if (in.GetSize() < frameSize) break;
         ZOKFRAMEHEADER h;
         std::span<const std::uint8_t> piece;
-        ZokFrameCheck check = ZokVerifyFrame({in.GetData(), frameSize}, m_nMaxPiece, h, piece);
+        ZokFrameCheck check = VerifyFrame({in.GetData(), frameSize}, h, piece);
         if (check == ZokFrameCheck::Ok) ok = AssembleFrame(link, peer, h, piece.data(), piece.size());
         else ok = false;
         in.Discard(frameSize);

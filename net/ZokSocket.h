@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,8 +89,15 @@ private:
     int Start(int fd, IZokSocketOwner* owner, bool waitGreeting, const void* greeting, int greetingLength,
               int greetingWaitMs, const char* host, int port, int connectTimeoutSec, bool connected);
     std::shared_ptr<ZokLink> CurrentLink() const;
+    // Connects the non-blocking descriptor within the time-out.
+    static bool ConnectSocket(int fd, const sockaddr_in& address, int timeoutSec);
     void ThreadProc(std::shared_ptr<ZokLink> link);
     bool OnReceive(ZokLink& link, ZOKPEER& peer);
+    // A whole frame, checked against this socket's largest piece.
+    ZokFrameCheck VerifyFrame(std::span<const std::uint8_t> frame, ZOKFRAMEHEADER& header,
+                              std::span<const std::uint8_t>& piece) const {
+        return ZokVerifyFrame(frame, m_nMaxPiece, header, piece);
+    }
     bool AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADER& header,
                        const std::uint8_t* piece, std::size_t length);
     void OnMessage(ZokLink& link, const CZokBuffer& assembled);

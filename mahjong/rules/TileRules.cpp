@@ -31,14 +31,11 @@ MJCountTable CountHand(std::span<const int> hand, unsigned flags) {
 
 }  // namespace
 
-const MJRULEHOOKS& MJDefaultRuleHooks() {
-    static constexpr MJRULEHOOKS kDefaults = {
-        MJDefaultIsFlowerIndex, MJDefaultIsHonourIndex, MJDefaultIsJokerIndex,
-        MJDefaultJokerIndex,    [](int tile, unsigned) { return MJGetTileShape(tile); },
-        [](int tile, unsigned) { return MJGetTileValue(tile); },
-    };
-    return kDefaults;
-}
+constexpr MJRULEHOOKS g_mjRuleHooks = {
+    MJDefaultIsFlowerIndex, MJDefaultIsHonourIndex, MJDefaultIsJokerIndex,
+    MJDefaultJokerIndex,    [](int tile, unsigned) { return MJGetTileShape(tile); },
+    [](int tile, unsigned) { return MJGetTileValue(tile); },
+};
 
 int MJDefaultIsFlowerIndex(int index, int, int, unsigned) { return index / 10 > 3 ? 1 : 0; }
 
@@ -49,8 +46,8 @@ int MJDefaultIsHonourIndex(int index, int, int, unsigned) {
 int MJDefaultIsJokerIndex(int index, int j1, int j2, unsigned flags) {
     if (index <= 0 || !(flags & MJ_FLAG_JOKERS) || j1 == -1) return 0;
     auto matches = [&](int face) {
-        return face >= 0 && index / 10 == MJDefaultRuleHooks().GetShape(face, flags) &&
-               index % 10 == MJDefaultRuleHooks().GetValue(face, flags);
+        return face >= 0 && index / 10 == g_mjRuleHooks.GetShape(face, flags) &&
+               index % 10 == g_mjRuleHooks.GetValue(face, flags);
     };
     return (matches(j1) || matches(j2)) ? 1 : 0;
 }
@@ -72,8 +69,8 @@ int MJGetTileValue(int tile) {
 }
 
 int MJGetTileIndex(int tile, unsigned flags) {
-    const int shape = MJDefaultRuleHooks().GetShape(tile, flags);
-    const int value = MJDefaultRuleHooks().GetValue(tile, flags);
+    const int shape = g_mjRuleHooks.GetShape(tile, flags);
+    const int value = g_mjRuleHooks.GetValue(tile, flags);
     // Wide arithmetic: a replaced hook may answer anything.
     const long long index = static_cast<long long>(shape) * 10 + value;
     return (shape >= 0 && value > 0 && index < MJ_INDEX_COUNT) ? static_cast<int>(index) : 0;
@@ -92,11 +89,11 @@ int MJMakeIndex(int shape, int value) {
 int MJGetIndexPair(int a, int b, unsigned flags, int& outA, int& outB) {
     int written = 0;
     if (a >= 0) {
-        outA = MJMakeIndex(MJDefaultRuleHooks().GetShape(a, flags), MJDefaultRuleHooks().GetValue(a, flags));
+        outA = MJMakeIndex(g_mjRuleHooks.GetShape(a, flags), g_mjRuleHooks.GetValue(a, flags));
         ++written;
     }
     if (b >= 0) {
-        outB = MJMakeIndex(MJDefaultRuleHooks().GetShape(b, flags), MJDefaultRuleHooks().GetValue(b, flags));
+        outB = MJMakeIndex(g_mjRuleHooks.GetShape(b, flags), g_mjRuleHooks.GetValue(b, flags));
         ++written;
     }
     return written;
@@ -113,16 +110,16 @@ int MJIs258Index(int index) {
 
 int MJIsFlower(int tile, int j1, int j2, unsigned flags) {
     const int index = MJGetTileIndex(tile, flags);
-    return index != 0 ? MJDefaultRuleHooks().IsFlowerIndex(index, j1, j2, flags) : 0;
+    return index != 0 ? g_mjRuleHooks.IsFlowerIndex(index, j1, j2, flags) : 0;
 }
 
 int MJIsJoker(int tile, int j1, int j2, unsigned flags) {
     if (tile < 0) return 0;
-    return MJDefaultRuleHooks().IsJokerIndex(MJGetTileIndex(tile, flags), j1, j2, flags);
+    return g_mjRuleHooks.IsJokerIndex(MJGetTileIndex(tile, flags), j1, j2, flags);
 }
 
 int MJGetJokerIndex(int j1, int j2, unsigned flags) {
-    return MJDefaultRuleHooks().GetJokerIndex(MJGetTileIndex(j1, flags), MJGetTileIndex(j2, flags), flags);
+    return g_mjRuleHooks.GetJokerIndex(MJGetTileIndex(j1, flags), MJGetTileIndex(j2, flags), flags);
 }
 
 int MJMatchJokerIndex(int index, int j1, int j2, unsigned flags) {
@@ -251,12 +248,12 @@ int MJTestHonourSequence(const MJCountTable& counts, int i, int, int, unsigned f
 
 int MJTestSequence(const MJCountTable& counts, int index, int j1, int j2, unsigned flags) {
     if ((flags & MJ_FLAG_SUBSTITUTE) && index == MJGetJokerIndex(j1, j2, flags)) {
-        index = MJMakeIndex(MJDefaultRuleHooks().GetShape(j1, flags), MJDefaultRuleHooks().GetValue(j1, flags));
+        index = MJMakeIndex(g_mjRuleHooks.GetShape(j1, flags), g_mjRuleHooks.GetValue(j1, flags));
     }
     if (!IsValidIndex(index)) return 0;
     // Flowers never make a run.
-    if (MJDefaultRuleHooks().IsFlowerIndex(index, j1, j2, flags)) return 0;
-    if (MJDefaultRuleHooks().IsHonourIndex(index, j1, j2, flags)) {
+    if (g_mjRuleHooks.IsFlowerIndex(index, j1, j2, flags)) return 0;
+    if (g_mjRuleHooks.IsHonourIndex(index, j1, j2, flags)) {
         return (flags & MJ_FLAG_HONOUR_CHI) ? MJTestHonourSequence(counts, index, j1, j2, flags) : 0;
     }
     return MJTestSuitSequence(counts, index);
@@ -281,7 +278,7 @@ int MJTestConcealedGang(const MJCountTable& counts, int, int j1, int j2, unsigne
     const bool skipJokers = (flags & MJ_FLAG_JOKERS) && !(flags & MJ_FLAG_JOKER_PLAIN);
     for (int index = 1; index < MJ_INDEX_COUNT; ++index) {
         if (Slot(counts, index) != 4) continue;
-        if (skipJokers && MJDefaultRuleHooks().IsJokerIndex(index, j1, j2, flags)) continue;
+        if (skipJokers && g_mjRuleHooks.IsJokerIndex(index, j1, j2, flags)) continue;
         outIndex = index;
         return MJ_GANG;
     }

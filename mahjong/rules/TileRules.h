@@ -34,9 +34,9 @@ inline constexpr int MJ_CHI = 4;
 inline constexpr int MJ_INDEX_COUNT = 64;
 using MJCountTable = std::array<std::int32_t, MJ_INDEX_COUNT>;
 
-// The rule questions a variant may answer its own way. The library asks the
-// defaults below; they are a constant, so no caller can change the rules
-// under another.
+// The rule questions a variant may answer its own way. The library asks its
+// one table of them, g_mjRuleHooks, which holds the defaults below; the
+// table is a constant, so no caller can change the rules under another.
 struct MJRULEHOOKS {
     int (*IsFlowerIndex)(int index, int j1, int j2, unsigned flags);
     int (*IsHonourIndex)(int index, int j1, int j2, unsigned flags);
@@ -45,7 +45,7 @@ struct MJRULEHOOKS {
     int (*GetShape)(int tile, unsigned flags);
     int (*GetValue)(int tile, unsigned flags);
 };
-const MJRULEHOOKS& MJDefaultRuleHooks();
+extern const MJRULEHOOKS g_mjRuleHooks;
 
 // Default hooks.
 int MJDefaultIsFlowerIndex(int index, int j1, int j2, unsigned flags);

@@ -184,13 +184,13 @@ public:
     virtual void GetWallPlaceRect(int place, MJRECT& out) { (void)place, out = {}; }
     virtual void GetHandOrigin(int seat, int& x, int& y) { (void)seat, x = 0, y = 0; }
     // The local hand place under a point inside the hand area, -1 none.
-    virtual int GetHandPlaceAt(int x, int y) { (void)x, (void)y; return -1; }
+    virtual int HandPlaceAt(int x, int y) { (void)x, (void)y; return -1; }
     // Moves the dragged tile to a hand place (-1: back where it was).
     virtual void MoveDraggedTile(int place) { (void)place; }
     virtual void ReleaseCapture() {}
-    virtual void LayChiMeldAt(int seat, std::span<const std::uint8_t> body) { (void)seat, (void)body; }
-    virtual void LayPengMeldAt(int seat, std::span<const std::uint8_t> body) { (void)seat, (void)body; }
-    virtual void LayExposedGangMeldAt(int seat, std::span<const std::uint8_t> body) { (void)seat, (void)body; }
+    virtual void LayChiMeld(int seat, std::span<const std::uint8_t> body) { (void)seat, (void)body; }
+    virtual void LayPengMeld(int seat, std::span<const std::uint8_t> body) { (void)seat, (void)body; }
+    virtual void LayGangMeld(int seat, std::span<const std::uint8_t> body) { (void)seat, (void)body; }
 
     // ---- Table state ---------------------------------------------------------
     int m_nPlayerCount = 4;
@@ -202,8 +202,8 @@ public:
     // The local player has chosen a claim whose execution is still to come.
     int m_bClaimPending = 0;
     // Window timers of the automatic play, 0 while not running.
-    int m_nDrawTimerId = 0;
-    int m_nDiscardTimerId = 0;
+    int m_nAutoDrawTimer = 0;
+    int m_nAutoDiscardTimer = 0;
 
     std::array<MJTILE, kMJWallPlaces> m_mjWall{};
     std::array<std::array<MJTILE, kMJHandPlaces>, kMJSeats> m_mjHand{};

@@ -171,7 +171,7 @@ public:
     // plays through these; here they do nothing, or only the model's part.
     // Bind and place the pictures of a seat's current tile, discards and
     // flowers (MJGame2LayoutDraw.cpp).
-    virtual void LayoutCurrent(int seat);
+    virtual void LayoutCurrentTile(int seat);
     virtual void LayoutDiscards(int seat);
     virtual void LayoutFlowers(int seat);
     // The 排序 button, and the sort after a deal or a rebuild: the sweep over
@@ -210,6 +210,15 @@ public:
     virtual MJTABLESCENE GetTableScene();
     MJTABLESCENE m_mjScene;
     void GetCenterBoxRect(MJRECT& out) override { out = MJCenterBoxRect(GetTableScene()); }
+    // The table's regions in the current scene; a side outside 0-3 gives an
+    // empty rectangle.
+    MJRECT GetClockRect() { return MJClockRect(GetTableScene()); }
+    MJRECT GetInfoPanelRect() { return MJInfoPanelRect(GetTableScene()); }
+    MJRECT GetWallRect(int side) { return MJWallRect(GetTableScene(), side); }
+    MJRECT GetHandAreaRect(int side) { return MJHandAreaRect(GetTableScene(), side); }
+    MJRECT GetDiscardAreaRect(int side) { return MJDiscardAreaRect(GetTableScene(), side); }
+    MJRECT GetFlowerAreaRect(int side) { return MJFlowerAreaRect(GetTableScene(), side); }
+    MJRECT GetCurrentTileRect(int side) { return MJCurrentTileRect(GetTableScene(), side); }
     // The table rectangle of a wall place, empty for a place outside the wall.
     void GetWallPlaceRect(int place, MJRECT& out) override;
     void GetHandOrigin(int seat, int& x, int& y) override;
@@ -223,11 +232,11 @@ public:
     // group in the seat's first free group (nothing when all four are laid).
     // The body is the 64-byte meld body (+16 the giver's chair, +20 the
     // claimed or kong tile, +24.. the hand tiles, +40 the replacement).
-    void LayPengMeldAt(int seat, std::span<const std::uint8_t> body) override;
-    void LayChiMeldAt(int seat, std::span<const std::uint8_t> body) override;
-    void LayExposedGangMeldAt(int seat, std::span<const std::uint8_t> body) override;
-    virtual void LayConcealedGangAt(int seat, MJBody body);
-    virtual void LayAddedGangAt(int seat, MJBody body);
+    void LayPengMeld(int seat, std::span<const std::uint8_t> body) override;
+    void LayChiMeld(int seat, std::span<const std::uint8_t> body) override;
+    void LayGangMeld(int seat, std::span<const std::uint8_t> body) override;
+    virtual void LayConcealedGang(int seat, MJBody body);
+    virtual void LayAddedGang(int seat, MJBody body);
     // The top place (17, 13, 9, 5) of the seat's first free group, -1 none.
     int FindFreeGroup(int seat);
     // Hand side of a pung or chow, and of an added kong.
@@ -298,9 +307,9 @@ public:
     // (MJ_EVENT_FLOWER_SEAT) and the start of play (MJ_EVENT_FLOWERS_DONE).
     virtual void StartDealAnimation();
     virtual void DealAnimation();
-    virtual void OnDealSeat(int seat);
+    virtual void ShowSeatHand(int seat);
     virtual void RevealFlowers();
-    virtual void OnRevealSeat(int seat);
+    virtual void ShowSeatFlowers(int seat);
     virtual void OnAfterDeal();
     // Runs those five events (data: the seat); 0 for another code.
     virtual int OnHandFlowEvent(std::uint32_t code, int data);
@@ -394,7 +403,7 @@ public:
     virtual void OnTileDrop(const MJBIND& bind);
     // The first standing local place whose column holds the point (relative
     // to the hand area), -1 none.
-    int GetHandPlaceAt(int x, int y) override;
+    int HandPlaceAt(int x, int y) override;
     // The dragged picture; without a drawn table the model keeps its centre.
     virtual void GetTilePictureCenter(const MJBIND& bind, int& x, int& y);
     virtual void SetTilePictureX(const MJBIND& bind, int x);

@@ -276,7 +276,7 @@ void CMJGame2::FreeCurrentTile(int chair) {
     const int seat = ChairToSeat(chair);
     if (!ValidSeat(seat)) return;
     m_mjCurrent[static_cast<std::size_t>(seat)].bInUse = 0;
-    LayoutCurrent(seat);
+    LayoutCurrentTile(seat);
 }
 
 int CMJGame2::ExecPeng() {
@@ -373,7 +373,7 @@ int CMJGame2::MakeConcealedGang(int tile, MJDRAWREPLY& reply) {
         return 0;
     }
     AfterOwnGang(body, reply);
-    LayConcealedGangAt(kMJLocalSeat, body);
+    LayConcealedGang(kMJLocalSeat, body);
     m_mjHand[kMJLocalSeat][0].bInUse = 0;
     UpdateHand(kMJLocalSeat);
     return 1;
@@ -397,7 +397,7 @@ int CMJGame2::ExecAddedGang(int tile) {
     SetWaitCursor(0);
     if (!ClaimOutcome(MJ_REQ_ADDED_GANG_EXEC, code, MJ_CHOICE_GANG)) return 0;
     AfterOwnGang(body, reply);
-    LayAddedGangAt(kMJLocalSeat, body);
+    LayAddedGang(kMJLocalSeat, body);
     m_mjHand[kMJLocalSeat][0].bInUse = 0;
     UpdateHand(kMJLocalSeat);
     QueueReplacement(MJ_EVENT_GANG_TILE, reply);
@@ -463,7 +463,7 @@ void CMJGame2::DrawTile() {
     if (before.bInUse) {
         AddDiscard(0, before.nId);
         before.bInUse = 0;
-        LayoutCurrent(0);
+        LayoutCurrentTile(0);
         LayoutDiscards(0);
         PlayTableSound(kSoundFlower, 17);
     }

@@ -41,7 +41,7 @@ void CMJGame2::OnTimer(std::uint32_t timerId) {
     switch (timerId) {
         case kAutoDrawTimer:
         case kAutoDiscardTimer: {
-            int& id = timerId == kAutoDrawTimer ? m_nDrawTimerId : m_nDiscardTimerId;
+            int& id = timerId == kAutoDrawTimer ? m_nAutoDrawTimer : m_nAutoDiscardTimer;
             if (id == 0) return;
             Host().KillTableTimer(static_cast<int>(timerId));
             id = 0;
@@ -63,8 +63,8 @@ void CMJGame2::OnTimer(std::uint32_t timerId) {
 void CMJGame2::StopAutoTimers() {
     Host().KillTableTimer(kAutoDrawTimer);
     Host().KillTableTimer(kAutoDiscardTimer);
-    m_nDrawTimerId = 0;
-    m_nDiscardTimerId = 0;
+    m_nAutoDrawTimer = 0;
+    m_nAutoDiscardTimer = 0;
 }
 
 void CMJGame2::StartAutoTimers() {
@@ -75,10 +75,10 @@ void CMJGame2::StartAutoTimers() {
     // Seat 0 moves next: play for him unless his own client does first.
     if (m_nClockTarget == 0) {
         if (!IsSeatToDiscard(0)) {
-            m_nDrawTimerId = kAutoDrawTimer;
+            m_nAutoDrawTimer = kAutoDrawTimer;
             Host().SetTableTimer(kAutoDrawTimer, MJAutoDrawMs(AutoExtraSeconds(), ClaimSeconds(), m_bClaimWindow != 0));
         } else {
-            m_nDiscardTimerId = kAutoDiscardTimer;
+            m_nAutoDiscardTimer = kAutoDiscardTimer;
             Host().SetTableTimer(kAutoDiscardTimer, MJAutoDiscardMs(AutoExtraSeconds()));
         }
     }
@@ -291,7 +291,7 @@ void CMJGame2::DealAnimation() {
     QueueGameEvent(MJ_EVENT_DEAL_DONE, 0, players * kDealStepMs);
 }
 
-void CMJGame2::OnDealSeat(int seat) {
+void CMJGame2::ShowSeatHand(int seat) {
     if (!ValidSeat(seat)) return;
     PlayTableSound(kSoundTile, 1);
     UpdateHand(seat);
@@ -320,7 +320,7 @@ void CMJGame2::RevealFlowers() {
     QueueGameEvent(MJ_EVENT_FLOWERS_DONE, 0, (shown + 1) * kFlowerStepMs);
 }
 
-void CMJGame2::OnRevealSeat(int seat) {
+void CMJGame2::ShowSeatFlowers(int seat) {
     if (!ValidSeat(seat)) return;
     const int any = HasFlowers(m_mjFlower[static_cast<std::size_t>(seat)], GetFlowerCount());
     LayoutFlowers(seat);
@@ -339,11 +339,11 @@ int CMJGame2::OnHandFlowEvent(std::uint32_t code, int data) {
     switch (code) {
         case MJ_EVENT_DICE_DONE: StartDealAnimation(); return 1;
         case MJ_EVENT_DEAL_SEAT:
-            if (ValidSeat(data)) OnDealSeat(data);
+            if (ValidSeat(data)) ShowSeatHand(data);
             return 1;
         case MJ_EVENT_DEAL_DONE: RevealFlowers(); return 1;
         case MJ_EVENT_FLOWER_SEAT:
-            if (ValidSeat(data)) OnRevealSeat(data);
+            if (ValidSeat(data)) ShowSeatFlowers(data);
             return 1;
         case MJ_EVENT_FLOWERS_DONE:
             OnAfterDeal();

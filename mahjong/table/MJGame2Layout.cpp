@@ -55,7 +55,7 @@ MJTABLESCENE CMJGame2::GetTableScene() {
 // ---- Places ------------------------------------------------------------------
 
 void CMJGame2::GetHandOrigin(int seat, int& x, int& y) {
-    const MJRECT r = MJHandAreaRect(GetTableScene(), seat);
+    const MJRECT r = GetHandAreaRect(seat);
     x = r.left;
     y = r.top;
 }
@@ -133,7 +133,7 @@ void CMJGame2::GetWallPlaceRect(int place, MJRECT& out) {
         const int first = GetSideStartPlace(side);
         if (place < first || place >= first + 2 * GetStacksPerSide(side) || place >= kMJWallPlaces) continue;
         const MJTILE& t = m_mjWall[static_cast<std::size_t>(place)];
-        const MJRECT r = MJWallRect(GetTableScene(), side);
+        const MJRECT r = GetWallRect(side);
         const MJSIZE size = MJWallTileSize(side);
         // The picture lies one pixel in from the place's corner.
         out.left = r.left + t.x + 1;
@@ -222,9 +222,9 @@ GroupPlaces KongPlaces(int side, int top) {
 
 }  // namespace
 
-void CMJGame2::LayPengMeldAt(int seat, std::span<const std::uint8_t> body) { LayRowMeld(seat, body, kMJMeldPeng); }
+void CMJGame2::LayPengMeld(int seat, std::span<const std::uint8_t> body) { LayRowMeld(seat, body, kMJMeldPeng); }
 
-void CMJGame2::LayChiMeldAt(int seat, std::span<const std::uint8_t> body) { LayRowMeld(seat, body, kMJMeldChi); }
+void CMJGame2::LayChiMeld(int seat, std::span<const std::uint8_t> body) { LayRowMeld(seat, body, kMJMeldChi); }
 
 void CMJGame2::LayRowMeld(int seat, std::span<const std::uint8_t> body, int meld) {
     if (FindFreeGroup(seat) < 0) return;
@@ -249,7 +249,7 @@ void CMJGame2::LayRowMeld(int seat, std::span<const std::uint8_t> body, int meld
         Lay(hand[static_cast<std::size_t>(top - k)], ids[static_cast<std::size_t>(k)], row[static_cast<std::size_t>(k)], 1, meld);
 }
 
-void CMJGame2::LayExposedGangMeldAt(int seat, std::span<const std::uint8_t> body) {
+void CMJGame2::LayGangMeld(int seat, std::span<const std::uint8_t> body) {
     if (FindFreeGroup(seat) < 0) return;
     TakeExposedGangTiles(seat, body);
     const int top = FindFreeGroup(seat);
@@ -264,7 +264,7 @@ void CMJGame2::LayExposedGangMeldAt(int seat, std::span<const std::uint8_t> body
     Lay(hand[static_cast<std::size_t>(places.fourth)], BodyInt(body, 20), MJKongTop(seat, row[1]), 1, kMJMeldGang);
 }
 
-void CMJGame2::LayConcealedGangAt(int seat, MJBody body) {
+void CMJGame2::LayConcealedGang(int seat, MJBody body) {
     if (FindFreeGroup(seat) < 0) return;
     TakeConcealedGangTiles(seat, body);
     const int top = FindFreeGroup(seat);
@@ -281,7 +281,7 @@ void CMJGame2::LayConcealedGangAt(int seat, MJBody body) {
     Lay(hand[static_cast<std::size_t>(places.fourth)], BodyInt(body, 20), MJKongTop(seat, row[1]), face, kMJMeldNone);
 }
 
-void CMJGame2::LayAddedGangAt(int seat, MJBody body) {
+void CMJGame2::LayAddedGang(int seat, MJBody body) {
     if (!ValidSeat(seat)) return;
     const int tile = BodyInt(body, 20);
     const int key = GetTileSortKey(tile);
@@ -382,7 +382,7 @@ void CMJGame2::RefreshTable(int part) {
     if (all || part == MJ_REFRESH_FLOWERS)
         for (int seat = 0; seat < kMJSeats; ++seat) LayoutFlowers(seat);
     if (all || part == MJ_REFRESH_CURRENT)
-        for (int seat = 0; seat < kMJSeats; ++seat) LayoutCurrent(seat);
+        for (int seat = 0; seat < kMJSeats; ++seat) LayoutCurrentTile(seat);
     if (all) {
         DrawClock();
         for (int chair = 0; chair < players; ++chair)

@@ -174,7 +174,7 @@ void CMJGame2::OnTileDrawn(MJBody body) {
         const int tile = current.nId;
         current.bInUse = 0;
         current.bHighlight = 0;
-        LayoutCurrent(prev);
+        LayoutCurrentTile(prev);
         PlayTableSound(kSoundToDiscards, 17);
         AddDiscard(prev, tile);
         LayoutDiscards(prev);
@@ -226,7 +226,7 @@ int CMJGame2::OnDiscard(MJBody body) {
     current.nId = tile;
     current.bInUse = 1;
     current.nFace = 1;
-    LayoutCurrent(seat);
+    LayoutCurrentTile(seat);
 
     SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
@@ -382,7 +382,7 @@ void CMJGame2::LayAnnouncedMeld(std::uint32_t code, MJBody body) {
         MJTILE& current = m_mjCurrent[static_cast<std::size_t>(giver)];
         current.bInUse = 0;
         current.bHighlight = 0;
-        LayoutCurrent(giver);
+        LayoutCurrentTile(giver);
         m_bDiscardPhase = 0;
         m_nClockSeconds = discardSeconds;
         MoveClockHand(m_nClockTarget, seat * 2);
@@ -390,12 +390,12 @@ void CMJGame2::LayAnnouncedMeld(std::uint32_t code, MJBody body) {
         if (!kong) return;
     } else if (kind == MeldKind::ConcealedGang) {
         PlayActionVoice(seat, GetActionVoice(kVoiceConcealedGang));
-        LayConcealedGangAt(seat, note->body);
+        LayConcealedGang(seat, note->body);
         UpdateHand(seat);
         // Three seconds more, on a count-down that stays bounded.
         m_nClockSeconds = std::min(m_nClockSeconds, kMJMaxTableSeconds) + 3;
     } else {
-        LayAddedGangAt(seat, note->body);
+        LayAddedGang(seat, note->body);
         UpdateHand(seat);
         m_nClockSeconds = discardSeconds;
     }

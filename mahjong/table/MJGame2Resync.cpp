@@ -121,17 +121,17 @@ void CMJGame2::RestoreTable() {
                 if (!kong) w[4] = kMJNoTile;
                 MeldBody body = BodyOf(chair, w);
                 switch (list) {
-                    case kListPeng: LayPengMeldAt(seat, body); break;
-                    case kListChi: LayChiMeldAt(seat, body); break;
-                    case kListGang: LayExposedGangMeldAt(seat, body); break;
-                    case kListConcealed: LayConcealedGangAt(seat, body); break;
+                    case kListPeng: LayPengMeld(seat, body); break;
+                    case kListChi: LayChiMeld(seat, body); break;
+                    case kListGang: LayGangMeld(seat, body); break;
+                    case kListConcealed: LayConcealedGang(seat, body); break;
                     case kListAdded: {
                         // The pung first, then its fourth tile.
                         const int added = w[4];
                         w[4] = kMJNoTile;
-                        LayPengMeldAt(seat, BodyOf(chair, w));
+                        LayPengMeld(seat, BodyOf(chair, w));
                         (void)platform::WriteI32(body, 20, added);
-                        LayAddedGangAt(seat, body);
+                        LayAddedGang(seat, body);
                         break;
                     }
                     default: break;

@@ -133,7 +133,7 @@ int CMJGame::DropDraggedTile(int /*unused*/, int x, int y) {
     if (m_mjDrag.bDragging) {
         int originX = 0, originY = 0;
         GetHandOrigin(kLocalSeat, originX, originY);
-        const int place = GetHandPlaceAt(x - originX - m_mjDrag.nGrabOffsetX - 1, y - originY);
+        const int place = HandPlaceAt(x - originX - m_mjDrag.nGrabOffsetX - 1, y - originY);
         MoveDraggedTile(place);
         m_mjDrag.bDragging = 0;
         m_mjDrag.bDropped = 1;
@@ -236,15 +236,15 @@ void CMJGame::TakeConcealedGangTiles(int seat, std::span<const std::uint8_t> bod
 }
 
 void CMJGame::PlaceChiMeld(int seat, std::span<const std::uint8_t> body) {
-    if (ValidSeat(seat)) LayChiMeldAt(seat, body);
+    if (ValidSeat(seat)) LayChiMeld(seat, body);
 }
 
 void CMJGame::PlacePengMeld(int seat, std::span<const std::uint8_t> body) {
-    if (ValidSeat(seat)) LayPengMeldAt(seat, body);
+    if (ValidSeat(seat)) LayPengMeld(seat, body);
 }
 
 void CMJGame::PlaceExposedGangMeld(int seat, std::span<const std::uint8_t> body) {
-    if (ValidSeat(seat)) LayExposedGangMeldAt(seat, body);
+    if (ValidSeat(seat)) LayGangMeld(seat, body);
 }
 
 void CMJGame::ShowTurnOptions() {

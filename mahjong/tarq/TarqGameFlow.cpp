@@ -33,7 +33,7 @@ void CTarqGame::OnTimer(std::uint32_t timerId) {
         // The look-on pause and the two on-behalf timers run as in the layer;
         // a draw or discard for seat 0 marks him as away.
         const bool onBehalf = timerId == kAutoDrawTimer || timerId == kAutoDiscardTimer;
-        const bool running = (timerId == kAutoDrawTimer ? m_nDrawTimerId : m_nDiscardTimerId) != 0;
+        const bool running = (timerId == kAutoDrawTimer ? m_nAutoDrawTimer : m_nAutoDiscardTimer) != 0;
         const bool mayAct = m_bPlaying && !Host().IsLookOn() && m_nClockTarget == 0 && m_nClockSeconds == 0;
         const bool drawn = IsSeatToDiscard(0) != 0;
         CMJGame2::OnTimer(timerId);

@@ -125,7 +125,7 @@ void CTarqGame::InitExtraEntities() {
 }
 
 void CTarqGame::CreateInfoPanel() {
-    const MJRECT r = MJInfoPanelRect(GetTableScene());
+    const MJRECT r = GetInfoPanelRect();
     CCanvasEntity* panel = CreateTextEntity(kTilePlane, -100, -100, r.right - r.left + kPanelExtraWidth, r.bottom - r.top,
                                             kNoColour, "");
     if (!panel) return;

@@ -69,8 +69,7 @@ void CTarqGame::ShowSystemButtons(int show) {
 void CTarqGame::LayoutSystemButtons() {
     const int w = GetDisplayWidth();
     const int h = GetDisplayHeight();
-    const MJTABLESCENE scene = GetTableScene();
-    const MJRECT hand = MJHandAreaRect(scene, kMJLocalSeat);
+    const MJRECT hand = GetHandAreaRect(kMJLocalSeat);
     const TARQBUTTONPOS pos = TarqButtonPositions(w, h, Host().IsSmallScreen() != 0, hand);
     const std::pair<int, MJPOINT> places[] = {
         {MJ_EVENT_LOOKON, pos.lookOn}, {MJ_EVENT_MUSIC, pos.music},     {MJ_EVENT_SKIN, pos.skin},
@@ -99,7 +98,7 @@ void CTarqGame::LayoutSystemButtons() {
             MoveEntityTo(chi->pEntity, -100, -100);
         }
     }
-    const MJRECT right = MJHandAreaRect(scene, 2);
+    const MJRECT right = GetHandAreaRect(2);
     bar->MoveTo(w - bar->GetWidth() / 2 - (right.right - right.left) - kBarRightGap,
                 hand.top + (h - GetSceneHeight()) - kBarAboveHand);
 }

@@ -30,7 +30,7 @@ void CTarqGame::DrawInfoPanel() {
     PlaceWindMarks();
     bool silver = false;
     const int stake = BaseStake(GetGameInfo(), silver);
-    const MJRECT panel = MJInfoPanelRect(GetTableScene());
+    const MJRECT panel = GetInfoPanelRect();
     DrawPanelCanvas(TarqInfoPanelItems(stake, silver, CountWallTiles(), panel.bottom - panel.top), TarqInfoPanelPos(panel));
 }
 
@@ -39,7 +39,7 @@ void CTarqGame::ShowBaseStake() {
     if (!GetTableScene().bSmall) ShowDicePanel(1);
     bool silver = false;
     const int stake = BaseStake(GetGameInfo(), silver);
-    const MJRECT panel = MJInfoPanelRect(GetTableScene());
+    const MJRECT panel = GetInfoPanelRect();
     DrawPanelCanvas(TarqInfoPanelItems(stake, silver, -1, panel.bottom - panel.top), TarqInfoPanelPos(panel));
 }
 

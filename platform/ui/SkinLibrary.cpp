@@ -140,10 +140,12 @@ void SkinFrame(QWidget* frame, WindowId frameWindow, int) {
 
 void SkinWindowHidden(QWidget*) {}
 
-void SkinSetDialogEraseBkgnd(QWidget* dialog, int on) {
+void skinppSetDialogEraseBkgnd(QWidget* dialog, int on) {
     if (!dialog || !on) return;
     State().dialogs.emplace_back(dialog);
-    dialog->installEventFilter(new DialogPainter(dialog));
+    auto* painter = new DialogPainter(dialog);
+    painter->setObjectName("skinDialogBackground");
+    dialog->installEventFilter(painter);
 }
 
 const QPixmap* skinppGetBitmapRes(std::string_view name) {

@@ -39,7 +39,10 @@ std::uint32_t SkinGeneration();
 // rectangle, its bottom measured from the frame's top).
 void SkinFrame(QWidget* frame, WindowId frameWindow, int resource);
 void SkinWindowHidden(QWidget* window);
-void SkinSetDialogEraseBkgnd(QWidget* dialog, int on);
+// With on set, the dialog's background is painted with the skin's dialog
+// bitmap before the dialog paints itself (by a child object named
+// "skinDialogBackground").
+void skinppSetDialogEraseBkgnd(QWidget* dialog, int on);
 
 // The named bitmap of the current skin, or null.
 const QPixmap* skinppGetBitmapRes(std::string_view name);

@@ -22,7 +22,7 @@ std::string MakeSkin(const TempDir& dir, const std::string& name, QColor colour)
     img.fill(colour);
     img.save(QString::fromStdString((folder / "zhuang.bmp").string()));
     dir.Write(name + "/skin.ini",
-              "[BitmapResource]\r\nMJ_ZHUANG=zhuang.bmp\r\nEscape=../../etc/passwd\r\n"
+              "[BitmapResource]\r\nMJ_ZHUANG=zhuang.bmp\r\nDialogBK=zhuang.bmp\r\nEscape=../../etc/passwd\r\n"
               "[SkinFrame]\r\nColor=10 20 30\r\n");
     return (folder / "skin.ini").string();
 }
@@ -76,4 +76,25 @@ TEST(SkinLibrary, NamedBitmapsFollowTheCurrentSkin) {
 
     SkinRemove();
     EXPECT_EQ(skinppGetBitmapRes("MJ_ZHUANG"), nullptr);
+}
+
+TEST(SkinLibrary, ADialogThatAsksGetsTheSkinsDialogBitmapBehindIt) {
+    TestApp();
+    TempDir dir;
+    const std::string red = MakeSkin(dir, "skin1", Qt::red);
+    const std::string blue = MakeSkin(dir, "skin2", Qt::blue);
+
+    QWidget asked, declined;
+    for (QWidget* w : {&asked, &declined}) w->resize(40, 30);
+    skinppSetDialogEraseBkgnd(&asked, 1);
+    skinppSetDialogEraseBkgnd(&declined, 0);
+    auto middle = [](QWidget& w) { return w.grab().toImage().pixelColor(20, 15); };
+
+    SkinLoad(red, 1);
+    EXPECT_EQ(middle(asked), QColor(Qt::red)) << "stretched over the whole dialog";
+    EXPECT_NE(middle(declined), QColor(Qt::red));
+    SkinChange(blue, 1);
+    EXPECT_EQ(middle(asked), QColor(Qt::blue));
+    SkinRemove();
+    EXPECT_NE(middle(asked), QColor(Qt::blue)) << "no skin, no bitmap";
 }

@@ -42,8 +42,8 @@ public:
         laidBody.assign(body.begin(), body.end());
         calls.push_back("lay gang " + std::to_string(seat));
     }
-    void LayConcealedGangAt(int seat, MJBody) override { calls.push_back("lay concealed " + std::to_string(seat)); }
-    void LayAddedGangAt(int seat, MJBody) override { calls.push_back("lay added " + std::to_string(seat)); }
+    void LayConcealedGang(int seat, MJBody) override { calls.push_back("lay concealed " + std::to_string(seat)); }
+    void LayAddedGang(int seat, MJBody) override { calls.push_back("lay added " + std::to_string(seat)); }
     void DrawOperateButton(int button, int, int frame) override {
         calls.push_back("frame " + std::to_string(button) + " " + std::to_string(frame));
     }

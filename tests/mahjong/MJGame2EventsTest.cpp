@@ -20,9 +20,9 @@ public:
     Calls calls;
     void Note(const std::string& what) { calls.push_back(what); }
     void StartDealAnimation() override { Note("deal"); }
-    void OnDealSeat(int seat) override { Note("hand " + std::to_string(seat)); }
+    void ShowSeatHand(int seat) override { Note("hand " + std::to_string(seat)); }
     void RevealFlowers() override { Note("reveal"); }
-    void OnRevealSeat(int seat) override { Note("flowers " + std::to_string(seat)); }
+    void ShowSeatFlowers(int seat) override { Note("flowers " + std::to_string(seat)); }
     void OnAfterDeal() override { Note("after deal"); }
     void OnReplacementTile(int code, const MJDRAWREPLY& reply) override {
         Note("replacement " + std::to_string(code) + " " + std::to_string(reply.GetTile()));

@@ -29,15 +29,15 @@ public:
     void GetCenterBoxRect(MJRECT& out) override { out = {406, 294, 618, 414}; }
     void GetWallPlaceRect(int place, MJRECT& out) override { out = {place, 0, place + 17, 27}; }
     void GetHandOrigin(int, int& x, int& y) override { x = 128, y = 671; }
-    int GetHandPlaceAt(int x, int y) override {
+    int HandPlaceAt(int x, int y) override {
         lastX = x, lastY = y;
         return placeUnderPoint;
     }
     void MoveDraggedTile(int place) override { calls.push_back("move " + std::to_string(place)); }
     void ReleaseCapture() override { calls.push_back("release"); }
-    void LayChiMeldAt(int seat, std::span<const std::uint8_t>) override { calls.push_back("chi " + std::to_string(seat)); }
-    void LayPengMeldAt(int seat, std::span<const std::uint8_t>) override { calls.push_back("peng " + std::to_string(seat)); }
-    void LayExposedGangMeldAt(int seat, std::span<const std::uint8_t>) override {
+    void LayChiMeld(int seat, std::span<const std::uint8_t>) override { calls.push_back("chi " + std::to_string(seat)); }
+    void LayPengMeld(int seat, std::span<const std::uint8_t>) override { calls.push_back("peng " + std::to_string(seat)); }
+    void LayGangMeld(int seat, std::span<const std::uint8_t>) override {
         calls.push_back("gang " + std::to_string(seat));
     }
 };

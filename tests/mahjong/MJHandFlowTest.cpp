@@ -152,7 +152,7 @@ TEST_F(Flow, TimersPlayForSeatZeroOnlyWhileHeIsStillToMove) {
     EXPECT_FALSE(game.Has("draw for seat 0"));
     host.Advance(game, 1);
     EXPECT_TRUE(game.Has("draw for seat 0"));
-    EXPECT_EQ(game.m_nDrawTimerId, 0);
+    EXPECT_EQ(game.m_nAutoDrawTimer, 0);
     EXPECT_EQ(host.timers.count(10), 0u);
 
     // Outside a claim window, the claim seconds on top: 13 s.
@@ -327,9 +327,9 @@ TEST_F(Flow, TheDealAndTheFlowerShowQueueTheirEvents) {
     game.RevealFlowers();
     EXPECT_EQ(game.events, (std::vector<std::pair<long, std::string>>{{0, "210005 3"}, {300, "210005 2"}, {900, "210006 0"}}));
     game.calls.clear();
-    game.OnRevealSeat(0);
-    game.OnRevealSeat(2);
-    game.OnDealSeat(1);
+    game.ShowSeatFlowers(0);
+    game.ShowSeatFlowers(2);
+    game.ShowSeatHand(1);
     EXPECT_EQ(game.calls, (std::vector<std::string>{"sound 29103 5", "sound 29103 1"}));
 }
 

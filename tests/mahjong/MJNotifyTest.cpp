@@ -40,11 +40,11 @@ public:
     void EnableOperateButton(int button, int on) override { Note("button" + std::to_string(button), on); }
     void PlayTableSound(int sound, int flags) override { Note("sound" + std::to_string(sound), flags); }
     void UpdateHand(int seat) override { Note("hand", seat); }
-    void LayPengMeldAt(int seat, std::span<const std::uint8_t>) override { Note("peng", seat); }
-    void LayChiMeldAt(int seat, std::span<const std::uint8_t>) override { Note("chi", seat); }
-    void LayExposedGangMeldAt(int seat, std::span<const std::uint8_t>) override { Note("gang", seat); }
-    void LayConcealedGangAt(int seat, MJBody) override { Note("angang", seat); }
-    void LayAddedGangAt(int seat, MJBody) override { Note("bugang", seat); }
+    void LayPengMeld(int seat, std::span<const std::uint8_t>) override { Note("peng", seat); }
+    void LayChiMeld(int seat, std::span<const std::uint8_t>) override { Note("chi", seat); }
+    void LayGangMeld(int seat, std::span<const std::uint8_t>) override { Note("gang", seat); }
+    void LayConcealedGang(int seat, MJBody) override { Note("angang", seat); }
+    void LayAddedGang(int seat, MJBody) override { Note("bugang", seat); }
     void ShowWinEffect(int seat) override { Note("win", seat); }
     bool Has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 };

@@ -166,7 +166,7 @@ public:
     void UpdateHand(int seat) override { calls.push_back("hand" + std::to_string(seat)); }
     void LayoutDiscards(int seat) override { calls.push_back("discards" + std::to_string(seat)); }
     void LayoutFlowers(int seat) override { calls.push_back("flowers" + std::to_string(seat)); }
-    void LayoutCurrent(int seat) override { calls.push_back("current" + std::to_string(seat)); }
+    void LayoutCurrentTile(int seat) override { calls.push_back("current" + std::to_string(seat)); }
     void DrawClock() override { calls.push_back("clock"); }
     void DrawNamePlate(int side) override { calls.push_back("plate" + std::to_string(side)); }
     void RedrawBindingsOfKind(int kind) override { calls.push_back("redraw" + std::to_string(kind)); }
@@ -221,7 +221,7 @@ TEST_F(Layout, LocalPungFromEachGiverAndTheNextGroups) {
         SCOPED_TRACE(r.giverChair);
         game.ClearTable();
         Stand({Suit(0, 1), Suit(0, 1, 1), Suit(1, 5), Suit(1, 6), Suit(2, 9)});
-        game.LayPengMeldAt(3, Meld(r.giverChair, {Suit(0, 1, 2), Suit(0, 1), Suit(0, 1, 1)}));
+        game.LayPengMeld(3, Meld(r.giverChair, {Suit(0, 1, 2), Suit(0, 1), Suit(0, 1, 1)}));
         for (int k = 0; k < 3; ++k) {
             const MJTILE& t = Hand(3)[static_cast<std::size_t>(17 - k)];
             EXPECT_EQ(t.x, r.x[static_cast<std::size_t>(k)]) << k;
@@ -242,11 +242,11 @@ TEST_F(Layout, LocalPungFromEachGiverAndTheNextGroups) {
     // The second and third groups start at 85 and 170.
     Stand({Suit(1, 5), Suit(1, 5, 1), Suit(2, 2), Suit(2, 2, 1), Suit(2, 7)});
     Hand(3)[0].bInUse = 0;
-    game.LayChiMeldAt(3, Meld(0, {Suit(1, 5, 2), Suit(1, 5), Suit(1, 5, 1)}));
+    game.LayChiMeld(3, Meld(0, {Suit(1, 5, 2), Suit(1, 5), Suit(1, 5, 1)}));
     EXPECT_EQ(Hand(3)[13].x, 85);
     EXPECT_EQ(Hand(3)[13].nMeld, kMJMeldChi);
     Hand(3)[0].bInUse = 0;
-    game.LayPengMeldAt(3, Meld(0, {Suit(2, 2, 2), Suit(2, 2), Suit(2, 2, 1)}));
+    game.LayPengMeld(3, Meld(0, {Suit(2, 2, 2), Suit(2, 2), Suit(2, 2, 1)}));
     EXPECT_EQ(Hand(3)[9].x, 170);
 }
 
@@ -264,17 +264,17 @@ TEST_F(Layout, EveryMeldOnEverySideFromEveryGiverLiesApart) {
             const int giver = game.SeatToChair(giverSide);
             // Pung, kong on a discard, concealed kong and a pung turned into
             // an added kong: four groups.
-            game.LayPengMeldAt(seat, Meld(giver, {Suit(0, 1, 2), Suit(0, 1), Suit(0, 1, 1)}));
+            game.LayPengMeld(seat, Meld(giver, {Suit(0, 1, 2), Suit(0, 1), Suit(0, 1, 1)}));
             Hand(seat)[0].bInUse = 0;
-            game.LayExposedGangMeldAt(seat, Meld(giver, {Suit(0, 2, 3), Suit(0, 2), Suit(0, 2, 1), Suit(0, 2, 2), 0, 0, 0}));
+            game.LayGangMeld(seat, Meld(giver, {Suit(0, 2, 3), Suit(0, 2), Suit(0, 2, 1), Suit(0, 2, 2), 0, 0, 0}));
             Hand(seat)[0].bInUse = 0;
-            game.LayConcealedGangAt(seat, Meld(-1, {Suit(0, 4), Suit(0, 4, 1), Suit(0, 4, 2), Suit(0, 4, 3)}));
+            game.LayConcealedGang(seat, Meld(-1, {Suit(0, 4), Suit(0, 4, 1), Suit(0, 4, 2), Suit(0, 4, 3)}));
             Hand(seat)[0].bInUse = 0;
-            game.LayPengMeldAt(seat, Meld(giver, {Suit(0, 3, 2), Suit(0, 3), Suit(0, 3, 1)}));
-            game.LayAddedGangAt(seat, Meld(-1, {Suit(0, 3, 3)}));
+            game.LayPengMeld(seat, Meld(giver, {Suit(0, 3, 2), Suit(0, 3), Suit(0, 3, 1)}));
+            game.LayAddedGang(seat, Meld(-1, {Suit(0, 3, 3)}));
             // A fifth meld finds no group.
             const auto before = Hand(seat);
-            game.LayChiMeldAt(seat, Meld(giver, {Suit(1, 3), Suit(1, 1), Suit(1, 2)}));
+            game.LayChiMeld(seat, Meld(giver, {Suit(1, 3), Suit(1, 1), Suit(1, 2)}));
             EXPECT_EQ(0, std::memcmp(&before, &Hand(seat), sizeof before));
 
             std::vector<MJRECT> faces;
@@ -326,14 +326,14 @@ TEST_F(Layout, EveryMeldOnEverySideFromEveryGiverLiesApart) {
 TEST_F(Layout, AddedKongNeedsAPungOfItsFace) {
     Stand({Suit(0, 2), Suit(0, 3), Suit(1, 1), Suit(1, 1, 1), Suit(2, 5)});
     // A chow whose claimed first tile is a 1 of the first suit.
-    game.LayChiMeldAt(3, Meld(1, {Suit(0, 1), Suit(0, 2), Suit(0, 3)}));
+    game.LayChiMeld(3, Meld(1, {Suit(0, 1), Suit(0, 2), Suit(0, 3)}));
     const auto before = Hand(3);
-    game.LayAddedGangAt(3, Meld(-1, {Suit(0, 1, 1)}));
+    game.LayAddedGang(3, Meld(-1, {Suit(0, 1, 1)}));
     EXPECT_EQ(0, std::memcmp(&before, &Hand(3), sizeof before));
     Hand(3)[0].bInUse = 0;
-    game.LayPengMeldAt(3, Meld(1, {Suit(1, 1, 2), Suit(1, 1), Suit(1, 1, 1)}));
+    game.LayPengMeld(3, Meld(1, {Suit(1, 1, 2), Suit(1, 1), Suit(1, 1, 1)}));
     Hand(3)[0].nId = Suit(1, 1, 3);
-    game.LayAddedGangAt(3, Meld(-1, {Suit(1, 1, 3), 0, 0, 0, 0, Suit(2, 8)}));
+    game.LayAddedGang(3, Meld(-1, {Suit(1, 1, 3), 0, 0, 0, 0, Suit(2, 8)}));
     EXPECT_EQ(Hand(3)[10].nId, Suit(1, 1, 3));
     EXPECT_EQ(Hand(3)[10].nMeld, kMJMeldGang);
     EXPECT_EQ(Hand(3)[12].nMeld, kMJMeldGang);
@@ -345,7 +345,7 @@ TEST_F(Layout, AddedKongNeedsAPungOfItsFace) {
 TEST_F(Layout, AHiddenHandGivesUpItsLastStandingPlaces) {
     ShowAll(1);
     // From chair 1, seat 2, the top side's left-hand neighbour: the first tile.
-    game.LayPengMeldAt(1, Meld(1, {Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2)}));
+    game.LayPengMeld(1, Meld(1, {Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2)}));
     EXPECT_EQ(game.GetLastStandingPlace(1), 10);
     EXPECT_EQ(Hand(1)[0].bInUse, 1);
     EXPECT_EQ(Hand(1)[0].bStanding, 1);

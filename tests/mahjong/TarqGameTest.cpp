@@ -278,7 +278,7 @@ TEST_F(Product, TimerElevenCountsTheDiscardsMadeForTheAbsentPlayer) {
     game.m_nClockSeconds = 0;
     game.m_mjHand[0][0] = MJTILE{.nId = 200, .bStanding = 1, .bInUse = 1};
     for (int i = 1; i <= 2; ++i) {
-        game.m_nDiscardTimerId = 11;
+        game.m_nAutoDiscardTimer = 11;
         game.OnTimer(11);
         EXPECT_EQ(game.m_nPrevDiscards, i);
         EXPECT_EQ(game.m_bPrevAbsent, 1);

@@ -48,7 +48,7 @@ void CMJGame2::OnTileDragMove(const MJBIND& bind, EngineData& data) {
     }
     const MOUSESTATE* mouse = data.As<MOUSESTATE>();
     if (!mouse) return;
-    const MJRECT area = MJHandAreaRect(GetTableScene(), kMJLocalSeat);
+    const MJRECT area = GetHandAreaRect(kMJLocalSeat);
     if (mouse->x >= area.left && mouse->x < area.right && mouse->y >= area.top && mouse->y < area.bottom) {
         SetTilePictureX(bind, mouse->x);
     } else {
@@ -60,16 +60,16 @@ void CMJGame2::OnTileDrop(const MJBIND& bind) {
     if (!MayDrag(bind) || !m_mjDrag.bDragging) return;
     int x = 0, y = 0;
     GetTilePictureCenter(bind, x, y);
-    const MJRECT area = MJHandAreaRect(GetTableScene(), kMJLocalSeat);
+    const MJRECT area = GetHandAreaRect(kMJLocalSeat);
     SetTilePictureZ(bind, m_mjDrag.nZOrder);
-    DropHandTile(GetHandPlaceAt(x - area.left, y - area.top));
+    DropHandTile(HandPlaceAt(x - area.left, y - area.top));
     m_mjDrag.bDragging = 0;
 }
 
-int CMJGame2::GetHandPlaceAt(int x, int y) {
+int CMJGame2::HandPlaceAt(int x, int y) {
     const MJTABLESCENE scene = GetTableScene();
     const MJSIZE size = MJOwnTileSize(scene);
-    const MJRECT area = MJHandAreaRect(scene, kMJLocalSeat);
+    const MJRECT area = GetHandAreaRect(kMJLocalSeat);
     if (y < 0 || y >= area.bottom - area.top) return -1;
     for (int p = 0; p < kMJHandScan; ++p) {
         const MJTILE& t = m_mjHand[kMJLocalSeat][static_cast<std::size_t>(p)];

@@ -52,7 +52,7 @@ void CMJGame2::FlyDiscard(int place, int tile) {
     MoveEntityTo(fly, x, y);
     ShowEntity(fly, true);
 
-    const MJRECT to = MJCurrentTileRect(GetTableScene(), kMJLocalSeat);
+    const MJRECT to = GetCurrentTileRect(kMJLocalSeat);
     const int tx = (to.left + to.right) / 2, ty = (to.top + to.bottom) / 2;
     const double distance = std::hypot(double(tx - x), double(ty - y));
     const int speed = std::max(1, int(std::ceil(distance / kDiscardFlightSteps)));
@@ -96,7 +96,7 @@ void CMJGame2::OnDrawFlightEnd() {
 
 void CMJGame2::OnDiscardFlightEnd() {
     HideTableEntity(m_nFlyEntity);
-    LayoutCurrent(kMJLocalSeat);
+    LayoutCurrentTile(kMJLocalSeat);
     PlayTileVoice(kMJLocalSeat, m_mjCurrent[kMJLocalSeat].nId);
     UpdateHand(kMJLocalSeat);
 }

@@ -101,7 +101,7 @@ void CMJGame2::DrawClock() {
         tens->Setup(PictureKey("数字"), seconds / 10 * kDigitWidth, 0, kDigitWidth, kDigitHeight, kNoColour);
     if (auto* units = dynamic_cast<CFrameAnimEntity*>(GetEntity(m_nClockUnits)))
         units->Setup(PictureKey("数字"), seconds % 10 * kDigitWidth, 0, kDigitWidth, kDigitHeight, kNoColour);
-    const MJRECT r = MJClockRect(GetTableScene());
+    const MJRECT r = GetClockRect();
     MoveEntityTo(dial, r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2);
     ShowEntity(dial, true);
 }

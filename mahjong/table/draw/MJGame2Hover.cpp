@@ -18,7 +18,7 @@ constexpr int kSoundButton = 29011;
 }  // namespace
 
 int CMJGame2::GetRaisedY() {
-    const MJRECT area = MJHandAreaRect(GetTableScene(), kMJLocalSeat);
+    const MJRECT area = GetHandAreaRect(kMJLocalSeat);
     return area.top + m_nOwnTileHeight / 2;
 }
 

@@ -56,7 +56,7 @@ void CMJGame2::DrawPlace(int kind, int seat, int index, MJTILE& place, const MJP
 void CMJGame2::LayoutDiscards(int seat) {
     if (!IsTableCreated() || !ValidSeat(seat)) return;
     CheckBindings();
-    const MJRECT r = MJDiscardAreaRect(GetTableScene(), seat);
+    const MJRECT r = GetDiscardAreaRect(seat);
     auto& row = m_mjDiscard[std::size_t(seat)];
     for (int i = 0; i < kMJDiscardPlaces; ++i) {
         MJTILE& t = row[std::size_t(i)];
@@ -67,7 +67,7 @@ void CMJGame2::LayoutDiscards(int seat) {
 void CMJGame2::LayoutFlowers(int seat) {
     if (!IsTableCreated() || !ValidSeat(seat)) return;
     CheckBindings();
-    const MJRECT r = MJFlowerAreaRect(GetTableScene(), seat);
+    const MJRECT r = GetFlowerAreaRect(seat);
     auto& row = m_mjFlower[std::size_t(seat)];
     for (int i = 0; i < std::clamp(GetFlowerCount(), 0, kMJFlowerPlaces); ++i) {
         MJTILE& t = row[std::size_t(i)];
@@ -75,11 +75,11 @@ void CMJGame2::LayoutFlowers(int seat) {
     }
 }
 
-void CMJGame2::LayoutCurrent(int seat) {
+void CMJGame2::LayoutCurrentTile(int seat) {
     if (!IsTableCreated() || !ValidSeat(seat)) return;
     CheckBindings();
     const MJTABLESCENE scene = GetTableScene();
-    const MJRECT r = MJCurrentTileRect(scene, seat);
+    const MJRECT r = GetCurrentTileRect(seat);
     const MJSIZE size = MJOwnTileSize(scene);
     MJTILE& t = m_mjCurrent[std::size_t(seat)];
     const MJPictureCell cell{"正面大图", CMJGame::GetTileImageIndex(t.nId) * size.cx, 0, size.cx, size.cy};
@@ -89,11 +89,10 @@ void CMJGame2::LayoutCurrent(int seat) {
 void CMJGame2::BindWallTiles() {
     if (!IsTableCreated()) return;
     CheckBindings();
-    const MJTABLESCENE scene = GetTableScene();
     for (int place = 0; place < kMJWallPlaces; ++place) {
         MJTILE& t = m_mjWall[std::size_t(place)];
         if (!t.bInUse || !ValidSeat(t.nSide)) continue;
-        const MJRECT r = MJWallRect(scene, t.nSide);
+        const MJRECT r = GetWallRect(t.nSide);
         DrawPlace(MJKIND_WALL, t.nSide, place, t, WallPicture(t.nSide, t), {r.left, r.top});
     }
 }

@@ -37,7 +37,7 @@ void CMJGame2::OnSort() {
     const int last = GetLastStandingPlace(kMJLocalSeat);
     if (last < 0) return;
 
-    const MJRECT area = MJHandAreaRect(GetTableScene(), kMJLocalSeat);
+    const MJRECT area = GetHandAreaRect(kMJLocalSeat);
     const MJTILE& from = m_mjHand[kMJLocalSeat][static_cast<std::size_t>(last)];
     const int y = area.top + from.y + m_nOwnTileHeight / 4;
     hand->SetAlpha(1.0);

@@ -22,7 +22,7 @@ std::uint32_t CycleColour(const APPLYPARAM& p) {
     return std::uint32_t(p[kRed] & 0xFF) | std::uint32_t(p[kGreen] & 0xFF) << 8 | std::uint32_t(p[kBlue] & 0xFF) << 16;
 }
 
-int ColourCycleProc(CEngineEntity* e, APPLYPARAM& p, CEngineSystem&, std::uint32_t) {
+int MJColorCycleProc(CEngineEntity* e, APPLYPARAM& p, CEngineSystem&, std::uint32_t) {
     auto* canvas = dynamic_cast<CCanvasEntity*>(e);
     if (!canvas) return 0;
     const std::uint32_t old = CycleColour(p);
@@ -53,7 +53,7 @@ void CMJGame2::CreateTrusteeIndicator() {
     p[kRed] = 255;
     p[kGreen] = 0;
     p[kBlue] = 0;
-    m_nTrusteeCycle = AddApply(m_nTrusteeCanvas, p, &ColourCycleProc, 0, 0, 1, kCycleLevel);
+    m_nTrusteeCycle = AddApply(m_nTrusteeCanvas, p, &MJColorCycleProc, 0, 0, 1, kCycleLevel);
 }
 
 void CMJGame2::ShowTrusteeIndicator(int show) {

@@ -13,6 +13,7 @@
 #include "client/ResSound.h"
 #include "mahjong/tarq/PlayerDetails.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/SkinLibrary.h"
 
 using platform::ui::FromGbk;
 
@@ -68,6 +69,8 @@ CPlayerInfoDlg::CPlayerInfoDlg(CGameApp& app, QWidget* parent) : QDialog(parent)
     m_close->SetWindowText("关闭");
     m_close->SetDlgCtrlID(1034);
     m_close->SetCommandHandler([this](int) { OnClose(); });
+    // The skin module paints the background, under the white that paintEvent lays.
+    platform::ui::skinppSetDialogEraseBkgnd(this, 1);
     m_picture = MakeDefaultPortrait(32);
 }
 

@@ -198,6 +198,7 @@ TEST(PlayerInfoDlg, FieldsPictureAndHiding) {
     folders.WriteBadPortrait(22);
     CPlayerInfoDlg dlg(app);
     EXPECT_EQ(dlg.windowTitle(), FromGbk("详细信息"));
+    EXPECT_NE(dlg.findChild<QObject*>("skinDialogBackground"), nullptr) << "asks the skin for its background";
     dlg.SetPlayer(PlayerRecord(3001, "王五", 21));
     EXPECT_EQ(dlg.FieldText(1040), FromGbk("王五"));
     EXPECT_EQ(dlg.FieldText(1044), FromGbk("1234两"));
