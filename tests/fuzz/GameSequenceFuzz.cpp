@@ -32,7 +32,7 @@
 #include "mahjong/tarq/TarqGame.h"
 #include "mahjong/tarq/TarqGameData.h"
 #include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 #include "tests/fuzz/FuzzEngineHost.h"
 #include "tests/fuzz/FuzzSteps.h"
 #include "tests/fuzz/MJBodyTemplates.h"

@@ -14,7 +14,7 @@
 #include "mahjong/table/MJGameHost.h"
 #include "platform/ByteFields.h"
 #include "platform/Paths.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 #include "tests/engine/core/FakeEngineHost.h"
 
 // The game information over a table record of 932 bytes, with the product's

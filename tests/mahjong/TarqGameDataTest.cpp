@@ -9,7 +9,7 @@
 
 #include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 namespace {
 

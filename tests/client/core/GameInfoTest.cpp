@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 namespace {
 

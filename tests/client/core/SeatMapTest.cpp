@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 namespace {
 
