@@ -230,7 +230,6 @@ int CMJGame2::OnDiscard(MJBody body) {
 
     SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
-    CGameInfo* info = GetGameInfo();
     m_nClockSeconds = ClaimSeconds();
     m_bClaimWindow = 1;
     const int next = NextTurnSeat(seat);
