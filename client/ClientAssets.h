@@ -36,6 +36,6 @@ inline constexpr ResourceFile kResourceFiles[] = {{151, "151.ico"}, {152, "152.i
 // "BitmapResource" names.
 inline constexpr std::string_view kSkinFolders[] = {"skin1", "skin2"};
 inline constexpr std::string_view kSkinBitmaps[] = {"SplitterVerBK", "SplitterHorBK", "OperateBK",
-                                                   "MJ_ZHUANG",     "CommDlgBK",     "DialogBK"};
+                                                    "MJ_ZHUANG",     "CommDlgBK",     "DialogBK"};
 
 }  // namespace clientassets

@@ -32,8 +32,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QLabel* m_text = nullptr;          // control 1009
-    QTimer* m_hideTimer = nullptr;     // timer 100
-    CWaitBar* m_waitBar = nullptr;     // control 1008
+    QLabel* m_text = nullptr;       // control 1009
+    QTimer* m_hideTimer = nullptr;  // timer 100
+    CWaitBar* m_waitBar = nullptr;  // control 1008
     std::unique_ptr<QPixmap> m_background;
 };

@@ -27,7 +27,8 @@ int FaceNumberOfName(const std::string& name) {
     bool negative = false;
     if (i < name.size() && (name[i] == '+' || name[i] == '-')) negative = name[i++] == '-';
     long long n = 0;
-    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) n = std::min<long long>(n * 10 + (name[i] - '0'), INT_MAX);
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+        n = std::min<long long>(n * 10 + (name[i] - '0'), INT_MAX);
     return static_cast<int>(negative ? -n : n);
 }
 

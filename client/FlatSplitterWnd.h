@@ -48,18 +48,24 @@ public:
     int ColumnWidth(int column) const;
     int RowHeight(int row) const;
 
-    void SetDrawStyle(int style) { m_drawStyle = style; update(); }
+    void SetDrawStyle(int style) {
+        m_drawStyle = style;
+        update();
+    }
     int DrawStyle() const { return m_drawStyle; }
     void SetBarBitmaps(const QPixmap* vertical, const QPixmap* horizontal);
-    void SetBarColor(ColorRef color) { m_barColor = color; update(); }
+    void SetBarColor(ColorRef color) {
+        m_barColor = color;
+        update();
+    }
 
     virtual void RecalcLayout();
     // The bars' rectangles after the last layout: between columns, then rows.
     std::vector<QRect> BarRects() const;
 
-    static constexpr int kBarWidth = 5;   // between columns and rows
-    static constexpr int kBarGap = 5;     // left for a bar in the layout
-    static constexpr int kBorder = 1;     // client edge to panes
+    static constexpr int kBarWidth = 5;  // between columns and rows
+    static constexpr int kBarGap = 5;    // left for a bar in the layout
+    static constexpr int kBorder = 1;    // client edge to panes
 
 protected:
     // p null asks for the rectangle to be repainted.

@@ -77,8 +77,7 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
 CGameApp* CGameApp::Instance() { return g_app; }
 
 CGameApp::CGameApp(std::string gameCode, int defaultPort, int majorVersion, int minorVersion)
-    : m_nMajor(majorVersion), m_nMinor(minorVersion), m_nDefaultPort(defaultPort),
-      m_strGameCode(std::move(gameCode)) {
+    : m_nMajor(majorVersion), m_nMinor(minorVersion), m_nDefaultPort(defaultPort), m_strGameCode(std::move(gameCode)) {
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* s = gui->primaryScreen()) m_bSmallScreen = s->geometry().height() < 601 ? 1 : 0;
     }
@@ -150,8 +149,8 @@ bool CGameApp::ParseCommandLine(std::string_view line) {
     int n = SplitBar(buf.data(), parts, nullptr);
     if (n < 9) {
         if (platform::ShowMessageBox("该程序必须从游戏大厅中启动,是否启动游戏大厅？", m_strGameCode,
-                                     platform::MessageBoxType::YesNo, platform::MessageBoxIcon::Information) ==
-            platform::MessageBoxResult::Yes) {
+                                     platform::MessageBoxType::YesNo,
+                                     platform::MessageBoxIcon::Information) == platform::MessageBoxResult::Yes) {
             StartLobby();
         }
         return false;
@@ -183,9 +182,9 @@ void CGameApp::StartLobby() {
 
 std::string CGameApp::MakeRelaunchLine() const {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "\"%d|%s|%d|%d|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"", m_nGameId, m_szServerHost.c_str(),
-                  m_nRoomId, static_cast<int>(m_nHallWnd), m_nField4, m_nUserId, m_nTableNo, m_nChairNo, 0, 1,
-                  m_szTitle.c_str(), m_nServerPort, GetOptionBits(), GetOptionBits2(), GetField14());
+    std::snprintf(buf, sizeof buf, "\"%d|%s|%d|%d|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"", m_nGameId,
+                  m_szServerHost.c_str(), m_nRoomId, static_cast<int>(m_nHallWnd), m_nField4, m_nUserId, m_nTableNo,
+                  m_nChairNo, 0, 1, m_szTitle.c_str(), m_nServerPort, GetOptionBits(), GetOptionBits2(), GetField14());
     return buf;
 }
 
@@ -284,13 +283,12 @@ int CGameApp::GetSeatUserID(int chair) const {
 
 std::string CGameApp::GetSeatName(int chair) const {
     return chair >= 0 && chair < static_cast<int>(kSeatCount) ? m_seats[static_cast<std::size_t>(chair)].Name()
-                                                               : std::string();
+                                                              : std::string();
 }
 
 std::string CGameApp::GetSeatDisplayName(int chair) const {
-    return chair >= 0 && chair < static_cast<int>(kSeatCount)
-               ? m_seats[static_cast<std::size_t>(chair)].DisplayName()
-               : std::string();
+    return chair >= 0 && chair < static_cast<int>(kSeatCount) ? m_seats[static_cast<std::size_t>(chair)].DisplayName()
+                                                              : std::string();
 }
 
 int CGameApp::GetPlayerChair(int userId) {
@@ -407,8 +405,8 @@ struct SharedField {
     std::size_t entry;
 };
 constexpr SharedField kSharedInts[] = {
-    {0, 0},    {4, 4},    {8, 8},    {140, 12}, {144, 16}, {68, 20},  {72, 24},  {116, 28},  {76, 32},
-    {80, 84},  {84, 88},  {104, 92}, {112, 96}, {120, 100}, {124, 104}, {128, 108}, {132, 112}, {136, 116},
+    {0, 0},   {4, 4},   {8, 8},    {140, 12}, {144, 16},  {68, 20},   {72, 24},   {116, 28},  {76, 32},
+    {80, 84}, {84, 88}, {104, 92}, {112, 96}, {120, 100}, {124, 104}, {128, 108}, {132, 112}, {136, 116},
 };
 struct SharedText {
     std::size_t player;
@@ -441,9 +439,7 @@ std::string CGameApp::GetTempDir() const {
     return DirText(dir);
 }
 
-std::string CGameApp::GetGameIniPath() const {
-    return DirText(platform::StateDir()) + m_strGameCode + ".ini";
-}
+std::string CGameApp::GetGameIniPath() const { return DirText(platform::StateDir()) + m_strGameCode + ".ini"; }
 
 std::string CGameApp::GetSkinSetting() const {
     return platform::GetPrivateProfileString("SKIN", "Path", "", platform::GbkToPath(GetGameIniPath()));
@@ -522,7 +518,8 @@ std::int64_t CGameApp::NotifyHallWindow(WindowId mainWindow) {
 void CGameApp::NotifyHall(std::uint64_t value) {
     if (!IsHallWindow()) return;
     HALLSTATUS s = MakeHallStatus(value);
-    (void)m_lobby.Send(m_nHallWnd, WM_COPYDATA, value, 0, m_nLostWhilePlaying ? COPYDATA_HALL_STATUS_LOST : COPYDATA_HALL_STATUS, s.Bytes(), 5000);
+    (void)m_lobby.Send(m_nHallWnd, WM_COPYDATA, value, 0,
+                       m_nLostWhilePlaying ? COPYDATA_HALL_STATUS_LOST : COPYDATA_HALL_STATUS, s.Bytes(), 5000);
 }
 
 void CGameApp::RouteLobbyPacket(platform::LobbyPacket p) {
@@ -553,7 +550,8 @@ void CGameApp::RouteLobbyPacket(platform::LobbyPacket p) {
 bool CGameApp::DecipherLobbyData(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) const {
     CZokCrypt crypt;
     std::size_t length = 0;
-    if (!crypt.Transform(m_lobbyKey.data(), 128, in.data(), in.size(), nullptr, length, ZOK_CIPHER_AES | ZOK_FLAG_DECODE)) {
+    if (!crypt.Transform(m_lobbyKey.data(), 128, in.data(), in.size(), nullptr, length,
+                         ZOK_CIPHER_AES | ZOK_FLAG_DECODE)) {
         return false;
     }
     // The buffer is as long as the transform writes, which is more than the input.
@@ -575,7 +573,7 @@ std::string CGameApp::GetSignature() {
             if (!platform::SecureRandomBytes(b)) return {};
             r->nToken = platform::LoadU32(b.data());
         } while (r->nToken == 0 || std::any_of(m_signRequests.begin(), m_signRequests.end(),
-                                                [&](const auto& x) { return x->nToken == r->nToken; }));
+                                               [&](const auto& x) { return x->nToken == r->nToken; }));
         m_signRequests.push_back(std::move(req));
     }
     m_lobby.Post(m_nHallWnd, WM_HALL_SIGN, m_commThread->StatusWindow(), r->nToken);
@@ -639,8 +637,8 @@ bool CGameApp::ShowCommStatusFor(const char* text, int seconds) {
 
 // ---- user-interface services ----
 
-int CGameApp::MsgBox(const std::string& text, const std::string& ok, const std::string& cancel, int* seconds,
-                     int type, int extraHeight, int extraWidth, int hideCancel, int focusOk) {
+int CGameApp::MsgBox(const std::string& text, const std::string& ok, const std::string& cancel, int* seconds, int type,
+                     int extraHeight, int extraWidth, int hideCancel, int focusOk) {
     CGameMsgDlg dlg(this);
     dlg.SetButtonTexts(ok, cancel);
     dlg.SetText(text);

@@ -198,8 +198,8 @@ public:
     void SetChatWindow(platform::ui::WindowId w) { m_chatWindow = w; }
 
     // User-interface services (texts GBK).
-    int MsgBox(const std::string& text, const std::string& ok, const std::string& cancel, int* seconds,
-               int type, int extraHeight = 0, int extraWidth = 0, int hideCancel = 0, int focusOk = 0);
+    int MsgBox(const std::string& text, const std::string& ok, const std::string& cancel, int* seconds, int type,
+               int extraHeight = 0, int extraWidth = 0, int hideCancel = 0, int focusOk = 0);
     void MsgBoxModeless(const std::string& text, const std::string& ok, const std::string& cancel, int seconds,
                         int type, int extraHeight = 0, int extraWidth = 0, int hideCancel = 0, int focusOk = 0);
     void MsgBoxModelessUrl(const std::string& text, const std::string& ok, const std::string& cancel,

@@ -286,9 +286,9 @@ void CGameChatView::OnGameEntered() {
     if (m_input) m_input->show();
     CGameApp* app = GetApp();
     if (app) {
-        std::string welcome =
-            Format(" 欢迎来到<s=180,c=%u,e=b>%s\r\n<> 您的位置：%s 第%d桌\r\n", kWelcomeColor,
-                   app->GetPlaceName().c_str(), app->GetPlaceName2().c_str(), AddClamped(app->GetTableNo(), 1));
+        std::string welcome = Format(" 欢迎来到<s=180,c=%u,e=b>%s\r\n<> 您的位置：%s 第%d桌\r\n", kWelcomeColor,
+                                     app->GetPlaceName().c_str(), app->GetPlaceName2().c_str(),
+                                     AddClamped(app->GetTableNo(), 1));
         platform::ui::SendMessage(GetWindowId(), WM_ADDCHATLINE, 0, 0, std::make_shared<std::string>(welcome));
     }
     if (m_pFrame) m_pFrame->FetchNotice();

@@ -18,7 +18,8 @@ CGameCommThread::~CGameCommThread() {
         // The widget belongs to the GUI thread.
         if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
             CCommStatusDlg* d = m_dialog.release();
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [d] { delete d; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [d] { delete d; }, Qt::QueuedConnection);
         }
     }
 }
@@ -26,15 +27,12 @@ CGameCommThread::~CGameCommThread() {
 bool CGameCommThread::Start() {
     if (m_thread.IsRunning()) return false;
     if (!m_dialog && QCoreApplication::instance()) m_dialog = std::make_unique<CCommStatusDlg>();
-    if (!m_thread.Start(
-            [this] {
-                m_statusWnd = CreateWindowId([this](Message& m) { return OnStatusWindow(m); });
-            },
-            [this](Message& m) { return OnThreadMessage(m); },
-            [this] {
-                DestroyWindowId(m_statusWnd.exchange(0));
-                ShowStatus(nullptr, 0);
-            })) {
+    if (!m_thread.Start([this] { m_statusWnd = CreateWindowId([this](Message& m) { return OnStatusWindow(m); }); },
+                        [this](Message& m) { return OnThreadMessage(m); },
+                        [this] {
+                            DestroyWindowId(m_statusWnd.exchange(0));
+                            ShowStatus(nullptr, 0);
+                        })) {
         return false;
     }
     m_threadId = m_thread.Id();
@@ -65,12 +63,8 @@ void CGameCommThread::PostNetMessage(std::unique_ptr<ZOKCONNINFO> info, std::uni
 
 std::int64_t CGameCommThread::OnThreadMessage(Message& m) {
     switch (m.message) {
-        case WM_COMM_SETWND:
-            m_target = static_cast<WindowId>(m.wParam);
-            return 0;
-        case WM_COMM_QUIT:
-            m_thread.ExitFromInside();
-            return 0;
+        case WM_COMM_SETWND: m_target = static_cast<WindowId>(m.wParam); return 0;
+        case WM_COMM_QUIT: m_thread.ExitFromInside(); return 0;
         case WM_COMM_STATUS: {
             auto* s = PayloadAs<StatusPayload>(m);
             ShowStatus(s ? &s->text : nullptr, static_cast<int>(m.lParam));
@@ -83,8 +77,7 @@ std::int64_t CGameCommThread::OnThreadMessage(Message& m) {
                 PostMessage(target, WM_ZOK_NETMSG, 0, 0, std::move(m.payload));
             }
             return 0;
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -106,9 +99,11 @@ void CGameCommThread::ShowStatus(const std::string* text, int seconds) {
     if (!d) return;
     if (text) {
         std::string t = *text;
-        QMetaObject::invokeMethod(d, [d, t, seconds] { d->ShowStatus(t, seconds); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            d, [d, t, seconds] { d->ShowStatus(t, seconds); }, Qt::QueuedConnection);
     } else {
-        QMetaObject::invokeMethod(d, [d] { d->HideStatus(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            d, [d] { d->HideStatus(); }, Qt::QueuedConnection);
     }
 }
 

@@ -39,9 +39,7 @@ void CGameConnection::ReadProxySettings(const std::string& iniPath) {
     m_szProxyPassword = platform::GbkCut(platform::GetPrivateProfileString("PROXY", "pwd", "", file), 31);
 }
 
-void CGameConnection::SetCipherKey() {
-    SetCodec(m_pApp->GetServerKey().data(), 128, ZOK_CIPHER_AES, 0);
-}
+void CGameConnection::SetCipherKey() { SetCodec(m_pApp->GetServerKey().data(), 128, ZOK_CIPHER_AES, 0); }
 
 void CGameConnection::Close() {
     // The proxy's descriptor was handed to the socket, which alone closes it.
@@ -98,8 +96,8 @@ void CGameConnection::GetReplyText(int code, std::string& text) const {
     }
 }
 
-bool CGameConnection::Request(std::string& text, std::uint32_t code, std::span<const std::uint8_t> body,
-                              int& replyCode, std::vector<std::uint8_t>* replyBody, bool wait) {
+bool CGameConnection::Request(std::string& text, std::uint32_t code, std::span<const std::uint8_t> body, int& replyCode,
+                              std::vector<std::uint8_t>* replyBody, bool wait) {
     CWaitCursor cursor;
     if (!IsConnected()) {
         replyCode = 1031;
@@ -124,9 +122,8 @@ bool CGameConnection::Request(std::string& text, std::uint32_t code, std::span<c
         auto job = std::async(std::launch::async, [&] {
             return SendRequest(info, request, &reply, &timedOut, timeoutMs, 0, 0, true, nullptr, 0);
         });
-        platform::ui::BlockingWait(
-            [&] { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-            static_cast<std::uint32_t>(timeoutMs) + 5000);
+        platform::ui::BlockingWait([&] { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                   static_cast<std::uint32_t>(timeoutMs) + 5000);
         ok = job.get();
     } else {
         ok = SendRequest(info, request, nullptr, &timedOut, timeoutMs, 0, 0, true, nullptr, 0);
@@ -262,7 +259,8 @@ bool CGameConnection::ResyncTable() {
     int code = 0;
     std::vector<std::uint8_t> reply;
     auto head = MakeHead32();
-    if (!Request(text, GR_RESYNC_TABLE, head, code, &reply, true) || code != UR_TABLE_DATA || reply.empty()) return false;
+    if (!Request(text, GR_RESYNC_TABLE, head, code, &reply, true) || code != UR_TABLE_DATA || reply.empty())
+        return false;
     CopyGameData(reply);
     return true;
 }
@@ -306,7 +304,8 @@ bool CGameConnection::RequestLeave(std::string& text, int userId, int chair) {
     }
     if (code == UR_LEAVE_RANDOM_WAIT) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", ReadI32(reply, 0));
+        std::snprintf(buf, sizeof buf, "系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。",
+                      ReadI32(reply, 0));
         text = buf;
         return true;
     }

@@ -18,9 +18,9 @@ class CGameApp;
 class CGameConnection : public CZokSocket {
 public:
     // A connect through the proxy: the connected descriptor, or -1.
-    using ProxyConnector = std::function<int(const std::string& host, int port, int type, const std::string& proxyHost,
-                                             int proxyPort, const std::string& user, const std::string& password,
-                                             int timeoutSec)>;
+    using ProxyConnector =
+        std::function<int(const std::string& host, int port, int type, const std::string& proxyHost, int proxyPort,
+                          const std::string& user, const std::string& password, int timeoutSec)>;
 
     explicit CGameConnection(CGameApp* app);
     ~CGameConnection() override;
@@ -33,8 +33,8 @@ public:
     virtual void SetNotifyThread(IZokSocketOwner* owner) { m_pNotify = owner; }
     virtual void ReadProxySettings(const std::string& iniPath);
     // One request; see the class comment. With wait false nothing is awaited.
-    virtual bool Request(std::string& text, std::uint32_t code, std::span<const std::uint8_t> body,
-                         int& replyCode, std::vector<std::uint8_t>* replyBody, bool wait);
+    virtual bool Request(std::string& text, std::uint32_t code, std::span<const std::uint8_t> body, int& replyCode,
+                         std::vector<std::uint8_t>* replyBody, bool wait);
     virtual int GetRequestTimeout(std::uint32_t code) const;
     // The text for a reply code; other codes leave the text as it is.
     virtual void GetReplyText(int code, std::string& text) const;

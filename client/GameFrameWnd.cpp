@@ -126,7 +126,8 @@ std::int64_t CGameFrameWnd::OnCopyData(const CopyDataPayload& cd) {
             break;
         }
         case COPYDATA_LEAVE_ORDER:
-            if (data.size() >= kLeaveOrderSize) OnLobbyLeave(std::span<const std::uint8_t>(data).first(kLeaveOrderSize));
+            if (data.size() >= kLeaveOrderSize)
+                OnLobbyLeave(std::span<const std::uint8_t>(data).first(kLeaveOrderSize));
             break;
         case COPYDATA_PLAYER_INFO:
             if (data.size() >= PLAYERINFO::kSize) {
@@ -345,7 +346,8 @@ void CGameFrameWnd::OnSkinMenu(const QRect& button) {
     const QRect frame = frameGeometry();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int screenWidth = screen != nullptr ? screen->geometry().width() : frame.right() + 1;
-    const int command = skins->TrackSkinMenu(std::min(screenWidth, frame.right() + 1), frame.top() + button.bottom() + 1,
+    const int command = skins->TrackSkinMenu(std::min(screenWidth, frame.right() + 1),
+                                             frame.top() + button.bottom() + 1,
                                              GetDialogBar() != nullptr ? GetDialogBar() : this);
     if (command > 0) PostMessage(m_window, WM_SKINCOMMAND, static_cast<std::uint64_t>(command));
 }

@@ -29,7 +29,13 @@ inline constexpr std::uint32_t WM_SKINCOMMAND = 0x85B4;
 
 class CGameFrameWnd : public QMainWindow, public IGameFrame {
 public:
-    enum TimerId : std::uint32_t { kLobbyTimer = 1, kNoticeTimer = 2, kCloseTimer = 3, kSkinTimer = 4, kStatsTimer = 5 };
+    enum TimerId : std::uint32_t {
+        kLobbyTimer = 1,
+        kNoticeTimer = 2,
+        kCloseTimer = 3,
+        kSkinTimer = 4,
+        kStatsTimer = 5
+    };
     static constexpr int kSkinMore = 20000, kSkinFirst = 20001, kSkinLast = 20064;
 
     explicit CGameFrameWnd(CGameApp* app, QWidget* parent = nullptr);

@@ -62,10 +62,19 @@ void CGameMsgDlg::OnInitDialog() {
     QStyle::StandardPixmap icon = QStyle::SP_CustomBase;
     bool cancelEnabled = true;
     switch (m_nType) {
-        case 0: icon = QStyle::SP_MessageBoxInformation; cancelEnabled = false; break;
-        case 16: icon = QStyle::SP_MessageBoxCritical; cancelEnabled = false; break;
+        case 0:
+            icon = QStyle::SP_MessageBoxInformation;
+            cancelEnabled = false;
+            break;
+        case 16:
+            icon = QStyle::SP_MessageBoxCritical;
+            cancelEnabled = false;
+            break;
         case 33: icon = QStyle::SP_MessageBoxQuestion; break;
-        case 48: icon = QStyle::SP_MessageBoxWarning; cancelEnabled = false; break;
+        case 48:
+            icon = QStyle::SP_MessageBoxWarning;
+            cancelEnabled = false;
+            break;
         case 65: icon = QStyle::SP_MessageBoxInformation; break;
         default: break;
     }
@@ -92,8 +101,8 @@ void CGameMsgDlg::OnInitDialog() {
     }
     if (m_nExtraHeight != 0) {
         setFixedSize(width(), height() + m_nExtraHeight);
-        for (QWidget* w : {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel),
-                           static_cast<QWidget*>(m_secondsLabel)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_secondsLabel)}) {
             w->move(w->x(), w->y() + m_nExtraHeight);
         }
         m_text->resize(m_text->width(), m_text->height() + m_nExtraHeight);
@@ -101,8 +110,8 @@ void CGameMsgDlg::OnInitDialog() {
     if (m_nExtraWidth != 0) {
         setFixedSize(width() + m_nExtraWidth, height());
         m_text->resize(m_text->width() + m_nExtraWidth, m_text->height());
-        for (QWidget* w : {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel),
-                           static_cast<QWidget*>(m_secondsLabel)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel), static_cast<QWidget*>(m_secondsLabel)}) {
             w->move(w->x() + m_nExtraWidth, w->y());
         }
     }

@@ -32,7 +32,9 @@ private:
 
 }  // namespace
 
-CGameMsgDlgEx::CGameMsgDlgEx(IAppServices* services) : CGameMsgDlg(services, nullptr) { setAttribute(Qt::WA_DeleteOnClose, false); }
+CGameMsgDlgEx::CGameMsgDlgEx(IAppServices* services) : CGameMsgDlg(services, nullptr) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
 
 CGameMsgDlgEx::~CGameMsgDlgEx() = default;
 

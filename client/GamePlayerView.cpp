@@ -179,7 +179,8 @@ void CGamePlayerView::UpdateFromScoreList(Body body) {
     CGameApp* app = GetApp();
     if (!app || body.size() < 4) return;
     std::size_t arrived = (body.size() - 4) / kScoreListEntry;
-    std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(platform::ReadI32(body, 0), 0)), arrived);
+    std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(platform::ReadI32(body, 0), 0)),
+                                              arrived);
     for (std::size_t i = 0; i < count; ++i) {
         const PLAYERINFO* p = app->FindPlayer(platform::ReadI32(body, 4 + i * kScoreListEntry + 16));
         if (!p) continue;

@@ -26,8 +26,15 @@ class CReportListCtrl;
 class CGamePlayerView : public CGameFormView, public IPlayerPane {
 public:
     static constexpr int kListId = 1;
-    enum Command { kCmdName = 1900, kCmdDetails = 1901, kCmdLevel = 1902, kCmdScore = 1903, kCmdSilver = 1904,
-                   kCmdCall = 1905, kCmdAllowLookOn = 1906 };
+    enum Command {
+        kCmdName = 1900,
+        kCmdDetails = 1901,
+        kCmdLevel = 1902,
+        kCmdScore = 1903,
+        kCmdSilver = 1904,
+        kCmdCall = 1905,
+        kCmdAllowLookOn = 1906
+    };
     static constexpr int kCallSound = 29013;
     static constexpr int kRequestSound = 29015;
 

@@ -15,8 +15,7 @@ int Blue(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
 
 QColor ToQColor(ColorRef c) { return QColor(Red(c), Green(c), Blue(c)); }
 
-void AddStretch(std::vector<GradientBand>& bands, int start, int length, ColorRef a, ColorRef b,
-                int stepLimit) {
+void AddStretch(std::vector<GradientBand>& bands, int start, int length, ColorRef a, ColorRef b, int stepLimit) {
     const int dr = Red(b) - Red(a);
     const int dg = Green(b) - Green(a);
     const int db = Blue(b) - Blue(a);
@@ -36,8 +35,8 @@ void AddStretch(std::vector<GradientBand>& bands, int start, int length, ColorRe
 
 }  // namespace
 
-std::vector<GradientBand> GradientBands(std::span<const ColorRef> stops, std::span<const double> weights,
-                                        int length, int stepLimit) {
+std::vector<GradientBand> GradientBands(std::span<const ColorRef> stops, std::span<const double> weights, int length,
+                                        int stepLimit) {
     std::vector<GradientBand> bands;
     if (stops.empty() || length <= 0) return bands;
     const int stretches = static_cast<int>(stops.size()) - 1;
@@ -74,9 +73,8 @@ void CGradientPainter::Paint(QPainter& painter, const QRect& rect) const {
     const bool vertical = m_direction == Direction::TopToBottom;
     const int length = vertical ? rect.height() : rect.width();
     for (const GradientBand& band : GradientBands(m_colors, m_weights, length, 0)) {
-        const QRect part = vertical
-            ? QRect(rect.left(), rect.top() + band.begin, rect.width(), band.end - band.begin)
-            : QRect(rect.left() + band.begin, rect.top(), band.end - band.begin, rect.height());
+        const QRect part = vertical ? QRect(rect.left(), rect.top() + band.begin, rect.width(), band.end - band.begin)
+                                    : QRect(rect.left() + band.begin, rect.top(), band.end - band.begin, rect.height());
         painter.fillRect(part, ToQColor(band.color));
     }
 }

@@ -30,8 +30,8 @@ inline constexpr int kPaletteGradientSteps = 236;
 // stretch has as many steps as the largest component difference, cut to
 // the cap and to its length, at least 1. Empty bands are left out. Fewer
 // than two stops give one band of the first stop (none without stops).
-std::vector<GradientBand> GradientBands(std::span<const ColorRef> stops, std::span<const double> weights,
-                                        int length, int stepLimit);
+std::vector<GradientBand> GradientBands(std::span<const ColorRef> stops, std::span<const double> weights, int length,
+                                        int stepLimit);
 
 class CGradientPainter {
 public:

@@ -166,8 +166,7 @@ std::pair<CIconMenu*, int> CIconMenu::FindItemOwner(std::uintptr_t command) {
     return {nullptr, -1};
 }
 
-int CIconMenu::SetItemImage(const char* text, std::uintptr_t command, std::span<const QPixmap> images,
-                            int index) {
+int CIconMenu::SetItemImage(const char* text, std::uintptr_t command, std::span<const QPixmap> images, int index) {
     auto [owner, pos] = FindItemOwner(command);
     if (!owner) return 0;
     auto& d = *owner->m_items[pos];

@@ -41,7 +41,7 @@ struct CIconMenuData {
     QString strText;
     bool bHasPicture = false;  // set by SetItemImage, even when no picture was copied
     QPixmap picture;
-    int nImage = -1;           // 0 with a picture
+    int nImage = -1;  // 0 with a picture
     unsigned nFlags = 0;
     std::uintptr_t command = 0;
     QAction* action = nullptr;

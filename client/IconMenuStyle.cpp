@@ -92,8 +92,7 @@ void DrawClassic(QPainter& p, int L, int T, int R, int B, int o, const IconMenuI
     }
 }
 
-void DrawFlat(QPainter& p, int L, int T, int R, int B, int o, const IconMenuItemState& st,
-              const IconMenuSystem& sys) {
+void DrawFlat(QPainter& p, int L, int T, int R, int B, int o, const IconMenuItemState& st, const IconMenuSystem& sys) {
     constexpr int W = kIconMenuPicW, H = kIconMenuPicH;
     const ColorRef F = sys.cr3dFace, M = sys.crMenu, C = sys.crHighlight;
     const bool selected = st.bSelected && !st.bDisabled;
@@ -173,8 +172,7 @@ QSize IconMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* opt
     if (type == CT_MenuItem && mi && m_owner.IsOwnerDrawn()) {
         // QMenu drops items of zero width; the menu is as wide as its widest
         // item anyway, so a separator asks for one pixel.
-        return MeasureIconMenuItem(mi->text, mi->menuItemType == QStyleOptionMenuItem::Separator,
-                                   GetIconMenuSystem())
+        return MeasureIconMenuItem(mi->text, mi->menuItemType == QStyleOptionMenuItem::Separator, GetIconMenuSystem())
             .expandedTo(QSize(1, 0));
     }
     return QProxyStyle::sizeFromContents(type, opt, size, widget);
@@ -204,14 +202,13 @@ void IconMenuStyle::drawControl(ControlElement element, const QStyleOption* opt,
 
 int IconMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* opt, const QWidget* widget) const {
     switch (metric) {
-    case PM_MenuPanelWidth:
-    case PM_MenuHMargin:
-    case PM_MenuVMargin:
-    case PM_MenuDesktopFrameWidth:
-        if (m_owner.IsOwnerDrawn()) return 0;
-        break;
-    default:
-        break;
+        case PM_MenuPanelWidth:
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+        case PM_MenuDesktopFrameWidth:
+            if (m_owner.IsOwnerDrawn()) return 0;
+            break;
+        default: break;
     }
     return QProxyStyle::pixelMetric(metric, opt, widget);
 }

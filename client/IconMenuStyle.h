@@ -52,8 +52,7 @@ struct IconMenuItemState {
 
 bool IconMenuUsesClassicLook(const IconMenuSystem& sys);
 // Paints the item into rect (left L, top T, right L+width, bottom T+height).
-void DrawIconMenuItem(QPainter& p, const QRect& rect, const IconMenuItemState& st,
-                      const IconMenuSystem& sys);
+void DrawIconMenuItem(QPainter& p, const QRect& rect, const IconMenuItemState& st, const IconMenuSystem& sys);
 // Width and height of an item: separators 0 x cyMenu/2; others text + 2W + 1
 // by max(cyMenu, H + 4).
 QSize MeasureIconMenuItem(const QString& text, bool bSeparator, const IconMenuSystem& sys);

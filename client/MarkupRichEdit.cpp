@@ -96,7 +96,8 @@ void CMarkupRichEdit::AppendSegment(const MarkupSegment& s) {
     if (m.bLink) m_linkMap[LinkKey(s.text)] = m;
 }
 
-void CMarkupRichEdit::InsertDetectingAddresses(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+void CMarkupRichEdit::InsertDetectingAddresses(QTextCursor& cursor, const QString& text,
+                                               const QTextCharFormat& format) {
     // Web addresses as the pane can open them, printable ASCII but for blanks,
     // quotes and angle brackets; a press on one opens its text.
     static const QRegularExpression kWebAddress(QStringLiteral("https?://[\\x21\\x23-\\x3B\\x3D\\x3F-\\x7E]+"),

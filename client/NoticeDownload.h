@@ -14,9 +14,9 @@ class QNetworkReply;
 
 struct NOTICEJOB {
     int bDone = 0;
-    std::string szWebRoot;   // at most 64 bytes
-    std::string szPath;      // "/notify/game/%d.txt"
-    std::string szLocal;     // "%s%d_%d.txt": temporary folder, site, game
+    std::string szWebRoot;  // at most 64 bytes
+    std::string szPath;     // "/notify/game/%d.txt"
+    std::string szLocal;    // "%s%d_%d.txt": temporary folder, site, game
 };
 
 class CNoticeDownload {

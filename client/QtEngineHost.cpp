@@ -22,7 +22,8 @@ void CQtEngineHost::WriteLog(std::string_view line) {
 std::string CQtEngineHost::ProgramFolder() { return GetExeDir(); }
 
 int CQtEngineHost::ShowModalBox(std::string_view text, std::string_view caption, unsigned type) {
-    const auto buttons = (type & 0xF) == kMbOkCancel ? platform::MessageBoxType::OkCancel : platform::MessageBoxType::Ok;
+    const auto buttons = (type & 0xF) == kMbOkCancel ? platform::MessageBoxType::OkCancel
+                                                     : platform::MessageBoxType::Ok;
     const auto icon = static_cast<platform::MessageBoxIcon>(type & 0xF0);
     const auto answer = platform::ShowMessageBox(text, caption, buttons, icon);
     return answer == platform::MessageBoxResult::Cancel ? kIdCancel : kIdOk;
@@ -30,7 +31,8 @@ int CQtEngineHost::ShowModalBox(std::string_view text, std::string_view caption,
 
 void CQtEngineHost::RequestQuit() {
     // Later, from the event loop: the engine may be inside a frame.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 bool CQtEngineHost::IsMainWindowVisible() {

@@ -123,8 +123,9 @@ void CReportListCtrl::DeleteAllColumns() {
 }
 
 Qt::Alignment CReportListCtrl::ColumnAlignment(int column) const {
-    return column >= 0 && column < static_cast<int>(m_alignments.size()) ? m_alignments[static_cast<std::size_t>(column)]
-                                                                          : AlignmentOf(0);
+    return column >= 0 && column < static_cast<int>(m_alignments.size())
+               ? m_alignments[static_cast<std::size_t>(column)]
+               : AlignmentOf(0);
 }
 
 void CReportListCtrl::SetItemData(int row, std::uintptr_t value) {

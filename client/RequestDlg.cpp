@@ -28,7 +28,8 @@ bool CRequestDlg::OnInitDialog(int) {
     m_portrait->setGeometry(Scaled(8, 8, 32, 32));
     QPixmap picture;
     if (m_pApp) {
-        std::string name = m_pApp->GetPortraitDir() + std::to_string(m_pApp->GetPlayerAvatarId(m_nRequester)) + "_0.bmp";
+        std::string name = m_pApp->GetPortraitDir() + std::to_string(m_pApp->GetPlayerAvatarId(m_nRequester)) +
+                           "_0.bmp";
         std::filesystem::path file = platform::ResolveCase(platform::GbkToPath(name));
         std::error_code ec;
         if (std::filesystem::is_regular_file(file, ec)) picture.load(QString::fromStdString(file.string()));

@@ -2,9 +2,7 @@
 
 #include "platform/audio/AudioPlaySound.h"
 
-void PlayResSound(int id) {
-    PlayResSoundEx(id, platform::kSndAsync | platform::kSndNoStop);
-}
+void PlayResSound(int id) { PlayResSoundEx(id, platform::kSndAsync | platform::kSndNoStop); }
 
 void PlayResSoundEx(int id, std::uint32_t flags) {
     auto sound = platform::FindSoundResource(id, "sound");

@@ -42,11 +42,9 @@ std::string FoldPath(std::string_view gbkPath) {
 // name, so skin numbers do not depend on the file system's own order.
 bool NtfsLess(const std::string& a, const std::string& b) {
     auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](char x, char y) {
-                                            return upper(static_cast<unsigned char>(x)) <
-                                                   upper(static_cast<unsigned char>(y));
-                                        });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+        return upper(static_cast<unsigned char>(x)) < upper(static_cast<unsigned char>(y));
+    });
 }
 
 // The plain menu used until the icon menu installs its tracker.
@@ -77,8 +75,9 @@ CSkinManager::~CSkinManager() = default;
 
 int CSkinManager::LoadSkin() {
     const std::string ini = GameIniPath();
-    const std::string setting =
-        ini.empty() ? std::string() : platform::GetPrivateProfileString("SKIN", "Path", "", platform::GbkToPath(ini));
+    const std::string setting = ini.empty()
+                                    ? std::string()
+                                    : platform::GetPrivateProfileString("SKIN", "Path", "", platform::GbkToPath(ini));
     // The setting is the player's own: any skin.ini it names is taken, in
     // the skins folder or not. It holds a full path (SaveSkinPath writes
     // one); a relative one would depend on the folder the program was
@@ -141,9 +140,7 @@ void CSkinManager::SaveSkinPath(const std::string& path) {
     (void)platform::WritePrivateProfileString("SKIN", "Path", path, platform::GbkToPath(ini));
 }
 
-bool CSkinManager::IsCurrentSkin(std::string_view path) const {
-    return FoldPath(path) == FoldPath(m_strSkinPath);
-}
+bool CSkinManager::IsCurrentSkin(std::string_view path) const { return FoldPath(path) == FoldPath(m_strSkinPath); }
 
 int CSkinManager::FindSkinIndex() const {
     for (const auto& [number, path] : m_skins) {

@@ -45,14 +45,13 @@ struct SkinMenuEntry {
     bool bChecked = false;
 };
 
-inline constexpr int kSkinMoreCommand = 20000;  // "更多皮肤..."
+inline constexpr int kSkinMoreCommand = 20000;   // "更多皮肤..."
 inline constexpr int kSkinFirstCommand = 20001;  // + skin number
 
 // Shows the entries as a popup menu whose right edge is at x and top at y
 // (screen coordinates), owned by `owner`; answers the chosen command, 0 when
 // the menu is dismissed.
-using SkinMenuTracker =
-    std::function<int(std::span<const SkinMenuEntry> entries, int x, int y, QWidget* owner)>;
+using SkinMenuTracker = std::function<int(std::span<const SkinMenuEntry> entries, int x, int y, QWidget* owner)>;
 
 class CSkinManager {
 public:

@@ -27,8 +27,8 @@ int FloorMod(int v, int m) {
 int Scale(int value, int dpi) {
     if (dpi <= 0) return value;
     std::int64_t scaled = static_cast<std::int64_t>(value) * dpi / 96;
-    return static_cast<int>(std::clamp<std::int64_t>(scaled, std::numeric_limits<int>::min(),
-                                                      std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(scaled, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ void CAdvancedButton::FitCaption(std::string_view text, int marginH, int marginV
     if (!c || !c->Data()) return;
     std::string caption(text.substr(0, kMaxCaption));
     RICHTEXTSTYLE style = c->Data()->style;
-    const CaptionPos at = FitCaptionFont(int(c->Data()->px.nWidth), int(c->Data()->px.nHeight), caption, style,
-                                         marginH, marginV, fixedSize);
+    const CaptionPos at = FitCaptionFont(int(c->Data()->px.nWidth), int(c->Data()->px.nHeight), caption, style, marginH,
+                                         marginV, fixedSize);
     c->SetTextStyle(style);
     SetCaption(at.x, at.y, caption, refresh);
 }
@@ -138,68 +138,62 @@ int CAdvancedButton::OnMessage(ENGINEMSG* msg) {
     // The look and the user data can be exchanged without an entity; input
     // to a button whose canvas has gone is ignored.
     switch (msg->nCode) {
-    case ADVBTN_GETSTATE:
-        if (auto* out = msg->data.As<ADVBUTTONSTATE>()) *out = m_look;
-        return 0;
-    case ADVBTN_SETSTATE:
-        if (auto* in = msg->data.As<ADVBUTTONSTATE>()) m_look = *in;
-        return 0;
-    case ADVBTN_GETUSERDATA:
-        if (auto* out = msg->data.As<std::vector<std::uint8_t>>()) *out = m_userData;
-        return 0;
-    case ADVBTN_SETUSERDATA:
-        if (auto* in = msg->data.As<std::vector<std::uint8_t>>()) m_userData = *in;
-        return 0;
-    default:
-        break;
+        case ADVBTN_GETSTATE:
+            if (auto* out = msg->data.As<ADVBUTTONSTATE>()) *out = m_look;
+            return 0;
+        case ADVBTN_SETSTATE:
+            if (auto* in = msg->data.As<ADVBUTTONSTATE>()) m_look = *in;
+            return 0;
+        case ADVBTN_GETUSERDATA:
+            if (auto* out = msg->data.As<std::vector<std::uint8_t>>()) *out = m_userData;
+            return 0;
+        case ADVBTN_SETUSERDATA:
+            if (auto* in = msg->data.As<std::vector<std::uint8_t>>()) m_userData = *in;
+            return 0;
+        default: break;
     }
     if (!Canvas()) return 1;
     switch (msg->nCode) {
-    case 2:
-        state = (state | ADVBTN_HOT) & ~ADVBTN_NORMAL;
-        PlayResourceSound(m_look.nEnterSound);
-        SetStateAlpha(1.0);
-        break;
-    case 3:
-        state = (state & ~ADVBTN_HOT) | ADVBTN_NORMAL;
-        PlayResourceSound(m_look.nLeaveSound);
-        SetStateAlpha(0.8);
-        break;
-    case 4:
-        state |= ADVBTN_DOWN;
-        PlayResourceSound(m_look.nPressSound);
-        SetStateAlpha(0.3);
-        break;
-    case 5:
-        state = ADVBTN_NORMAL;
-        SetStateAlpha(1.0);
-        break;
-    case 10:
-        if (const MOUSESTATE* s = msg->data.As<MOUSESTATE>()) MoveTo(s->x, s->y);
-        break;
-    case ENGINEMSG_REFRESH:
-        Refresh();
-        break;
-    case 22:
-        if (!IsHotKeyPress(*this, *msg, m_look.nHotKey)) break;
-        PlayResourceSound(m_look.nPressSound);
-        [[fallthrough]];
-    case 8:
-        Click();
-        break;
-    case ENGINEMSG_DISABLED:
-        state |= ADVBTN_DOWN;
-        SetStateAlpha(0.3);
-        break;
-    case ENGINEMSG_ENABLED:
-        state &= ~ADVBTN_DOWN;
-        SetStateAlpha(0.8);
-        break;
-    case ADVBTN_FITCAPTION:
-        if (const auto* text = msg->data.As<std::string>()) FitCaption(*text, 0, 0, 0, true);
-        break;
-    default:
-        break;
+        case 2:
+            state = (state | ADVBTN_HOT) & ~ADVBTN_NORMAL;
+            PlayResourceSound(m_look.nEnterSound);
+            SetStateAlpha(1.0);
+            break;
+        case 3:
+            state = (state & ~ADVBTN_HOT) | ADVBTN_NORMAL;
+            PlayResourceSound(m_look.nLeaveSound);
+            SetStateAlpha(0.8);
+            break;
+        case 4:
+            state |= ADVBTN_DOWN;
+            PlayResourceSound(m_look.nPressSound);
+            SetStateAlpha(0.3);
+            break;
+        case 5:
+            state = ADVBTN_NORMAL;
+            SetStateAlpha(1.0);
+            break;
+        case 10:
+            if (const MOUSESTATE* s = msg->data.As<MOUSESTATE>()) MoveTo(s->x, s->y);
+            break;
+        case ENGINEMSG_REFRESH: Refresh(); break;
+        case 22:
+            if (!IsHotKeyPress(*this, *msg, m_look.nHotKey)) break;
+            PlayResourceSound(m_look.nPressSound);
+            [[fallthrough]];
+        case 8: Click(); break;
+        case ENGINEMSG_DISABLED:
+            state |= ADVBTN_DOWN;
+            SetStateAlpha(0.3);
+            break;
+        case ENGINEMSG_ENABLED:
+            state &= ~ADVBTN_DOWN;
+            SetStateAlpha(0.8);
+            break;
+        case ADVBTN_FITCAPTION:
+            if (const auto* text = msg->data.As<std::string>()) FitCaption(*text, 0, 0, 0, true);
+            break;
+        default: break;
     }
     return 1;
 }

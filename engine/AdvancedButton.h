@@ -18,11 +18,11 @@
 class CCanvasEntity;
 
 // Advanced-button messages beyond the mouse events.
-inline constexpr std::uint32_t ADVBTN_FITCAPTION = 71;  // data: std::string, the caption
-inline constexpr std::uint32_t ADVBTN_GETSTATE = 72;    // data: ADVBUTTONSTATE, filled
-inline constexpr std::uint32_t ADVBTN_SETSTATE = 73;    // data: ADVBUTTONSTATE, taken
-inline constexpr std::uint32_t ADVBTN_GETUSERDATA = 75; // data: std::vector<std::uint8_t>, filled
-inline constexpr std::uint32_t ADVBTN_SETUSERDATA = 76; // data: std::vector<std::uint8_t>, taken
+inline constexpr std::uint32_t ADVBTN_FITCAPTION = 71;   // data: std::string, the caption
+inline constexpr std::uint32_t ADVBTN_GETSTATE = 72;     // data: ADVBUTTONSTATE, filled
+inline constexpr std::uint32_t ADVBTN_SETSTATE = 73;     // data: ADVBUTTONSTATE, taken
+inline constexpr std::uint32_t ADVBTN_GETUSERDATA = 75;  // data: std::vector<std::uint8_t>, filled
+inline constexpr std::uint32_t ADVBTN_SETUSERDATA = 76;  // data: std::vector<std::uint8_t>, taken
 
 // State bits.
 inline constexpr std::uint32_t ADVBTN_HOT = 0x1;

@@ -19,7 +19,7 @@ class CEngineSystem;
 //   7-10 builder words         11-16 0                          18 word 17 owned
 struct APPLYPARAM {
     std::int32_t nWord[17] = {};
-    EngineData ownedData;  // word 17
+    EngineData ownedData;     // word 17
     std::int32_t bOwned = 0;  // word 18
     ENGINEMSG msg;            // words 19-21
 

@@ -255,9 +255,9 @@ std::uint32_t ApplyAlpha(CEngineSystem& s, CEngineEntity* e, double step, double
     return Queue(s, e->GetId(), p, &ActionFade, channel, destroy ? APPLY_DESTROY : 0);
 }
 
-std::uint32_t ApplyResize(CEngineSystem& s, CEngineEntity* e, int width, int height, int targetWidth,
-                          int targetHeight, int widthStep, int heightStep, std::uint32_t channel, int interval,
-                          std::uint32_t code, EngineData data, std::uint32_t target) {
+std::uint32_t ApplyResize(CEngineSystem& s, CEngineEntity* e, int width, int height, int targetWidth, int targetHeight,
+                          int widthStep, int heightStep, std::uint32_t channel, int interval, std::uint32_t code,
+                          EngineData data, std::uint32_t target) {
     if (!e) return 0;
     e->SetSize(width, height);
     e->Redraw();

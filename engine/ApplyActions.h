@@ -59,8 +59,8 @@ std::uint32_t ApplyShowHide(CEngineSystem& s, CEngineEntity* e, bool show, std::
                             std::uint32_t code, EngineData data, bool destroy);
 std::uint32_t ApplyAlpha(CEngineSystem& s, CEngineEntity* e, double step, double targetAlpha, std::uint32_t channel,
                          int interval, std::uint32_t code, EngineData data, bool destroy, std::uint32_t target);
-std::uint32_t ApplyResize(CEngineSystem& s, CEngineEntity* e, int width, int height, int targetWidth,
-                          int targetHeight, int widthStep, int heightStep, std::uint32_t channel, int interval,
-                          std::uint32_t code, EngineData data, std::uint32_t target);
+std::uint32_t ApplyResize(CEngineSystem& s, CEngineEntity* e, int width, int height, int targetWidth, int targetHeight,
+                          int widthStep, int heightStep, std::uint32_t channel, int interval, std::uint32_t code,
+                          EngineData data, std::uint32_t target);
 std::uint32_t ApplyEmit(CEngineSystem& s, CEngineEntity* e, std::uint32_t channel, std::uint32_t code, EngineData data,
                         bool destroy);

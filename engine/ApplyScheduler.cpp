@@ -228,9 +228,7 @@ void CEngineSystem::ApplyCommand(const APPLYREC& c) {
             for (APPLYREC& r : m_running)
                 if (r.nId && r.nEntityId == c.nSuccessor && withinLimit(r)) CancelApply(r, c.bWaiting);
             break;
-        case APPLYCMD_PAUSE:
-            RequestApplyStop(c.nSuccessor, c.nHold);
-            break;
+        case APPLYCMD_PAUSE: RequestApplyStop(c.nSuccessor, c.nHold); break;
         case APPLYCMD_PAUSE_ENTITY:
             for (APPLYREC& r : m_running)
                 if (r.nId && r.nEntityId == c.nSuccessor) {
@@ -257,9 +255,7 @@ void CEngineSystem::ApplyCommand(const APPLYREC& c) {
                     break;
                 }
             break;
-        case APPLYCMD_GROUP_RELEASE:
-            ReleaseGroup(c.nGroup);
-            break;
+        case APPLYCMD_GROUP_RELEASE: ReleaseGroup(c.nGroup); break;
         case APPLYCMD_GROUP_CLOSE: {
             m_nCurrentGroup = m_nPreviousGroup;
             auto g = m_groups.find(m_nCurrentGroup);
@@ -291,7 +287,6 @@ void CEngineSystem::ApplyCommand(const APPLYREC& c) {
             m_nCurrentGroup = c.nGroup;
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }

@@ -8,7 +8,6 @@
 #include "engine/ExpandedPixels.h"
 #include "engine/RowKernels.h"
 
-
 namespace {
 
 // trunc(alpha * 255), kept within a byte.
@@ -78,8 +77,7 @@ struct SrcIndex {
     const std::uint8_t* pal;
     std::uint32_t key;
     int limit;
-    explicit SrcIndex(const BLITSOURCE& s)
-        : lut(LookupTable(s)), pal(s.palette), key(s.key), limit(s.paletteLimit) {}
+    explicit SrcIndex(const BLITSOURCE& s) : lut(LookupTable(s)), pal(s.palette), key(s.key), limit(s.paletteLimit) {}
     // The palette colour; false for the key index and indices past the palette.
     bool Get(const std::uint8_t* p, std::uint8_t* c) const {
         std::uint32_t v = lut[p[0]];
@@ -192,8 +190,8 @@ void Unrotated(const BLITARGS& a, const Src& src, const Rule& rule) {
     if (x0 >= x1 || y0 >= y1) return;
     std::uint8_t c[4];
     for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* sp =
-            a.src.pixels + (std::size_t(a.src.y + y - a.top) * a.src.pitch + a.src.x + (x0 - a.left)) * Src::kBpp;
+        const std::uint8_t* sp = a.src.pixels +
+                                 (std::size_t(a.src.y + y - a.top) * a.src.pitch + a.src.x + (x0 - a.left)) * Src::kBpp;
         std::uint8_t* fp = a.frame.pPixels + (std::size_t(y) * a.frame.nWidth + x0) * 4;
         for (int x = x0; x < x1; ++x, sp += Src::kBpp, fp += 4)
             if (src.Get(sp, c)) rule(fp, c);
@@ -275,12 +273,21 @@ void RotatedSpans(const BLITARGS& a, Span span) {
         std::int64_t lo = i0, hi = i1;
         Narrow(std::int64_t(us) - std::int64_t(R) * c, c, -std::int64_t(hw) * 1024, std::int64_t(w - hw) * 1024, lo,
                hi);
-        Narrow(std::int64_t(vc) + std::int64_t(R) * s, -s, std::int64_t(hh - h + 1) * 1024,
-               std::int64_t(hh + 1) * 1024, lo, hi);
+        Narrow(std::int64_t(vc) + std::int64_t(R) * s, -s, std::int64_t(hh - h + 1) * 1024, std::int64_t(hh + 1) * 1024,
+               lo, hi);
         if (lo >= hi) continue;
         const int first = int(lo);
         const TurnedRow turned{a.src.pixels + (std::size_t(a.src.y) * a.src.pitch + a.src.x) * Bpp,
-                               a.src.pitch, Bpp, w, h, us + (first - R) * c, vc - (first - R) * s, c, s, hw, hh};
+                               a.src.pitch,
+                               Bpp,
+                               w,
+                               h,
+                               us + (first - R) * c,
+                               vc - (first - R) * s,
+                               c,
+                               s,
+                               hw,
+                               hh};
         span(row + std::size_t(a.left + first) * 4, int(hi) - first, turned);
     }
 }
@@ -435,9 +442,7 @@ void BlitRgbKeyed(const BLITARGS& a) {
 
 void BlitRgbCopy(const BLITARGS& a) {
     if (!(a.alpha > 0)) return;
-    UnrotatedRows<4>(a, [](std::uint8_t* f, const std::uint8_t* sp, int n) {
-        std::memcpy(f, sp, std::size_t(n) * 4);
-    });
+    UnrotatedRows<4>(a, [](std::uint8_t* f, const std::uint8_t* sp, int n) { std::memcpy(f, sp, std::size_t(n) * 4); });
 }
 
 void BlitRgbRotated(const BLITARGS& a) {

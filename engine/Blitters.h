@@ -12,9 +12,9 @@
 
 struct BLITSOURCE {
     const std::uint8_t* pixels = nullptr;
-    int pitch = 0;       // source row length in pixels
-    int rows = 0;        // rows the source holds (all frames)
-    int x = 0, y = 0;    // origin of the drawn area
+    int pitch = 0;              // source row length in pixels
+    int rows = 0;               // rows the source holds (all frames)
+    int x = 0, y = 0;           // origin of the drawn area
     int width = 0, height = 0;  // size of the drawn area
     // Indexed sources.
     const std::uint8_t* palette = nullptr;  // 256 R, G, B triples
@@ -24,10 +24,10 @@ struct BLITSOURCE {
 
 struct BLITARGS {
     PIXELBUF frame;
-    int left = 0, top = 0;   // destination of the source origin, or of the 2R square
-    RECT clip;               // already within the frame
+    int left = 0, top = 0;  // destination of the source origin, or of the 2R square
+    RECT clip;              // already within the frame
     BLITSOURCE src;
-    double angle = 0.0;      // degrees, rotated members
+    double angle = 0.0;  // degrees, rotated members
     double alpha = 1.0;
     std::uint32_t back = 0xff00ff;  // COLORREF; 0xff00ff = blend onto the frame
 };
@@ -60,9 +60,7 @@ namespace engine {
 // the plain (s * a + f * (255 - a)) >> 8.
 constexpr int Weight(int a) { return a + (a >> 7); }
 // One channel: s over f with a weight from Weight.
-constexpr std::uint8_t Mix(int s, int f, int weight) {
-    return std::uint8_t((s * weight + f * (256 - weight)) >> 8);
-}
+constexpr std::uint8_t Mix(int s, int f, int weight) { return std::uint8_t((s * weight + f * (256 - weight)) >> 8); }
 }  // namespace engine
 
 // The blend of the smooth members: sample B, G, R, A with alpha a.

@@ -126,7 +126,8 @@ int BUTTONFRAME::Reposition() {
         CEngineEntity* e = rec ? m_pSystem->GetEntity(rec->nEntityId) : nullptr;
         if (!e) continue;
         e->MoveTo(bar->GetX() + slot.x, bar->GetY() + slot.y);
-        if (slot.nWantWidth && slot.nWantHeight && (slot.nWantWidth != e->GetWidth() || slot.nWantHeight != e->GetHeight()))
+        if (slot.nWantWidth && slot.nWantHeight &&
+            (slot.nWantWidth != e->GetWidth() || slot.nWantHeight != e->GetHeight()))
             e->SetSize(slot.nWantWidth, slot.nWantHeight);
         e->Redraw();
         rec->SendMessage(ENGINEMSG_REFRESH);
@@ -261,25 +262,24 @@ int BUTTONFRAME::OnMessage(ENGINEMSG* msg) {
     CEngineEntity* bar = GetBar();
     if (!bar) return 0;
     switch (msg->nCode) {
-    case 2:
-    case 3: {
-        if (!(m_nFlags & BARFLAG_FADE)) return 0;
-        const MOUSESTATE* s = msg->data.As<MOUSESTATE>();
-        const bool inside = s ? PointInTurnedBox(bar->Geometry(), s->x, s->y) : MouseOver(*bar);
-        if (msg->nCode == 2 && inside && !m_bOpen) {
-            m_bOpen = true;
-            FadeIn();
-        } else if (msg->nCode == 3 && !inside && m_bOpen) {
-            m_bOpen = false;
-            EnableAll(false);
-            FadeOut();
+        case 2:
+        case 3: {
+            if (!(m_nFlags & BARFLAG_FADE)) return 0;
+            const MOUSESTATE* s = msg->data.As<MOUSESTATE>();
+            const bool inside = s ? PointInTurnedBox(bar->Geometry(), s->x, s->y) : MouseOver(*bar);
+            if (msg->nCode == 2 && inside && !m_bOpen) {
+                m_bOpen = true;
+                FadeIn();
+            } else if (msg->nCode == 3 && !inside && m_bOpen) {
+                m_bOpen = false;
+                EnableAll(false);
+                FadeOut();
+            }
+            return 1;
         }
-        return 1;
-    }
-    case ENGINEMSG_REFRESH:
-        if (m_nFlags & BARFLAG_REFRESH_ENABLES) EnableAll(true);
-        return 0;
-    default:
-        return 0;
+        case ENGINEMSG_REFRESH:
+            if (m_nFlags & BARFLAG_REFRESH_ENABLES) EnableAll(true);
+            return 0;
+        default: return 0;
     }
 }

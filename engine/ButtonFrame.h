@@ -16,7 +16,7 @@
 #include "engine/EngineControl.h"
 
 // Bar flags.
-inline constexpr std::uint32_t BARFLAG_FADE = 0x1;           // fade with the pointer
+inline constexpr std::uint32_t BARFLAG_FADE = 0x1;             // fade with the pointer
 inline constexpr std::uint32_t BARFLAG_REFRESH_ENABLES = 0x2;  // a refresh enables all buttons
 
 struct BUTTONFRAME : public CEngineControl {

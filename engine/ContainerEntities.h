@@ -12,7 +12,7 @@
 #include "engine/PixelBuf.h"
 
 struct BATCHDATA {
-    CMemPool pool{16, 32};  // point records of four words, 32 a block
+    CMemPool pool{16, 32};           // point records of four words, 32 a block
     std::vector<PIXELPOINT> points;  // scene coordinates
 };
 
@@ -27,7 +27,7 @@ public:
 
 struct RECTLISTITEM {
     std::uintptr_t nWord0 = 0;
-    std::uintptr_t nArg = 0;    // handed to the release function
+    std::uintptr_t nArg = 0;  // handed to the release function
     std::uintptr_t nWord2 = 0;
     void (*pRelease)(std::uintptr_t arg) = nullptr;
 };

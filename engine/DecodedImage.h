@@ -19,13 +19,13 @@ struct DecodedFrame {
 struct DecodedImage {
     int width = 0;
     int height = 0;
-    int paletteCount = 0;                 // 1..256 for indexed pictures, else 0
-    std::vector<std::uint8_t> palette;    // paletteCount R, G, B triples
-    int transIndex = -1;                  // transparent index the format names
-    bool hasTransColor = false;           // transparent colour the format names (R, G, B)
+    int paletteCount = 0;               // 1..256 for indexed pictures, else 0
+    std::vector<std::uint8_t> palette;  // paletteCount R, G, B triples
+    int transIndex = -1;                // transparent index the format names
+    bool hasTransColor = false;         // transparent colour the format names (R, G, B)
     std::uint8_t transColor[3] = {0, 0, 0};
     bool hasAlpha = false;
-    bool multiFrame = false;              // the format reports frames (GIF)
+    bool multiFrame = false;  // the format reports frames (GIF)
     std::vector<DecodedFrame> frames;
 
     bool Indexed() const { return paletteCount > 0; }

@@ -23,7 +23,7 @@ constexpr std::uint32_t kButtonNormal = 0, kButtonHot = 1, kButtonPressed = 2;
 
 // The program folder's pictures the scene shows, in the order Build loads them.
 constexpr const char* kPictureFiles[] = {
-    "skins/Classic/TableCloth0.bmp", "skins/Common/hu.bmp",   "skins/Common/note.bmp", "skins/Common/托管中.pps",
+    "skins/Classic/TableCloth0.bmp", "skins/Common/hu.bmp",    "skins/Common/note.bmp", "skins/Common/托管中.pps",
     "skins/Common/partical.png",     "skins/Common/start.pps", "skins/Common/hand.png",
 };
 
@@ -80,10 +80,10 @@ void CDemoScene::Build() {
     m_pGlider = CreatePictureEntity(kScenePlane, 0, 0, m_nWin, 0, 0, 0, 0, "demo_win");
     m_pFrames = CreatePictureEntity(kScenePlane, 0, 0, m_nTrustee, 0, 0, 0, 0, "demo_trustee");
     // The fountain throws gold sparks, the burst red ones.
-    m_pFountain = CreateParticleEntity(kScenePlane, 0, 0, m_nSparks, 0, 0, 20, 20, 0, &CreateParticle,
-                                       &UpdateParticle, "demo_fountain");
-    m_pBurst = CreateParticleEntity(kControlPlane, 0, 0, m_nSparks, 20, 0, 20, 20, 0, &CreateParticle,
-                                    &UpdateParticle, "demo_burst");
+    m_pFountain = CreateParticleEntity(kScenePlane, 0, 0, m_nSparks, 0, 0, 20, 20, 0, &CreateParticle, &UpdateParticle,
+                                       "demo_fountain");
+    m_pBurst = CreateParticleEntity(kControlPlane, 0, 0, m_nSparks, 20, 0, 20, 20, 0, &CreateParticle, &UpdateParticle,
+                                    "demo_burst");
     m_pGreeting = CreateTextEntity(kTextPlane, 0, 0, kGreetingWidth, kGreetingHeight, 0xff00ff, "demo_greeting");
     m_pButton = CreatePictureEntity(kControlPlane, 0, 0, m_nStart, 0, 0, 0, 0, "demo_button");
     for (int i = 0; i < m_options.movers; ++i) {

@@ -17,8 +17,8 @@ class ResourceManager;
 struct PLANEENTRY {
     std::uint32_t handle = 0;
     std::uint32_t nEntityId = 0;
-    ENTITYGEOM snapshot;           // the geometry as last placed
-    ENTITYGEOM live;               // the entity's geometry as last handed over, with the screen words
+    ENTITYGEOM snapshot;  // the geometry as last placed
+    ENTITYGEOM live;      // the entity's geometry as last handed over, with the screen words
     std::uint32_t nShown = 0;
     std::uint32_t nInView = 0;
     std::uint32_t nForced = 0;

@@ -15,8 +15,8 @@ namespace {
 // Scales into `out` (reused between draws), dstW x dstH pixels a row apart:
 // only the part `only` of the result, whose other pixels are left as they
 // were.
-void ScaleInto(const std::uint8_t* src, int srcPitch, RECT area, int dstW, int dstH, int bpp,
-               std::uint8_t* out, RECT only) {
+void ScaleInto(const std::uint8_t* src, int srcPitch, RECT area, int dstW, int dstH, int bpp, std::uint8_t* out,
+               RECT only) {
     only = IntersectRects(only, RECT{0, 0, dstW, dstH});
     if (RectEmpty(only)) return;
     int sw = area.right - area.left, sh = area.bottom - area.top;
@@ -33,8 +33,7 @@ void ScaleInto(const std::uint8_t* src, int srcPitch, RECT area, int dstW, int d
     }
 }
 
-std::unique_ptr<std::uint8_t[]> Scale(const std::uint8_t* src, int srcPitch, RECT area, int dstW, int dstH,
-                                      int bpp) {
+std::unique_ptr<std::uint8_t[]> Scale(const std::uint8_t* src, int srcPitch, RECT area, int dstW, int dstH, int bpp) {
     if (!src || dstW <= 0 || dstH <= 0 || RectEmpty(area)) return nullptr;
     auto out = std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[std::size_t(dstW) * dstH * bpp]);
     if (out) ScaleInto(src, srcPitch, area, dstW, dstH, bpp, out.get(), RECT{0, 0, dstW, dstH});
@@ -84,7 +83,6 @@ RECT GetClipRect(const PIXELBUF& target, const ENTITYGEOM& g) {
     RECT c{g.clip.left + dx, g.clip.top + dy, g.clip.right + dx, g.clip.bottom + dy};
     return IntersectRects(c, DrawableRect(target));
 }
-
 
 void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& view, int srcX, int srcY, int srcW,
                  int srcH, double alpha, std::uint32_t back) {

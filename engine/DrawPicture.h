@@ -12,8 +12,8 @@
 #include "engine/PixelBuf.h"
 #include "engine/ResPicture.h"
 
-void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& pic, int srcX, int srcY, int srcW, int srcH,
-                 double alpha, std::uint32_t back);
+void DrawPicture(PIXELBUF& target, const ENTITYGEOM& geom, const PICTUREVIEW& pic, int srcX, int srcY, int srcW,
+                 int srcH, double alpha, std::uint32_t back);
 
 // The area a drawing covers: the 2R square when rotated (the geometry's
 // radius is computed and stored when it is 0 or less), else the box.

@@ -347,8 +347,7 @@ void CEngineDisplay::DrawEntity(const PLANEENTRY& e, const ENTITYGEOM& geom, dou
             RESPICTURE* pic = m_pResources->GetPicture(block->nPictureKey);
             if (!pic) m_pResources->Fatal("图片资源" + std::to_string(block->nPictureKey));
             // The block's back colour, which the entity's back-colour call changes.
-            DrawPicture(m_frame, geom, *pic, block->x, block->y, block->width, block->height, alpha,
-                        block->nBackColor);
+            DrawPicture(m_frame, geom, *pic, block->x, block->y, block->width, block->height, alpha, block->nBackColor);
             return;
         }
         case ENTITY_FOLLOW: {
@@ -409,8 +408,7 @@ void CEngineDisplay::UpdateEntity(int plane, std::uint32_t handle, std::uint32_t
     if (CDisplayPlane* p = Plane(plane)) p->UpdateEntity(handle, shown, layer, alpha, geom);
 }
 
-void CEngineDisplay::UpdateEntityState(int plane, std::uint32_t handle, std::uint32_t shown, int layer,
-                                       double alpha) {
+void CEngineDisplay::UpdateEntityState(int plane, std::uint32_t handle, std::uint32_t shown, int layer, double alpha) {
     if (CDisplayPlane* p = Plane(plane)) p->UpdateEntityState(handle, shown, layer, alpha);
 }
 

@@ -317,15 +317,15 @@ void CEngineGame::Paint(CDisplaySurface& target) const {
     if (w <= 0 || h <= 0) return;
     if (from.BitsPerPixel() == target.BitsPerPixel()) {
         for (int y = 0; y < h; ++y)
-            std::memcpy(target.Pixels() + std::size_t(y) * target.Stride(), from.Pixels() + std::size_t(y) * from.Stride(),
-                        std::size_t(w) * from.BytesPerPixel());
+            std::memcpy(target.Pixels() + std::size_t(y) * target.Stride(),
+                        from.Pixels() + std::size_t(y) * from.Stride(), std::size_t(w) * from.BytesPerPixel());
         return;
     }
     // Different depths: only a 32-bit source converts.
     if (from.BitsPerPixel() != 32) return;
     for (int y = 0; y < h; ++y)
-        ConvertPixels(from.Pixels() + std::size_t(y) * from.Stride(), target.Pixels() + std::size_t(y) * target.Stride(),
-                      std::size_t(w), target.BitsPerPixel());
+        ConvertPixels(from.Pixels() + std::size_t(y) * from.Stride(),
+                      target.Pixels() + std::size_t(y) * target.Stride(), std::size_t(w), target.BitsPerPixel());
 }
 
 // ---- the log and shutdown ----------------------------------------------------------

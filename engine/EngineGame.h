@@ -371,9 +371,9 @@ public:
     std::uint32_t ApplyAlpha(CEngineEntity* e, double step, double targetAlpha, std::uint32_t channel, int interval,
                              std::uint32_t code = 0, EngineData data = {}, bool destroy = false,
                              std::uint32_t target = 0);
-    std::uint32_t ApplyResize(CEngineEntity* e, int width, int height, int targetWidth, int targetHeight,
-                              int widthStep, int heightStep, std::uint32_t channel, int interval,
-                              std::uint32_t code = 0, EngineData data = {}, std::uint32_t target = 0);
+    std::uint32_t ApplyResize(CEngineEntity* e, int width, int height, int targetWidth, int targetHeight, int widthStep,
+                              int heightStep, std::uint32_t channel, int interval, std::uint32_t code = 0,
+                              EngineData data = {}, std::uint32_t target = 0);
     std::uint32_t ApplyEmit(CEngineEntity* e, std::uint32_t channel, std::uint32_t code = 0, EngineData data = {},
                             bool destroy = false);
 
@@ -433,8 +433,7 @@ private:
         void ResendMousePosition() override;
         void SetResourceCursor(std::string_view key) override { m_game.SetResourceCursor(key); }
         void EdgeScroll(const MOUSESTATE& state) override { m_game.EdgeScroll(state); }
-        void ShowMessage(std::string_view text, int modal, int timeMs, int x, int y, int width,
-                         int height) override {
+        void ShowMessage(std::string_view text, int modal, int timeMs, int x, int y, int width, int height) override {
             m_game.ShowMessage(text, std::uint32_t(modal), timeMs, x, y, width, height, 0, 0, 0);
         }
         int OnSystemCommand91(ENGINEMSG& msg) override { return m_game.OnSystemCommand91(msg); }
@@ -480,7 +479,7 @@ private:
     bool m_bLog = false;
     bool m_bShowInvalidAreas = false;
     std::vector<std::uint32_t> m_pendingTexts;
-    CMouseManager* m_pMouse = nullptr;            // an extension object of the system
+    CMouseManager* m_pMouse = nullptr;  // an extension object of the system
     // The script host is found by its control id: it can be removed (and
     // deleted) by the system at any time, so the game keeps no pointer to it.
     std::uint32_t m_nScriptControl = 0;

@@ -71,8 +71,8 @@ CCanvasEntity* CEngineGame::CreateCanvasEntity(int plane, int x, int y, int widt
 
 CEngineEntity* CEngineGame::CreateResPictureEntity(int plane, int x, int y, FRAMESTRIP* strip, std::string_view name) {
     if (!strip) return nullptr;
-    auto* e = static_cast<CResPictureEntity*>(m_system.CreateEntity(
-        ENTITY_RESPICTURE, name, x, y, strip->nFrameWidth, strip->nFrameHeight, 0.0, 1, 0, 1.0));
+    auto* e = static_cast<CResPictureEntity*>(
+        m_system.CreateEntity(ENTITY_RESPICTURE, name, x, y, strip->nFrameWidth, strip->nFrameHeight, 0.0, 1, 0, 1.0));
     if (!e) return nullptr;
     e->Setup(strip, 1.0, RESPIC_OWNS_STRIPS | 0x4);
     e->AttachToPlane(&m_system.GetDisplay(), plane);
@@ -473,8 +473,8 @@ std::uint32_t CEngineGame::WritePlane(std::uint32_t entityId, int x, int y, std:
     }
     CANVASDATA& data = const_cast<CANVASDATA&>(*canvas->Data());
     CFontRenderer& font = renderer ? *renderer : GetFontRenderer();
-    font.DrawText(reinterpret_cast<std::uint8_t*>(data.pixels.data()), int(data.px.nWidth), int(data.px.nHeight), x,
-                  y, text);
+    font.DrawText(reinterpret_cast<std::uint8_t*>(data.pixels.data()), int(data.px.nWidth), int(data.px.nHeight), x, y,
+                  text);
     canvas->Redraw();
     return kEngineOk;
 }

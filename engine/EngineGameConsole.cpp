@@ -56,8 +56,8 @@ void CEngineGame::ShowSystemInfo() {
         (long long)GetLoadedScriptCount(),
         (long long)GetRunningScriptCount(),
     };
-    static const char* const kLabels[] = {"实体", "控件", "动画申请", "资源", "调色板", "核心类",
-                                          "系统内存", "消息", "音效", "加载脚本", "运行脚本"};
+    static const char* const kLabels[] = {"实体",     "控件", "动画申请", "资源",     "调色板",  "核心类",
+                                          "系统内存", "消息", "音效",     "加载脚本", "运行脚本"};
     std::string text = "<rightmargin=20;leftmargin=20>";
     for (std::size_t i = 0; i < std::size(counts); ++i) {
         // The counts fit an int in any real session; larger ones are clamped.

@@ -7,8 +7,8 @@
 #include "engine/SelfRemovingButton.h"
 #include "script/ScriptEngine.h"
 
-CSelfRemovingButton* CEngineGame::CreateButtonControl(std::uint32_t code, std::uint32_t target, int x, int y,
-                                                      int width, int height, bool shown, EngineData data) {
+CSelfRemovingButton* CEngineGame::CreateButtonControl(std::uint32_t code, std::uint32_t target, int x, int y, int width,
+                                                      int height, bool shown, EngineData data) {
     auto* button = AddControlObject<CSelfRemovingButton>(m_system);
     if (!button) return nullptr;
     button->Create(target, code, std::move(data), x, y, width, height, shown);

@@ -64,8 +64,8 @@ inline constexpr int kCursorHand = 32649;
 struct EngineCursor {
     enum class Kind { System, Named };
     Kind kind = Kind::System;
-    int systemId = kCursorArrow;   // Kind::System
-    std::uintptr_t handle = 0;     // Kind::Named: the named-handle table's value
+    int systemId = kCursorArrow;  // Kind::System
+    std::uintptr_t handle = 0;    // Kind::Named: the named-handle table's value
 };
 
 class EngineHost {

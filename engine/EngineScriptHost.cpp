@@ -19,21 +19,45 @@ public:
 
     CEngineEntity* Get() const { return m_host.m_system.GetEntity(m_nId); }
 
-    void MoveTo(int x, int y) override { Do([&](CEngineEntity& e) { e.MoveTo(x, y); }); }
-    void MoveBy(int dx, int dy) override { Do([&](CEngineEntity& e) { e.MoveBy(dx, dy); }); }
-    void Show() override { Do([](CEngineEntity& e) { e.Show(); }); }
-    void Hide() override { Do([](CEngineEntity& e) { e.Hide(); }); }
-    void SetAlpha(double alpha) override { Do([&](CEngineEntity& e) { e.SetAlpha(alpha); }); }
-    void SetLayer(int layer) override { Do([&](CEngineEntity& e) { e.SetLayer(layer); }); }
-    void LayerBy(int change) override { Do([&](CEngineEntity& e) { e.LayerBy(change); }); }
-    void RotateTo(double angle) override { Do([&](CEngineEntity& e) { e.RotateTo(angle); }); }
-    void RotateBy(double change) override { Do([&](CEngineEntity& e) { e.RotateBy(change); }); }
+    void MoveTo(int x, int y) override {
+        Do([&](CEngineEntity& e) { e.MoveTo(x, y); });
+    }
+    void MoveBy(int dx, int dy) override {
+        Do([&](CEngineEntity& e) { e.MoveBy(dx, dy); });
+    }
+    void Show() override {
+        Do([](CEngineEntity& e) { e.Show(); });
+    }
+    void Hide() override {
+        Do([](CEngineEntity& e) { e.Hide(); });
+    }
+    void SetAlpha(double alpha) override {
+        Do([&](CEngineEntity& e) { e.SetAlpha(alpha); });
+    }
+    void SetLayer(int layer) override {
+        Do([&](CEngineEntity& e) { e.SetLayer(layer); });
+    }
+    void LayerBy(int change) override {
+        Do([&](CEngineEntity& e) { e.LayerBy(change); });
+    }
+    void RotateTo(double angle) override {
+        Do([&](CEngineEntity& e) { e.RotateTo(angle); });
+    }
+    void RotateBy(double change) override {
+        Do([&](CEngineEntity& e) { e.RotateBy(change); });
+    }
     void RotateAround(int x, int y, double angle) override {
         Do([&](CEngineEntity& e) { e.RotateAround(x, y, angle); });
     }
-    void SetSize(int width, int height) override { Do([&](CEngineEntity& e) { e.SetSize(width, height); }); }
-    void ResizeBy(int dw, int dh) override { Do([&](CEngineEntity& e) { e.ResizeBy(dw, dh); }); }
-    void Redraw() override { Do([](CEngineEntity& e) { e.Redraw(); }); }
+    void SetSize(int width, int height) override {
+        Do([&](CEngineEntity& e) { e.SetSize(width, height); });
+    }
+    void ResizeBy(int dw, int dh) override {
+        Do([&](CEngineEntity& e) { e.ResizeBy(dw, dh); });
+    }
+    void Redraw() override {
+        Do([](CEngineEntity& e) { e.Redraw(); });
+    }
 
     int GetX() const override { return Read(&CEngineEntity::GetX); }
     int GetY() const override { return Read(&CEngineEntity::GetY); }
@@ -74,10 +98,18 @@ public:
         canvas->DrawPicture(x, y, f, width, height, 0.0, 1.0, kNoColor);
         return true;
     }
-    void ResizeTo(int width, int height) override { Canvas([&](CCanvasEntity& c) { c.ResizeTo(width, height); }); }
-    void SetFillColor(std::uint32_t colour) override { Canvas([&](CCanvasEntity& c) { c.SetFillColor(colour); }); }
-    void SetBaseColor(std::uint32_t colour) override { Canvas([&](CCanvasEntity& c) { c.SetBaseColor(colour); }); }
-    void DrawBorder(std::uint32_t colour) override { Canvas([&](CCanvasEntity& c) { c.DrawBorder(colour); }); }
+    void ResizeTo(int width, int height) override {
+        Canvas([&](CCanvasEntity& c) { c.ResizeTo(width, height); });
+    }
+    void SetFillColor(std::uint32_t colour) override {
+        Canvas([&](CCanvasEntity& c) { c.SetFillColor(colour); });
+    }
+    void SetBaseColor(std::uint32_t colour) override {
+        Canvas([&](CCanvasEntity& c) { c.SetBaseColor(colour); });
+    }
+    void DrawBorder(std::uint32_t colour) override {
+        Canvas([&](CCanvasEntity& c) { c.DrawBorder(colour); });
+    }
     void DrawText(int x, int y, const std::string& text) override {
         Canvas([&](CCanvasEntity& c) { c.DrawText(x, y, text); });
     }
@@ -136,9 +168,8 @@ CEngineScriptHost* CEngineScriptHost::Create(CEngineGame& game) {
     if (!host) return nullptr;
     ResourceManager& resources = game.GetResourceManager();
     resources.SetScriptEngine(&host->m_script);
-    resources.SetKindLoader(RES_SCRIPT, [host](ResourceManager& r, RESENTRY& entry) {
-        return host->LoadScriptEntry(r, entry);
-    });
+    resources.SetKindLoader(RES_SCRIPT,
+                            [host](ResourceManager& r, RESENTRY& entry) { return host->LoadScriptEntry(r, entry); });
     host->m_bAttached = true;
     return host;
 }
@@ -170,8 +201,7 @@ int CEngineScriptHost::LoadScriptEntry(ResourceManager& resources, RESENTRY& ent
 
 void CEngineScriptHost::DropStaleViews() {
     if (m_nEntries) return;
-    for (auto it = m_views.begin(); it != m_views.end();)
-        it = it->second->Get() ? std::next(it) : m_views.erase(it);
+    for (auto it = m_views.begin(); it != m_views.end();) it = it->second->Get() ? std::next(it) : m_views.erase(it);
 }
 
 int CEngineScriptHost::OnMessage(ENGINEMSG* msg) {

@@ -30,7 +30,7 @@ struct RESENTRY;
 // The interpreter's engine messages.
 inline constexpr std::uint32_t kScriptWakeUp = 131;        // data: the context id
 inline constexpr std::uint32_t kScriptDetachedCall = 132;  // data: the context id
-inline constexpr std::uint32_t kShowTextCommand = 88;       // data: std::string
+inline constexpr std::uint32_t kShowTextCommand = 88;      // data: std::string
 
 class CEngineScriptHost : public CEngineMember, public IScriptHost {
 public:

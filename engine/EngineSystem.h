@@ -167,8 +167,8 @@ public:
     // releases it. `except` names an apply not to count (one that never ends).
     bool HasPendingWork(std::uint32_t except = 0) const {
         return !m_pending.empty() || std::any_of(m_running.begin(), m_running.end(), [&](const APPLYREC& r) {
-                   return r.nId == 0 || (!r.bWaiting && (except == 0 || r.nId != except));
-               });
+            return r.nId == 0 || (!r.bWaiting && (except == 0 || r.nId != except));
+        });
     }
     // Nothing to do until something arrives from outside: no message queued,
     // no effect running or scheduled, nothing to draw, no looping music to

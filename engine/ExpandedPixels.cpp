@@ -7,9 +7,9 @@ void BuildIndexColors(const std::uint8_t* palette, std::uint32_t key, int limit,
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* c = palette + i * 3;
         const bool draws = i < limit && std::uint32_t(i) != key;
-        colors[i] = draws ? (std::uint32_t(c[2]) | (std::uint32_t(c[1]) << 8) | (std::uint32_t(c[0]) << 16) |
-                             0xFF000000u)
-                          : 0u;
+        colors[i] = draws
+                        ? (std::uint32_t(c[2]) | (std::uint32_t(c[1]) << 8) | (std::uint32_t(c[0]) << 16) | 0xFF000000u)
+                        : 0u;
     }
 }
 

@@ -97,8 +97,7 @@ void CFontRenderer::SetStyle(const RICHTEXTSTYLE& style) {
 
 void CFontRenderer::RestoreSaved() { SetStyle(m_saved); }
 
-void CFontRenderer::DrawText(std::uint8_t* pixels, int width, int height, int x, int y,
-                             std::string_view text) {
+void CFontRenderer::DrawText(std::uint8_t* pixels, int width, int height, int x, int y, std::string_view text) {
     m_bMeasure = false;
     Layout(pixels, width, height, x, y, text);
 }
@@ -111,8 +110,7 @@ void CFontRenderer::MeasureText(int x, int y, std::string_view text, int& width,
     height = m_nFinalBottom;
 }
 
-void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, int y,
-                           std::string_view text) {
+void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, int y, std::string_view text) {
     text = text.substr(0, text.find('\0'));
     x = Bounded(x);
     y = Bounded(y);
@@ -176,9 +174,9 @@ void CFontRenderer::Layout(std::uint8_t* pixels, int width, int height, int x, i
                 NewLine();
                 continue;
             }
-            const bool room = m_bMeasure || static_cast<long long>(height) >=
-                                                static_cast<long long>(m_style.nRowSpace) + m_nLineHeight +
-                                                    m_nLineTop + m_style.nSize;
+            const bool room = m_bMeasure ||
+                              static_cast<long long>(height) >= static_cast<long long>(m_style.nRowSpace) +
+                                                                    m_nLineHeight + m_nLineTop + m_style.nSize;
             const bool fitsNext = static_cast<long long>(m_style.nLeftMargin) + advance <=
                                   static_cast<long long>(width) - m_style.nRightMargin;
             // A line that took nothing may be followed by one more (its start
@@ -226,8 +224,8 @@ void CFontRenderer::DrawChar(std::string_view bytes, int advance, int pitch) {
                 const std::uint8_t* cov = &m_surface[static_cast<std::size_t>(row) * kMaxSize];
                 // The row's first pixel inside the buffer: no pointer is ever
                 // formed left of it.
-                std::uint8_t* first =
-                    m_pTarget + (static_cast<std::size_t>(top + row) * m_nTargetW + (m_nPenX + colBegin)) * 4;
+                std::uint8_t* first = m_pTarget +
+                                      (static_cast<std::size_t>(top + row) * m_nTargetW + (m_nPenX + colBegin)) * 4;
                 for (int col = colBegin; col < colEnd; ++col) {
                     const unsigned k = cov[col];
                     if (k == 0) continue;  // no coverage leaves the pixel as it is
@@ -393,7 +391,9 @@ bool CFontRenderer::ApplyTag(std::string_view name, std::string_view value) {
 namespace {
 
 std::size_t FirstCharLength(std::string_view text) {
-    return text.size() >= 2 && platform::IsGbkLeadByte(static_cast<unsigned char>(text[0])) ? 2 : std::min<std::size_t>(1, text.size());
+    return text.size() >= 2 && platform::IsGbkLeadByte(static_cast<unsigned char>(text[0]))
+               ? 2
+               : std::min<std::size_t>(1, text.size());
 }
 
 bool OnBoundary(std::string_view text, std::size_t cut) { return platform::GbkCutLength(text, cut) == cut; }
@@ -439,8 +439,8 @@ CharCounts CountChars(std::string_view text) {
 
 }  // namespace
 
-CaptionPos FitCaptionFont(int boxWidth, int boxHeight, std::string& caption, RICHTEXTSTYLE& style,
-                          int marginH, int marginV, int fixedSize) {
+CaptionPos FitCaptionFont(int boxWidth, int boxHeight, std::string& caption, RICHTEXTSTYLE& style, int marginH,
+                          int marginV, int fixedSize) {
     // Wide arithmetic throughout, so that no box, margin or size overflows;
     // what is stored is brought back into the int range.
     using Wide = long long;

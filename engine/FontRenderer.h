@@ -21,13 +21,13 @@
 #include "engine/GlyphSource.h"
 
 struct RICHTEXTSTYLE {
-    char szFace[32] = {};          // NUL-terminated GBK family name
-    std::uint32_t crColor = 0;     // COLORREF 0x00BBGGRR; the top byte is ignored
-    int nSize = 0;                 // pixel height, at most 300
-    int nFullAdvance = 0;          // = nSize
-    int nWeight = 400;             // 0-1000
-    int nPitch = 0;                // extra pixels before each character but a line's first
-    int nRowSpace = 0;             // extra pixels between lines
+    char szFace[32] = {};       // NUL-terminated GBK family name
+    std::uint32_t crColor = 0;  // COLORREF 0x00BBGGRR; the top byte is ignored
+    int nSize = 0;              // pixel height, at most 300
+    int nFullAdvance = 0;       // = nSize
+    int nWeight = 400;          // 0-1000
+    int nPitch = 0;             // extra pixels before each character but a line's first
+    int nRowSpace = 0;          // extra pixels between lines
     int nLeftMargin = 0;
     int nRightMargin = 0;
     int bWrap = 0;
@@ -116,5 +116,5 @@ private:
 // margin go into `style`, the caption is shortened in place when it does not
 // fit, and the result is where it is drawn. Margins 0 and size 0 are chosen
 // automatically. Texts of two-byte characters may get two rows.
-CaptionPos FitCaptionFont(int boxWidth, int boxHeight, std::string& caption, RICHTEXTSTYLE& style,
-                          int marginH, int marginV, int fixedSize);
+CaptionPos FitCaptionFont(int boxWidth, int boxHeight, std::string& caption, RICHTEXTSTYLE& style, int marginH,
+                          int marginV, int fixedSize);

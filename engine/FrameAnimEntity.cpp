@@ -11,7 +11,9 @@ void FreeFramePic(void* block, std::uint32_t) { delete static_cast<FRAMEPICDATA*
 
 CFrameAnimEntity::CFrameAnimEntity() : CEngineEntity(BIT_SINGLE, &FreeFramePic) {}
 
-void CFrameAnimEntity::SetupEx(const PICTUREFRAME& f) { Setup(f.nPictureKey, f.x, f.y, f.width, f.height, f.nBackColor); }
+void CFrameAnimEntity::SetupEx(const PICTUREFRAME& f) {
+    Setup(f.nPictureKey, f.x, f.y, f.width, f.height, f.nBackColor);
+}
 
 void CFrameAnimEntity::Setup(std::uint32_t pictureKey, int srcX, int srcY, int width, int height,
                              std::uint32_t backColor) {

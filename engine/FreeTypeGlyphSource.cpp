@@ -67,8 +67,8 @@ std::filesystem::path FindAliasFile() {
 struct CFreeTypeGlyphSource::Impl {
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
-    std::map<std::pair<std::string, int>, FT_Face> faces;                // file, index
-    std::map<std::tuple<std::string, int, bool>, Choice> choices;        // face, weight, italic
+    std::map<std::pair<std::string, int>, FT_Face> faces;          // file, index
+    std::map<std::tuple<std::string, int, bool>, Choice> choices;  // face, weight, italic
     std::unordered_map<GlyphKey, CachedGlyph, GlyphKeyHash> glyphs;
     Choice current;
     GlyphFont font;
@@ -185,8 +185,7 @@ std::unique_ptr<CFreeTypeGlyphSource> CFreeTypeGlyphSource::Create(const std::fi
     impl->config = FcInitLoadConfig();
     if (!impl->config) return nullptr;
     const auto alias = aliasFile.empty() ? FindAliasFile() : aliasFile;
-    if (alias.empty() ||
-        !FcConfigParseAndLoad(impl->config, reinterpret_cast<const FcChar8*>(alias.c_str()), FcFalse))
+    if (alias.empty() || !FcConfigParseAndLoad(impl->config, reinterpret_cast<const FcChar8*>(alias.c_str()), FcFalse))
         WriteGameLog("字体别名文件未能载入:%s", alias.c_str());
     if (!FcConfigBuildFonts(impl->config)) return nullptr;
     return std::unique_ptr<CFreeTypeGlyphSource>(new CFreeTypeGlyphSource(std::move(impl)));
@@ -201,8 +200,7 @@ bool CFreeTypeGlyphSource::SelectFont(const GlyphFont& font) {
     return m_impl->current.face != nullptr;
 }
 
-void CFreeTypeGlyphSource::RenderGlyph(char32_t code, int columns, int rows, std::uint8_t* surface,
-                                       int stride) {
+void CFreeTypeGlyphSource::RenderGlyph(char32_t code, int columns, int rows, std::uint8_t* surface, int stride) {
     Impl& im = *m_impl;
     const int size = im.font.size;
     if (!im.current.face || size <= 0 || rows <= 0 || columns <= 0) return;

@@ -13,8 +13,8 @@ struct RECT {
 
 inline bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 inline RECT IntersectRects(const RECT& a, const RECT& b) {
-    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-           a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+           a.bottom < b.bottom ? a.bottom : b.bottom};
     return r;
 }
 inline bool RectsMeet(const RECT& a, const RECT& b) { return !RectEmpty(IntersectRects(a, b)); }
@@ -24,12 +24,12 @@ inline bool RectContains(const RECT& outer, const RECT& inner) {
 }
 
 // Geometry flags.
-inline constexpr std::uint32_t GEOM_CLIP = 0x2;          // clip rectangle in force
-inline constexpr std::uint32_t GEOM_PIXELHIT = 0x4;      // pixel-exact hit test
-inline constexpr std::uint32_t GEOM_OVEROPAQUE = 0x8;    // draw only over opaque frame pixels
-inline constexpr std::uint32_t GEOM_INVIEW = 0x10000010; // both in-view bits, kept by the plane
-inline constexpr std::uint32_t GEOM_SMOOTH = 0x20;       // bilinear rotation
-inline constexpr std::uint32_t GEOM_INVERT = 0x800;      // invert the frame under the picture
+inline constexpr std::uint32_t GEOM_CLIP = 0x2;           // clip rectangle in force
+inline constexpr std::uint32_t GEOM_PIXELHIT = 0x4;       // pixel-exact hit test
+inline constexpr std::uint32_t GEOM_OVEROPAQUE = 0x8;     // draw only over opaque frame pixels
+inline constexpr std::uint32_t GEOM_INVIEW = 0x10000010;  // both in-view bits, kept by the plane
+inline constexpr std::uint32_t GEOM_SMOOTH = 0x20;        // bilinear rotation
+inline constexpr std::uint32_t GEOM_INVERT = 0x800;       // invert the frame under the picture
 
 struct ENTITYGEOM {
     double angle = 0.0;  // degrees

@@ -25,6 +25,5 @@ public:
     virtual bool SelectFont(const GlyphFont& font) = 0;
     // Draws the character (a code point) into `surface` (`stride` bytes a
     // row, at least `rows` rows of `columns` columns).
-    virtual void RenderGlyph(char32_t code, int columns, int rows, std::uint8_t* surface,
-                             int stride) = 0;
+    virtual void RenderGlyph(char32_t code, int columns, int rows, std::uint8_t* surface, int stride) = 0;
 };

@@ -47,8 +47,8 @@ struct KINDDATA {
     std::uint32_t nSize = 0;         // bytes of the block
     std::uint32_t nWidth = 0;
     std::uint32_t nHeight = 0;
-    KindBlock pBlock;                // the kind's data block
-    std::uint32_t nExtra = 0;        // kind 1: the back colour at setup (the display reads the block's)
+    KindBlock pBlock;          // the kind's data block
+    std::uint32_t nExtra = 0;  // kind 1: the back colour at setup (the display reads the block's)
 };
 
 // Kind 1: a picture with frames; the shown area of the current frame.

@@ -4,8 +4,8 @@
 #include <new>
 
 CMemPool::CMemPool(std::uint32_t elementSize, std::uint32_t elementCount)
-    : m_nDefaultBlockSize(static_cast<std::uint32_t>(
-          (static_cast<std::uint64_t>(elementSize) + sizeof(CellHeader)) * elementCount)) {
+    : m_nDefaultBlockSize(
+          static_cast<std::uint32_t>((static_cast<std::uint64_t>(elementSize) + sizeof(CellHeader)) * elementCount)) {
     m_pFirstBlock = NewBlock(-1);
 }
 

@@ -8,7 +8,8 @@
 
 CCanvasEntity* NewCanvasEntity(CEngineSystem& system, int plane, int x, int y, int width, int height,
                                std::uint32_t fill, std::string_view name) {
-    auto* c = dynamic_cast<CCanvasEntity*>(system.CreateEntity(ENTITY_CANVAS, name, x, y, width, height, 0.0, 1, 0, 1.0));
+    auto* c = dynamic_cast<CCanvasEntity*>(
+        system.CreateEntity(ENTITY_CANVAS, name, x, y, width, height, 0.0, 1, 0, 1.0));
     if (!c) return nullptr;
     c->Setup(width, height, 0, fill);
     c->AttachFontRenderer(&system.Resources().GetFontRenderer(), false);

@@ -45,7 +45,7 @@ struct PARTICLEDATA {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t nLiving = 0;
-    std::vector<std::uint32_t> pixels;  // the copied area, B, G, R, A
+    std::vector<std::uint32_t> pixels;                 // the copied area, B, G, R, A
     std::vector<std::unique_ptr<PARTICLE>> particles;  // in emission order
     EngineData params;
     CreateParticleFn create = &DefaultCreateParticle;

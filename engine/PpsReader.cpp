@@ -14,8 +14,7 @@ constexpr std::uint64_t kMaxDecoded = 256ull * 1024 * 1024;
 
 std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 std::uint32_t U32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 // One run-length decoder for both unit sizes.
@@ -109,8 +108,7 @@ void MergeAlphaPlane(const std::uint8_t* colour, const std::uint8_t* alpha, std:
 }
 
 bool DecodePpsFrame(std::span<const std::uint8_t> plane1, std::span<const std::uint8_t> plane2,
-                    std::span<std::uint8_t> out, const PPSHEADER& header, const PPSFRAMEHEADER& frame,
-                    int coding) {
+                    std::span<std::uint8_t> out, const PPSHEADER& header, const PPSFRAMEHEADER& frame, int coding) {
     std::size_t pixels = std::size_t(header.width) * header.height;
     bool indexed = frame.flags & PPSF_INDEX, alphaPlane = frame.flags & PPSF_ALPHAPLANE;
     if (coding == 1) {
@@ -237,8 +235,7 @@ PpsResult ReadPpsPicture(std::span<const std::uint8_t> bytes, RESPICTURE& pic, s
         std::span<const std::uint8_t> plane1(bytes.data() + pos, frame.plane1);
         std::span<const std::uint8_t> plane2(bytes.data() + pos + frame.plane1, frame.plane2);
         std::span<std::uint8_t> out(pic.pPixels + outPos, frame.decodedSize);
-        if (!DecodePpsFrame(plane1, plane2, out, header, frame, header.coding))
-            return Corrupt(pic, "帧数据损坏!");
+        if (!DecodePpsFrame(plane1, plane2, out, header, frame, header.coding)) return Corrupt(pic, "帧数据损坏!");
         if (pic.pDelays) pic.pDelays[f] = frame.delay;
         pos += std::size_t(planes);
         outPos += frame.decodedSize;

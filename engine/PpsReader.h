@@ -61,8 +61,8 @@ void MergeAlphaPlane(const std::uint8_t* colour, const std::uint8_t* alpha, std:
 // decoded size). False only when the planes of coding 1, stored as they
 // are, are shorter than the frame.
 [[nodiscard]] bool DecodePpsFrame(std::span<const std::uint8_t> plane1, std::span<const std::uint8_t> plane2,
-                                  std::span<std::uint8_t> out, const PPSHEADER& header,
-                                  const PPSFRAMEHEADER& frame, int coding);
+                                  std::span<std::uint8_t> out, const PPSHEADER& header, const PPSFRAMEHEADER& frame,
+                                  int coding);
 
 enum class PpsResult { Ok, BadMagic, Corrupt };
 

@@ -20,8 +20,7 @@ bool RESPALETTE::Load(std::span<const std::uint8_t> quad) {
     std::uint32_t count = quad[32] | (quad[33] << 8);
     count = std::min<std::uint32_t>(count, 256);
     if (quad.size() < 34 + std::size_t(count) * 3) return false;
-    SetColors(quad.data() + 34, count,
-              std::string_view(reinterpret_cast<const char*>(quad.data()), 32));
+    SetColors(quad.data() + 34, count, std::string_view(reinterpret_cast<const char*>(quad.data()), 32));
     return true;
 }
 

@@ -8,14 +8,11 @@ std::uint8_t* NewPixelBytes(std::uint32_t count) { return new (std::nothrow) std
 
 std::uint8_t* NewPalette() { return new (std::nothrow) std::uint8_t[kPaletteBytes](); }
 
-std::uint32_t* NewDelays(std::uint16_t frames) {
-    return new (std::nothrow) std::uint32_t[frames == 0 ? 1 : frames]();
-}
+std::uint32_t* NewDelays(std::uint16_t frames) { return new (std::nothrow) std::uint32_t[frames == 0 ? 1 : frames](); }
 
 RESPICTURE::RESPICTURE() = default;
 
-RESPICTURE::RESPICTURE(RESPICTURE&& other) noexcept
-    : PICTUREFIELDS(other), m_expanded(std::move(other.m_expanded)) {
+RESPICTURE::RESPICTURE(RESPICTURE&& other) noexcept : PICTUREFIELDS(other), m_expanded(std::move(other.m_expanded)) {
     other.Forget();
 }
 

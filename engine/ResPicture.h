@@ -8,12 +8,12 @@
 class CExpandedPixels;
 
 // Picture flags.
-inline constexpr std::uint32_t PIC_KEY = 0x01;         // key colour or key index in force
-inline constexpr std::uint32_t PIC_GLOBALPAL = 0x02;   // palette belongs to the palette table
-inline constexpr std::uint32_t PIC_INDEXED = 0x04;     // palette indices (own palette)
-inline constexpr std::uint32_t PIC_ALPHA = 0x08;       // alpha channel present
-inline constexpr std::uint32_t PIC_DELAYS = 0x10;      // per-frame delays
-inline constexpr std::uint32_t PIC_TRAILER = 0x20;     // trailer values present
+inline constexpr std::uint32_t PIC_KEY = 0x01;        // key colour or key index in force
+inline constexpr std::uint32_t PIC_GLOBALPAL = 0x02;  // palette belongs to the palette table
+inline constexpr std::uint32_t PIC_INDEXED = 0x04;    // palette indices (own palette)
+inline constexpr std::uint32_t PIC_ALPHA = 0x08;      // alpha channel present
+inline constexpr std::uint32_t PIC_DELAYS = 0x10;     // per-frame delays
+inline constexpr std::uint32_t PIC_TRAILER = 0x20;    // trailer values present
 
 // COLORREF meaning "no colour": no key, no back colour.
 inline constexpr std::uint32_t kNoColor = 0xff00ff;
@@ -85,18 +85,16 @@ private:
 
 inline bool IsIndexed(const PICTUREVIEW& pic) { return (pic.nFlags & (PIC_GLOBALPAL | PIC_INDEXED)) != 0; }
 // Bytes of one pixel in the picture's buffer.
-inline int PixelBytes(const PICTUREVIEW& pic) {
-    return IsIndexed(pic) ? ((pic.nFlags & PIC_ALPHA) ? 2 : 1) : 4;
-}
+inline int PixelBytes(const PICTUREVIEW& pic) { return IsIndexed(pic) ? ((pic.nFlags & PIC_ALPHA) ? 2 : 1) : 4; }
 // Rows the buffer holds: frames are stacked when there are more than one.
 inline int StackedHeight(const PICTUREVIEW& pic) {
     return pic.nFrames > 1 ? int(pic.nHeight) * pic.nFrames : int(pic.nHeight);
 }
 
 // Allocations made for a RESPICTURE; FreePicture releases them.
-std::uint8_t* NewPixelBytes(std::uint32_t count);   // zero-filled, null on failure
-std::uint8_t* NewPalette();                         // kPaletteBytes zeroes
-std::uint32_t* NewDelays(std::uint16_t frames);     // zero-filled
+std::uint8_t* NewPixelBytes(std::uint32_t count);  // zero-filled, null on failure
+std::uint8_t* NewPalette();                        // kPaletteBytes zeroes
+std::uint32_t* NewDelays(std::uint16_t frames);    // zero-filled
 
 // Frees delays, the own palette and the pixels, and zeroes the record.
 inline void FreePicture(RESPICTURE& pic) { pic.Release(); }

@@ -36,7 +36,8 @@ void FreeResFrameState(void* block, std::uint32_t) {
 
 void BuildFrameTable(FRAMESTRIP& strip, FRAMEENTRY* frames, std::uint32_t count, std::uint32_t pictureKey,
                      std::int32_t step, std::int32_t height, std::uint32_t delay) {
-    for (std::uint32_t i = 0; frames && i < count; ++i) frames[i] = FRAMEENTRY{pictureKey, std::int32_t(i) * step, 0, delay};
+    for (std::uint32_t i = 0; frames && i < count; ++i)
+        frames[i] = FRAMEENTRY{pictureKey, std::int32_t(i) * step, 0, delay};
     strip.pFrames = frames;
     strip.nFrameCount = frames ? count : 0;
     strip.nFrameWidth = step;

@@ -48,8 +48,8 @@ struct RESFRAMESTATE {
     std::int32_t nHeight = 0;
     double factor = 1.0;
     std::uint32_t nFlags = 0;
-    FRAMESTRIP* pFirst = nullptr;             // the chain as set, for freeing owned strips
-    ResourceManager* pResources = nullptr;    // frees owned strips
+    FRAMESTRIP* pFirst = nullptr;           // the chain as set, for freeing owned strips
+    ResourceManager* pResources = nullptr;  // frees owned strips
 };
 
 // Frames i = 0..count-1 become {key, i * step, 0, delay}; the strip's size

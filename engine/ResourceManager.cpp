@@ -29,9 +29,7 @@ void Orders(std::uint32_t rs, std::uint32_t js, std::uint32_t bkdr, KeyOrder (&o
     out[2] = {bkdr, rs, js};
 }
 
-void NameOrders(std::string_view name, KeyOrder (&out)[3]) {
-    Orders(RSHash(name), JSHash(name), BKDRHash(name), out);
-}
+void NameOrders(std::string_view name, KeyOrder (&out)[3]) { Orders(RSHash(name), JSHash(name), BKDRHash(name), out); }
 
 }  // namespace
 
@@ -65,7 +63,7 @@ ResourceManager::ResourceManager()
       m_pSoundEntries(std::make_unique<CManagerEntries>(*this)),
       m_pSound(std::make_unique<CResourceSound>()) {
     m_pSound->SetEntrySource(m_pSoundEntries.get());
-    static const char* const kImge[] = {".pps", ".png", ".jpg", ".gif", ".bmp", ".mng",
+    static const char* const kImge[] = {".pps", ".png", ".jpg", ".gif", ".bmp",  ".mng",
                                         ".ico", ".tga", ".tif", ".pcx", ".wbmp", ".wmf"};
     static const char* const kSound[] = {".mp3", ".wav", ".ogg", ".mid"};
     static const char* const kText[] = {".txt", ".doc"};

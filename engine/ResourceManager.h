@@ -50,11 +50,11 @@ struct RESENTRY {
     std::uint32_t nFileExt = 0;  // RSHash of the file's lower-cased extension
     std::uint32_t nKind = 0;     // RSHash of the kind extension
     std::uint32_t nFlags = 0;
-    std::string path;            // GBK, as registered
+    std::string path;  // GBK, as registered
     std::uint32_t nOffset = 0;
-    std::uint32_t nSize = 0;     // 0: the whole file (set when read)
-    RESPICTURE* pPicture = nullptr;               // RES_IMGE, owned by the manager
-    std::unique_ptr<std::uint8_t[]> data;         // other kinds: size + 1 bytes, NUL-terminated
+    std::uint32_t nSize = 0;               // 0: the whole file (set when read)
+    RESPICTURE* pPicture = nullptr;        // RES_IMGE, owned by the manager
+    std::unique_ptr<std::uint8_t[]> data;  // other kinds: size + 1 bytes, NUL-terminated
 
     // The loaded object: the picture, the bytes, or null while unloaded.
     void* Object() const { return pPicture ? static_cast<void*>(pPicture) : static_cast<void*>(data.get()); }

@@ -28,7 +28,7 @@ std::uintptr_t CResourceSound::LoadBass() {
     std::unique_ptr<platform::SampleLibrary> library = m_factory();
     if (!library) return 0;
 
-    static constexpr std::array<std::string_view, 6> kOld = {"Init",  "Start", "SampleLoad",
+    static constexpr std::array<std::string_view, 6> kOld = {"Init", "Start", "SampleLoad",
                                                              "Stop", "Free",  "SamplePlayEx"};
     static constexpr std::array<std::string_view, 7> kNew = {
         "Init", "SampleGetChannel", "ChannelPlay", "Start", "SampleLoad", "Stop", "Free"};
@@ -88,8 +88,7 @@ std::uint32_t CResourceSound::LoadFromEntry(const std::string& title) {
     return sample;
 }
 
-std::uint32_t CResourceSound::LoadSampleFromResource(int id, const std::string& name,
-                                                     std::string_view type) {
+std::uint32_t CResourceSound::LoadSampleFromResource(int id, const std::string& name, std::string_view type) {
     if (!m_library) return 0;
     const auto bytes = platform::FindSoundResource(id, type);
     if (bytes.empty()) return 0;

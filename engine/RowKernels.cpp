@@ -130,8 +130,8 @@ void CopyIndexedSse2(std::uint8_t* f, const std::uint8_t* s, int n, const std::u
 VARNEL_AVX2 inline __m256i Blend16Avx2(__m256i s, __m256i d) {
     __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
     a = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
-    const __m256i sum =
-        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), a)));
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(s, a),
+                                         _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), a)));
     return _mm256_srli_epi16(sum, 8);
 }
 
@@ -144,8 +144,9 @@ VARNEL_AVX2 void BlendAvx2(std::uint8_t* f, const std::uint8_t* s, int n) {
         if (_mm256_movemask_epi8(skip) == -1) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f));
         const __m256i copy = _mm256_cmpeq_epi32(_mm256_srli_epi32(dv, 24), zero);
-        __m256i mixed = _mm256_packus_epi16(Blend16Avx2(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero)),
-                                            Blend16Avx2(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero)));
+        __m256i mixed = _mm256_packus_epi16(
+            Blend16Avx2(_mm256_unpacklo_epi8(sv, zero), _mm256_unpacklo_epi8(dv, zero)),
+            Blend16Avx2(_mm256_unpackhi_epi8(sv, zero), _mm256_unpackhi_epi8(dv, zero)));
         mixed = _mm256_blendv_epi8(_mm256_max_epu8(sv, dv), mixed, rgb);
         __m256i out = _mm256_blendv_epi8(mixed, sv, copy);
         out = _mm256_blendv_epi8(out, dv, skip);
@@ -199,8 +200,8 @@ VARNEL_AVX2 void CopyIndexedAvx2(std::uint8_t* f, const std::uint8_t* s, int n, 
 VARNEL_AVX512 inline __m512i Blend16Avx512(__m512i s, __m512i d) {
     __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(s, 0xFF), 0xFF);
     a = _mm512_add_epi16(a, _mm512_srli_epi16(a, 7));
-    const __m512i sum =
-        _mm512_add_epi16(_mm512_mullo_epi16(s, a), _mm512_mullo_epi16(d, _mm512_sub_epi16(_mm512_set1_epi16(256), a)));
+    const __m512i sum = _mm512_add_epi16(_mm512_mullo_epi16(s, a),
+                                         _mm512_mullo_epi16(d, _mm512_sub_epi16(_mm512_set1_epi16(256), a)));
     return _mm512_srli_epi16(sum, 8);
 }
 
@@ -217,8 +218,9 @@ VARNEL_AVX512 void BlendAvx512(std::uint8_t* f, const std::uint8_t* s, int n) {
         if (draw == 0) continue;
         const __m512i dv = _mm512_maskz_loadu_epi32(lanes, f);
         const __mmask16 copy = _mm512_testn_epi32_mask(dv, top);
-        __m512i mixed = _mm512_packus_epi16(Blend16Avx512(_mm512_unpacklo_epi8(sv, zero), _mm512_unpacklo_epi8(dv, zero)),
-                                            Blend16Avx512(_mm512_unpackhi_epi8(sv, zero), _mm512_unpackhi_epi8(dv, zero)));
+        __m512i mixed = _mm512_packus_epi16(
+            Blend16Avx512(_mm512_unpacklo_epi8(sv, zero), _mm512_unpacklo_epi8(dv, zero)),
+            Blend16Avx512(_mm512_unpackhi_epi8(sv, zero), _mm512_unpackhi_epi8(dv, zero)));
         mixed = _mm512_mask_blend_epi8(alphaBytes, mixed, _mm512_max_epu8(sv, dv));
         _mm512_mask_storeu_epi32(f, draw, _mm512_mask_blend_epi32(copy, mixed, sv));
     }

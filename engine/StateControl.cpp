@@ -61,39 +61,32 @@ int CStateControl::OnMessage(ENGINEMSG* msg) {
     // Input to a button whose picture has gone is ignored.
     if (!GetEntity()) return 1;
     switch (msg->nCode) {
-    case 2:
-        PlaySound(m_enterSound);
-        SetFrame(1);
-        break;
-    case 3:
-        PlaySound(m_leaveSound);
-        SetFrame(0);
-        break;
-    case 4:
-        PlaySound(m_pressSound);
-        SetFrame(2);
-        break;
-    case 5:
-        SetFrame(1);
-        break;
-    case 10:
-        if (const MOUSESTATE* s = msg->data.As<MOUSESTATE>()) MoveTo(s->x, s->y);
-        break;
-    case 22:
-        if (!IsHotKeyPress(*this, *msg, m_nHotKey)) break;
-        PlaySound(m_pressSound);
-        [[fallthrough]];
-    case 8:
-        if (m_pSystem) m_pSystem->DispatchMessage(m_click, 0);
-        break;
-    case ENGINEMSG_DISABLED:
-        SetFrame(3);
-        break;
-    case ENGINEMSG_ENABLED:
-        SetFrame(0);
-        break;
-    default:
-        break;
+        case 2:
+            PlaySound(m_enterSound);
+            SetFrame(1);
+            break;
+        case 3:
+            PlaySound(m_leaveSound);
+            SetFrame(0);
+            break;
+        case 4:
+            PlaySound(m_pressSound);
+            SetFrame(2);
+            break;
+        case 5: SetFrame(1); break;
+        case 10:
+            if (const MOUSESTATE* s = msg->data.As<MOUSESTATE>()) MoveTo(s->x, s->y);
+            break;
+        case 22:
+            if (!IsHotKeyPress(*this, *msg, m_nHotKey)) break;
+            PlaySound(m_pressSound);
+            [[fallthrough]];
+        case 8:
+            if (m_pSystem) m_pSystem->DispatchMessage(m_click, 0);
+            break;
+        case ENGINEMSG_DISABLED: SetFrame(3); break;
+        case ENGINEMSG_ENABLED: SetFrame(0); break;
+        default: break;
     }
     return 1;
 }

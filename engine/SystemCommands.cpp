@@ -45,8 +45,7 @@ int RunSystemCommand(CEngineSystem& system, ENGINEMSG& msg, SystemCommandHooks& 
     const std::uint32_t code = msg.nCode;
     const MOUSESTATE* state = msg.data.As<MOUSESTATE>();
     const bool other = !msg.data.IsNull() && msg.data.GetKind() != EngineData::Kind::Integer;
-    if (other && ((ReadsMouseState(code) && !state) ||
-                  ((code == 85 || code == 88) && !msg.data.As<std::string>())))
+    if (other && ((ReadsMouseState(code) && !state) || ((code == 85 || code == 88) && !msg.data.As<std::string>())))
         LogMismatch(system, code);
     switch (code) {
         case 37:
@@ -85,9 +84,7 @@ int RunSystemCommand(CEngineSystem& system, ENGINEMSG& msg, SystemCommandHooks& 
                 e->Redraw();
             }
             return 1;
-        case 84:
-            hooks.ResendMousePosition();
-            return 0;
+        case 84: hooks.ResendMousePosition(); return 0;
         case 85:
             if (const std::string* key = msg.data.As<std::string>()) hooks.SetResourceCursor(*key);
             return 0;
@@ -97,7 +94,8 @@ int RunSystemCommand(CEngineSystem& system, ENGINEMSG& msg, SystemCommandHooks& 
         case 81:
         case 87: return 0;
         case 88:
-            if (const std::string* text = msg.data.As<std::string>()) hooks.ShowMessage(*text, 1, 1000, -1000, -1000, 100, 80);
+            if (const std::string* text = msg.data.As<std::string>())
+                hooks.ShowMessage(*text, 1, 1000, -1000, -1000, 100, 80);
             return 1;
         case 91: return hooks.OnSystemCommand91(msg);
         case 92: return hooks.OnSystemCommand92(msg);

@@ -117,8 +117,7 @@ bool ReadTiff(std::span<const std::uint8_t> bytes, DecodedImage& out) {
     std::uint16_t extraCount = 0;
     std::uint16_t* extra = nullptr;
     TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
-    bool alpha = extraCount > 0 && extra &&
-                 (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    bool alpha = extraCount > 0 && extra && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
     if (photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4) && planar == PLANARCONFIG_CONTIG &&
         !TIFFIsTiled(tif)) {
         // Plain 8-bit RGB(A) strips are read as stored, so straight alpha

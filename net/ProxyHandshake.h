@@ -16,13 +16,13 @@ enum : int { PROXY_NONE = 0, PROXY_SOCKS4 = 1, PROXY_SOCKS4A = 2, PROXY_SOCKS5 =
 // Last proxy error codes.
 enum : int {
     PROXYERROR_NONE = 0,
-    PROXYERROR_NOCONN = 1,         // the connection to the proxy could not be started
-    PROXYERROR_REQUESTFAILED = 2,  // protocol failure, refused or malformed answer
-    PROXYERROR_AUTHTYPEUNKNOWN = 3,  // SOCKS5: bad version or no acceptable method
-    PROXYERROR_AUTHNOTSUPPORTED = 4, // SOCKS5: a method other than none or user/password
-    PROXYERROR_AUTHFAILED = 5,     // SOCKS5: user name and password refused
-    PROXYERROR_AUTHNOLOGON = 6,    // SOCKS5: credentials asked for and none configured
-    PROXYERROR_CANTRESOLVEHOST = 7,  // SOCKS4: the host name cannot be resolved here
+    PROXYERROR_NOCONN = 1,            // the connection to the proxy could not be started
+    PROXYERROR_REQUESTFAILED = 2,     // protocol failure, refused or malformed answer
+    PROXYERROR_AUTHTYPEUNKNOWN = 3,   // SOCKS5: bad version or no acceptable method
+    PROXYERROR_AUTHNOTSUPPORTED = 4,  // SOCKS5: a method other than none or user/password
+    PROXYERROR_AUTHFAILED = 5,        // SOCKS5: user name and password refused
+    PROXYERROR_AUTHNOLOGON = 6,       // SOCKS5: credentials asked for and none configured
+    PROXYERROR_CANTRESOLVEHOST = 7,   // SOCKS4: the host name cannot be resolved here
 };
 
 struct PROXYSETTINGS {

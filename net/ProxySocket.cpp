@@ -65,7 +65,8 @@ int CProxySocket::Connect(const char* host, int port) {
         // HTTP CONNECT always names the host; the others send the address
         // when it resolved here.
         std::uint32_t address = resolved && m_settings.nProxyType != PROXY_HTTP ? target.sin_addr.s_addr : 0;
-        m_handshake = std::make_unique<CProxyHandshake>(m_settings, m_strTarget, static_cast<std::uint16_t>(port), address);
+        m_handshake = std::make_unique<CProxyHandshake>(m_settings, m_strTarget, static_cast<std::uint16_t>(port),
+                                                        address);
         m_nOperation = 1;
     } else {
         if (!resolved) {
@@ -115,7 +116,7 @@ void CProxySocket::HandleEvents(short revents) {
         if (!error && !(revents & POLLOUT)) error = ECONNREFUSED;
         m_bConnected = error == 0;
         OnConnect(error);
-        if (error) Close();  // a failed connect leaves nothing to use
+        if (error) Close();             // a failed connect leaves nothing to use
         else if (m_fd >= 0) OnSend(0);  // writable once connected
         return;
     }
@@ -189,15 +190,15 @@ int CSyncProxySocket::ConnectWithTimeout(const char* host, int port, int proxyTy
                                          int proxyPort, const char* user, const char* password, int timeoutSec,
                                          const Pump& pump) {
     switch (proxyType) {
-    case PROXY_NONE: SetProxy(PROXY_NONE, {}, 0); break;
-    case PROXY_SOCKS4:
-    case PROXY_SOCKS4A: SetProxy(proxyType, proxyHost ? proxyHost : "", proxyPort); break;
-    case PROXY_SOCKS5:
-    case PROXY_HTTP:
-        if (user) SetProxy(proxyType, proxyHost ? proxyHost : "", proxyPort, user, password ? password : "");
-        else SetProxy(proxyType, proxyHost ? proxyHost : "", proxyPort);
-        break;
-    default: return 0;
+        case PROXY_NONE: SetProxy(PROXY_NONE, {}, 0); break;
+        case PROXY_SOCKS4:
+        case PROXY_SOCKS4A: SetProxy(proxyType, proxyHost ? proxyHost : "", proxyPort); break;
+        case PROXY_SOCKS5:
+        case PROXY_HTTP:
+            if (user) SetProxy(proxyType, proxyHost ? proxyHost : "", proxyPort, user, password ? password : "");
+            else SetProxy(proxyType, proxyHost ? proxyHost : "", proxyPort);
+            break;
+        default: return 0;
     }
     m_nSendCount = 0;
     m_bReady = false;

@@ -35,8 +35,8 @@ Tables BuildTables() {
         q ^= static_cast<std::uint8_t>(q << 2);
         q ^= static_cast<std::uint8_t>(q << 4);
         if (q & 0x80) q ^= 0x09;
-        std::uint8_t x = static_cast<std::uint8_t>(q ^ (q << 1 | q >> 7) ^ (q << 2 | q >> 6) ^
-                                                   (q << 3 | q >> 5) ^ (q << 4 | q >> 4));
+        std::uint8_t x = static_cast<std::uint8_t>(q ^ (q << 1 | q >> 7) ^ (q << 2 | q >> 6) ^ (q << 3 | q >> 5) ^
+                                                   (q << 4 | q >> 4));
         t.s[p] = static_cast<std::uint8_t>(x ^ 0x63);
     } while (p != 1);
     t.s[0] = 0x63;
@@ -122,16 +122,22 @@ void CZokAes::EncryptBlock(const std::uint8_t in[16], std::uint8_t out[16]) cons
                   s3 = Load(in + 12) ^ rk[3];
     for (int r = 1; r < m_nRounds; ++r) {
         rk += 4;
-        std::uint32_t t0 = t.te[0][s0 >> 24] ^ t.te[1][(s1 >> 16) & 0xFF] ^ t.te[2][(s2 >> 8) & 0xFF] ^ t.te[3][s3 & 0xFF] ^ rk[0];
-        std::uint32_t t1 = t.te[0][s1 >> 24] ^ t.te[1][(s2 >> 16) & 0xFF] ^ t.te[2][(s3 >> 8) & 0xFF] ^ t.te[3][s0 & 0xFF] ^ rk[1];
-        std::uint32_t t2 = t.te[0][s2 >> 24] ^ t.te[1][(s3 >> 16) & 0xFF] ^ t.te[2][(s0 >> 8) & 0xFF] ^ t.te[3][s1 & 0xFF] ^ rk[2];
-        std::uint32_t t3 = t.te[0][s3 >> 24] ^ t.te[1][(s0 >> 16) & 0xFF] ^ t.te[2][(s1 >> 8) & 0xFF] ^ t.te[3][s2 & 0xFF] ^ rk[3];
+        std::uint32_t t0 = t.te[0][s0 >> 24] ^ t.te[1][(s1 >> 16) & 0xFF] ^ t.te[2][(s2 >> 8) & 0xFF] ^
+                           t.te[3][s3 & 0xFF] ^ rk[0];
+        std::uint32_t t1 = t.te[0][s1 >> 24] ^ t.te[1][(s2 >> 16) & 0xFF] ^ t.te[2][(s3 >> 8) & 0xFF] ^
+                           t.te[3][s0 & 0xFF] ^ rk[1];
+        std::uint32_t t2 = t.te[0][s2 >> 24] ^ t.te[1][(s3 >> 16) & 0xFF] ^ t.te[2][(s0 >> 8) & 0xFF] ^
+                           t.te[3][s1 & 0xFF] ^ rk[2];
+        std::uint32_t t3 = t.te[0][s3 >> 24] ^ t.te[1][(s0 >> 16) & 0xFF] ^ t.te[2][(s1 >> 8) & 0xFF] ^
+                           t.te[3][s2 & 0xFF] ^ rk[3];
         s0 = t0, s1 = t1, s2 = t2, s3 = t3;
     }
     rk += 4;
     auto last = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t k) {
-        return (static_cast<std::uint32_t>(t.s[a >> 24]) << 24 | static_cast<std::uint32_t>(t.s[(b >> 16) & 0xFF]) << 16 |
-                static_cast<std::uint32_t>(t.s[(c >> 8) & 0xFF]) << 8 | t.s[d & 0xFF]) ^ k;
+        return (static_cast<std::uint32_t>(t.s[a >> 24]) << 24 |
+                static_cast<std::uint32_t>(t.s[(b >> 16) & 0xFF]) << 16 |
+                static_cast<std::uint32_t>(t.s[(c >> 8) & 0xFF]) << 8 | t.s[d & 0xFF]) ^
+               k;
     };
     Store(out, last(s0, s1, s2, s3, rk[0]));
     Store(out + 4, last(s1, s2, s3, s0, rk[1]));
@@ -146,16 +152,22 @@ void CZokAes::DecryptBlock(const std::uint8_t in[16], std::uint8_t out[16]) cons
                   s3 = Load(in + 12) ^ rk[3];
     for (int r = 1; r < m_nRounds; ++r) {
         rk += 4;
-        std::uint32_t t0 = t.td[0][s0 >> 24] ^ t.td[1][(s3 >> 16) & 0xFF] ^ t.td[2][(s2 >> 8) & 0xFF] ^ t.td[3][s1 & 0xFF] ^ rk[0];
-        std::uint32_t t1 = t.td[0][s1 >> 24] ^ t.td[1][(s0 >> 16) & 0xFF] ^ t.td[2][(s3 >> 8) & 0xFF] ^ t.td[3][s2 & 0xFF] ^ rk[1];
-        std::uint32_t t2 = t.td[0][s2 >> 24] ^ t.td[1][(s1 >> 16) & 0xFF] ^ t.td[2][(s0 >> 8) & 0xFF] ^ t.td[3][s3 & 0xFF] ^ rk[2];
-        std::uint32_t t3 = t.td[0][s3 >> 24] ^ t.td[1][(s2 >> 16) & 0xFF] ^ t.td[2][(s1 >> 8) & 0xFF] ^ t.td[3][s0 & 0xFF] ^ rk[3];
+        std::uint32_t t0 = t.td[0][s0 >> 24] ^ t.td[1][(s3 >> 16) & 0xFF] ^ t.td[2][(s2 >> 8) & 0xFF] ^
+                           t.td[3][s1 & 0xFF] ^ rk[0];
+        std::uint32_t t1 = t.td[0][s1 >> 24] ^ t.td[1][(s0 >> 16) & 0xFF] ^ t.td[2][(s3 >> 8) & 0xFF] ^
+                           t.td[3][s2 & 0xFF] ^ rk[1];
+        std::uint32_t t2 = t.td[0][s2 >> 24] ^ t.td[1][(s1 >> 16) & 0xFF] ^ t.td[2][(s0 >> 8) & 0xFF] ^
+                           t.td[3][s3 & 0xFF] ^ rk[2];
+        std::uint32_t t3 = t.td[0][s3 >> 24] ^ t.td[1][(s2 >> 16) & 0xFF] ^ t.td[2][(s1 >> 8) & 0xFF] ^
+                           t.td[3][s0 & 0xFF] ^ rk[3];
         s0 = t0, s1 = t1, s2 = t2, s3 = t3;
     }
     rk += 4;
     auto last = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t k) {
-        return (static_cast<std::uint32_t>(t.inv[a >> 24]) << 24 | static_cast<std::uint32_t>(t.inv[(b >> 16) & 0xFF]) << 16 |
-                static_cast<std::uint32_t>(t.inv[(c >> 8) & 0xFF]) << 8 | t.inv[d & 0xFF]) ^ k;
+        return (static_cast<std::uint32_t>(t.inv[a >> 24]) << 24 |
+                static_cast<std::uint32_t>(t.inv[(b >> 16) & 0xFF]) << 16 |
+                static_cast<std::uint32_t>(t.inv[(c >> 8) & 0xFF]) << 8 | t.inv[d & 0xFF]) ^
+               k;
     };
     Store(out, last(s0, s3, s2, s1, rk[0]));
     Store(out + 4, last(s1, s0, s3, s2, rk[1]));

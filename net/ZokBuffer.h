@@ -23,9 +23,7 @@ public:
     std::size_t GetCapacity() const { return m_nCapacity; }
     // The byte at that offset from the start (null without a block).
     std::uint8_t* GetData(std::size_t offset = 0) { return m_pData ? m_pData.get() + offset : nullptr; }
-    const std::uint8_t* GetData(std::size_t offset = 0) const {
-        return m_pData ? m_pData.get() + offset : nullptr;
-    }
+    const std::uint8_t* GetData(std::size_t offset = 0) const { return m_pData ? m_pData.get() + offset : nullptr; }
     std::span<const std::uint8_t> Bytes() const { return {m_pData.get(), m_nSize}; }
 
     // Adds n bytes at the end; returns n.

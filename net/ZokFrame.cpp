@@ -21,8 +21,8 @@ void ZokBuildFrame(CZokBuffer& out, const ZOKFRAMEHEADER& h, std::span<const std
     std::size_t start = out.GetSize();
     out.Reserve(start + piece.size() + ZOK_FRAME_OVERHEAD);
     CZokWireWriter w(out);
-    const std::uint32_t words[13] = {h.nType, h.nFrameCounter, 0, 0, 0, 0, h.nMsgId, h.nChunk, h.bLast, 0,
-                                     h.bNeedReply, 0, 0};
+    const std::uint32_t words[13] = {h.nType, h.nFrameCounter, 0, 0, 0, 0, h.nMsgId, h.nChunk, h.bLast,
+                                     0,       h.bNeedReply,    0, 0};
     w.U32(static_cast<std::uint32_t>(piece.size() + 56));
     for (std::uint32_t word : words) w.U32(word);
     w.U32(static_cast<std::uint32_t>(piece.size()));

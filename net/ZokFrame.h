@@ -44,6 +44,4 @@ ZokFrameCheck ZokVerifyFrame(std::span<const std::uint8_t> frame, int maxPiece, 
                              std::span<const std::uint8_t>& piece);
 
 // Whether a frame length word is one a receiver accepts.
-inline bool ZokFrameLengthOk(std::int32_t n, int maxPiece) {
-    return n >= ZOK_MIN_FRAME_LENGTH && n <= maxPiece + 56;
-}
+inline bool ZokFrameLengthOk(std::int32_t n, int maxPiece) { return n >= ZOK_MIN_FRAME_LENGTH && n <= maxPiece + 56; }

@@ -35,8 +35,8 @@ LogState& State() {
 void WriteLocked(LogState& state, std::string_view text) {
     platform::LocalTime now = platform::GetLocalTime();
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d  %02d:%02d:%02d  ", now.year, now.month,
-                  now.day, now.hour, now.minute, now.second);
+    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d  %02d:%02d:%02d  ", now.year, now.month, now.day, now.hour,
+                  now.minute, now.second);
     std::string line = stamp;
     line += platform::GbkCut(text, kMaxText);
     if (state.flags & ZOK_LOG_CRLF) line += "\r\n";

@@ -26,10 +26,10 @@ struct ZOKMSG {
 };
 
 struct ZOKCONNINFO {
-    std::int32_t hSocket = -1;      // descriptor of the connection
-    std::uint32_t nMsgId = 0;       // id of the message (0 for transport events)
-    std::uint32_t bNeedReply = 0;   // 1 when the sender waits for a reply
-    std::uint32_t nConnId = 0;      // connection id of the socket object
+    std::int32_t hSocket = -1;     // descriptor of the connection
+    std::uint32_t nMsgId = 0;      // id of the message (0 for transport events)
+    std::uint32_t bNeedReply = 0;  // 1 when the sender waits for a reply
+    std::uint32_t nConnId = 0;     // connection id of the socket object
 };
 
 // Bytes of a serialised message before its body: header and length word.

@@ -39,8 +39,7 @@ struct StageHead {
 bool ReadHead(const CZokBuffer& buffer, StageHead& head) {
     CZokWireReader r(buffer.Bytes());
     std::uint32_t reserved = 0;
-    return r.U32(head.flags) && r.U32(head.inputLength) && r.U32(reserved) && r.U32(reserved) &&
-           r.U32(head.dataLength);
+    return r.U32(head.flags) && r.U32(head.inputLength) && r.U32(reserved) && r.U32(reserved) && r.U32(head.dataLength);
 }
 
 }  // namespace
@@ -68,7 +67,8 @@ int CZokPacketCodec::CompressStage(CZokBuffer& buffer, int direction) {
     if (direction == ZOK_FLAG_ENCODE) {
         if (m_nCompressFlags) {
             std::vector<std::uint8_t> packed;
-            if (m_compressor.Transform(buffer.GetData(), buffer.GetSize(), packed, m_nCompressFlags | ZOK_FLAG_ENCODE)) {
+            if (m_compressor.Transform(buffer.GetData(), buffer.GetSize(), packed,
+                                       m_nCompressFlags | ZOK_FLAG_ENCODE)) {
                 WriteStage(buffer, m_nCompressFlags, buffer.GetSize(), packed);
                 return 1;
             }
@@ -115,7 +115,8 @@ int CZokPacketCodec::CipherStage(CZokBuffer& buffer, int direction) {
     std::size_t rest = buffer.GetSize();
     if (rest != head.dataLength || rest < head.inputLength || rest > ZOK_MAX_MESSAGE + 16) return 0;
     std::size_t outLength = 0;
-    if (!m_crypt.Transform(m_pKey, m_nKeyBits, buffer.GetData(), rest, nullptr, outLength, head.flags | ZOK_FLAG_DECODE) ||
+    if (!m_crypt.Transform(m_pKey, m_nKeyBits, buffer.GetData(), rest, nullptr, outLength,
+                           head.flags | ZOK_FLAG_DECODE) ||
         outLength == 0)
         return 0;
     std::vector<std::uint8_t> out(outLength);

@@ -58,15 +58,14 @@ void ZokSerializeMessage(const ZOKMSG& message, CZokBuffer& out) {
 }
 
 int ZokDecodeMessage(std::span<const std::uint8_t> data, std::unique_ptr<ZOKCONNINFO>& info,
-                     std::unique_ptr<ZOKMSG>& message, const std::uint8_t* key, int keyBits,
-                     std::uint32_t cipherFlags, std::uint32_t compressFlags, int maxPiece) {
+                     std::unique_ptr<ZOKMSG>& message, const std::uint8_t* key, int keyBits, std::uint32_t cipherFlags,
+                     std::uint32_t compressFlags, int maxPiece) {
     info.reset();
     message.reset();
     CZokWireReader r(data);
     auto newInfo = std::make_unique<ZOKCONNINFO>();
     std::uint32_t socket = 0;
-    if (!r.U32(socket) || !r.U32(newInfo->nMsgId) || !r.U32(newInfo->bNeedReply) || !r.U32(newInfo->nConnId))
-        return 0;
+    if (!r.U32(socket) || !r.U32(newInfo->nMsgId) || !r.U32(newInfo->bNeedReply) || !r.U32(newInfo->nConnId)) return 0;
     newInfo->hSocket = static_cast<std::int32_t>(socket);
 
     CZokBuffer joined;

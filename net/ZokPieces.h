@@ -28,8 +28,8 @@ void ZokSerializeMessage(const ZOKMSG& message, CZokBuffer& out);
 // One reassembled message: a ZOKCONNINFO (16 bytes) and the pieces. On
 // success returns 1 with both records made; on failure 0 and both null.
 int ZokDecodeMessage(std::span<const std::uint8_t> data, std::unique_ptr<ZOKCONNINFO>& info,
-                     std::unique_ptr<ZOKMSG>& message, const std::uint8_t* key, int keyBits,
-                     std::uint32_t cipherFlags, std::uint32_t compressFlags, int maxPiece);
+                     std::unique_ptr<ZOKMSG>& message, const std::uint8_t* key, int keyBits, std::uint32_t cipherFlags,
+                     std::uint32_t compressFlags, int maxPiece);
 
 // The encoded form of a message with the given codec settings, as pieces;
 // 0 when encoding fails (for example a cipher without a usable key).

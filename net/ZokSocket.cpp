@@ -58,9 +58,7 @@ void ZokLink::SignalStop() {
     stopping = true;
     std::uint64_t one = 1;
     (void)!::write(stopFd, &one, sizeof one);
-    {
-        std::lock_guard guard(peer.storeLock);
-    }
+    { std::lock_guard guard(peer.storeLock); }
     peer.replyEvent.notify_all();
 }
 
@@ -213,9 +211,8 @@ int CZokSocket::Start(int fd, IZokSocketOwner* owner, bool waitGreeting, const v
         // The peer speaks first; its greeting is read and thrown away. A
         // peer that stays silent fails this call but leaves the socket up.
         std::unique_lock lock(link->peer.storeLock);
-        bool seen = link->peer.replyEvent.wait_for(lock, std::chrono::milliseconds(greetingWaitMs), [&] {
-            return link->peer.bGreetingSeen || link->stopping.load();
-        });
+        bool seen = link->peer.replyEvent.wait_for(lock, std::chrono::milliseconds(greetingWaitMs),
+                                                   [&] { return link->peer.bGreetingSeen || link->stopping.load(); });
         return seen && link->peer.bGreetingSeen ? 1 : 0;
     }
     return 1;
@@ -279,9 +276,9 @@ bool CZokSocket::SendBuffer(ZokLink& link, const std::uint8_t* data, std::size_t
     return true;
 }
 
-int CZokSocket::SendRequest(const ZOKCONNINFO& info, const ZOKMSG& request, ZOKMSG* reply, int* timedOut,
-                            int timeoutMs, std::uint32_t cipherFlags, std::uint32_t compressFlags, bool forceCrc,
-                            const char* /*host*/, int /*port*/) {
+int CZokSocket::SendRequest(const ZOKCONNINFO& info, const ZOKMSG& request, ZOKMSG* reply, int* timedOut, int timeoutMs,
+                            std::uint32_t cipherFlags, std::uint32_t compressFlags, bool forceCrc, const char* /*host*/,
+                            int /*port*/) {
     // The connection has one peer; host and port pick it or fall back to it.
     if (timedOut) *timedOut = 0;
     auto link = CurrentLink();
@@ -457,7 +454,8 @@ bool CZokSocket::AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADE
         // Grow by doubling: a buffer that grew by each piece alone would
         // copy a large message once per piece.
         std::size_t need = buffer.GetSize() + 4 + length;
-        if (need > buffer.GetCapacity()) buffer.Reserve(std::max(need, std::min(2 * buffer.GetCapacity(), kMaxAssembled)));
+        if (need > buffer.GetCapacity())
+            buffer.Reserve(std::max(need, std::min(2 * buffer.GetCapacity(), kMaxAssembled)));
         CZokWireWriter w(buffer);
         w.U32(static_cast<std::uint32_t>(length));
         buffer.Append(piece, length);

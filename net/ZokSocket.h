@@ -58,10 +58,9 @@ public:
                         int greetingLength = ZOK_GREETING_LENGTH, int greetingWaitMs = 10000);
     // Takes over an already connected descriptor (it is closed on failure
     // too) and starts as Connect does from the greeting on.
-    virtual int Attach(int fd, IZokSocketOwner* owner, bool waitGreeting = false,
-                       const void* greeting = ZOK_GREETING, int greetingLength = ZOK_GREETING_LENGTH,
-                       int greetingWaitMs = 10000, const char* host = nullptr, int port = 0,
-                       int connectTimeoutSec = 5);
+    virtual int Attach(int fd, IZokSocketOwner* owner, bool waitGreeting = false, const void* greeting = ZOK_GREETING,
+                       int greetingLength = ZOK_GREETING_LENGTH, int greetingWaitMs = 10000, const char* host = nullptr,
+                       int port = 0, int connectTimeoutSec = 5);
     // Wakes a waiting request and a blocked send, ends the worker, closes
     // the descriptor. Prompt; safe when never started or called twice.
     virtual void Stop();
@@ -70,9 +69,9 @@ public:
     // reply with this message's id arrives (copied into reply) or timeoutMs
     // passes or the socket stops (then *timedOut is 1 and 0 is returned).
     // Cipher and compression flags 0 mean the socket's own. 1 on success.
-    virtual int SendRequest(const ZOKCONNINFO& info, const ZOKMSG& request, ZOKMSG* reply, int* timedOut,
-                            int timeoutMs, std::uint32_t cipherFlags = 0, std::uint32_t compressFlags = 0,
-                            bool forceCrc = true, const char* host = nullptr, int port = 0);
+    virtual int SendRequest(const ZOKCONNINFO& info, const ZOKMSG& request, ZOKMSG* reply, int* timedOut, int timeoutMs,
+                            std::uint32_t cipherFlags = 0, std::uint32_t compressFlags = 0, bool forceCrc = true,
+                            const char* host = nullptr, int port = 0);
 
     virtual int GetSocket() const;
     virtual std::uint32_t GetId() const { return m_nConnId.load(); }
@@ -98,8 +97,8 @@ private:
                               std::span<const std::uint8_t>& piece) const {
         return ZokVerifyFrame(frame, m_nMaxPiece, header, piece);
     }
-    bool AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADER& header,
-                       const std::uint8_t* piece, std::size_t length);
+    bool AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADER& header, const std::uint8_t* piece,
+                       std::size_t length);
     void OnMessage(ZokLink& link, const CZokBuffer& assembled);
     void OnReply(ZokLink& link, ZOKPEER& peer, const CZokBuffer& assembled);
     // A socket error or a protocol fault (code 2), and the peer's close

@@ -69,7 +69,7 @@ bool ZokPathExists(std::string_view path, bool wantFolder) {
     glob_t found{};
     bool result = false;
     if (::glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0) {
-        struct stat st{};
+        struct stat st {};
         if (::stat(found.gl_pathv[0], &st) == 0) result = S_ISDIR(st.st_mode) == wantFolder;
     }
     ::globfree(&found);

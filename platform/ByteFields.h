@@ -54,8 +54,7 @@ inline bool WriteI32(std::span<std::uint8_t> record, std::size_t offset, std::in
 
 // The text of a field of `size` bytes (or up to the record's end), up to its
 // first zero; a field without a zero is read to its end.
-inline std::string ReadText(std::span<const std::uint8_t> record, std::size_t offset,
-                            std::size_t size = SIZE_MAX) {
+inline std::string ReadText(std::span<const std::uint8_t> record, std::size_t offset, std::size_t size = SIZE_MAX) {
     if (offset >= record.size()) return {};
     size = std::min(size, record.size() - offset);
     const char* p = reinterpret_cast<const char*>(record.data() + offset);

@@ -21,8 +21,13 @@ public:
         clock_gettime(CLOCK_REALTIME, &ts);
         std::tm tm{};
         localtime_r(&ts.tv_sec, &tm);
-        return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                         tm.tm_sec, static_cast<int>(ts.tv_nsec / 1000000)};
+        return LocalTime{tm.tm_year + 1900,
+                         tm.tm_mon + 1,
+                         tm.tm_mday,
+                         tm.tm_hour,
+                         tm.tm_min,
+                         tm.tm_sec,
+                         static_cast<int>(ts.tv_nsec / 1000000)};
     }
 
     void Sleep(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

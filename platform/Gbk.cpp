@@ -24,8 +24,7 @@ std::size_t SkipUtf8Sequence(std::string_view rest) {
 
 // Converts the whole input with iconv; each spot it cannot decode (or a
 // sequence cut off at the end) is replaced and stepped over.
-std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, SkipFn skip) {
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement, SkipFn skip) {
     std::string out;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return out;
@@ -51,13 +50,9 @@ std::string Convert(const char* to, const char* from, std::string_view in,
 
 }  // namespace
 
-std::string GbkToUtf8(std::string_view gbk) {
-    return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD", SkipOneByte);
-}
+std::string GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD", SkipOneByte); }
 
-std::string Utf8ToGbk(std::string_view utf8) {
-    return Convert("GBK", "UTF-8", utf8, "?", SkipUtf8Sequence);
-}
+std::string Utf8ToGbk(std::string_view utf8) { return Convert("GBK", "UTF-8", utf8, "?", SkipUtf8Sequence); }
 
 std::u32string GbkToUcs4(std::string_view gbk) {
     static constexpr char kReplacement[] = {'\xFD', '\xFF', '\0', '\0'};

@@ -42,10 +42,11 @@ bool ParseHexKey(std::string_view text, Key128& out) {
 
 KeyFileResult ReadKeyFile(const std::filesystem::path& file) {
     const std::string name = file.string();
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         if (errno == ENOENT)
-            return Fail("The key file " + name + " is missing. It must hold the section [Keys] with Server, Lobby "
+            return Fail("The key file " + name +
+                        " is missing. It must hold the section [Keys] with Server, Lobby "
                         "and Whitelist, 32 hexadecimal digits each, and have mode 0600.");
         return Fail("The key file " + name + " cannot be read: " + std::strerror(errno) + ".");
     }

@@ -67,7 +67,7 @@ std::optional<std::filesystem::path> LobbyChannelDir(std::string& error) {
         error = "cannot make the lobby channel folder " + dir.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         error = "the lobby channel folder " + dir.string() + " is not a folder";
         return std::nullopt;
@@ -295,13 +295,12 @@ bool LobbyChannel::IsOpen() const {
     return impl_->open;
 }
 
-std::optional<std::uint64_t> LobbyChannel::Send(std::uint32_t target, std::uint32_t message,
-                                                std::uint64_t wParam, std::uint64_t lParam,
-                                                std::uint32_t dwData, std::span<const std::uint8_t> payload,
-                                                std::uint32_t timeoutMs) {
+std::optional<std::uint64_t> LobbyChannel::Send(std::uint32_t target, std::uint32_t message, std::uint64_t wParam,
+                                                std::uint64_t lParam, std::uint32_t dwData,
+                                                std::span<const std::uint8_t> payload, std::uint32_t timeoutMs) {
     Impl& d = *impl_;
-    LobbyPacket p{kLobbySend, 0, target, message, wParam, lParam, dwData,
-                  std::vector<std::uint8_t>(payload.begin(), payload.end())};
+    LobbyPacket p{kLobbySend, 0,      target, message,
+                  wParam,     lParam, dwData, std::vector<std::uint8_t>(payload.begin(), payload.end())};
     {
         std::lock_guard lock(d.mutex);
         if (!d.open) return std::nullopt;
@@ -330,8 +329,8 @@ std::optional<std::uint64_t> LobbyChannel::Send(std::uint32_t target, std::uint3
 
 bool LobbyChannel::Post(std::uint32_t target, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam,
                         std::uint32_t dwData, std::span<const std::uint8_t> payload) {
-    LobbyPacket p{kLobbyPost, 0, target, message, wParam, lParam, dwData,
-                  std::vector<std::uint8_t>(payload.begin(), payload.end())};
+    LobbyPacket p{kLobbyPost, 0,      target, message,
+                  wParam,     lParam, dwData, std::vector<std::uint8_t>(payload.begin(), payload.end())};
     return impl_->Write(p);
 }
 

@@ -79,8 +79,8 @@ public:
     // what the socket cannot take at once waits in the channel's outbox,
     // and the time bounds the whole exchange.
     std::optional<std::uint64_t> Send(std::uint32_t target, std::uint32_t message, std::uint64_t wParam,
-                                      std::uint64_t lParam, std::uint32_t dwData,
-                                      std::span<const std::uint8_t> payload, std::uint32_t timeoutMs);
+                                      std::uint64_t lParam, std::uint32_t dwData, std::span<const std::uint8_t> payload,
+                                      std::uint32_t timeoutMs);
     bool Post(std::uint32_t target, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam,
               std::uint32_t dwData = 0, std::span<const std::uint8_t> payload = {});
     bool Reply(std::uint32_t sequence, std::uint64_t result);

@@ -18,9 +18,9 @@ MessageBoxResult WriteToStderr(std::string_view text, std::string_view caption, 
     std::string line = GbkToUtf8(caption) + ": " + GbkToUtf8(text) + "\n";
     std::fputs(line.c_str(), stderr);
     switch (type) {
-    case MessageBoxType::YesNo: return MessageBoxResult::No;
-    case MessageBoxType::OkCancel: return MessageBoxResult::Cancel;
-    default: return MessageBoxResult::Ok;
+        case MessageBoxType::YesNo: return MessageBoxResult::No;
+        case MessageBoxType::OkCancel: return MessageBoxResult::Cancel;
+        default: return MessageBoxResult::Ok;
     }
 }
 

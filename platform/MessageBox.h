@@ -35,8 +35,7 @@ using MessageBoxHandler = std::function<MessageBoxResult(std::string_view text, 
 
 // Shows a modal box through the installed handler.
 MessageBoxResult ShowMessageBox(std::string_view text, std::string_view caption,
-                                MessageBoxType type = MessageBoxType::Ok,
-                                MessageBoxIcon icon = MessageBoxIcon::None);
+                                MessageBoxType type = MessageBoxType::Ok, MessageBoxIcon icon = MessageBoxIcon::None);
 
 // Installs the handler (an empty one restores standard error). Called once
 // by the user-interface layer at start, and by tests.

@@ -49,9 +49,8 @@ fs::path PrivateTmpFolder(const fs::path& tmpRoot, std::string_view prefix) {
     // read; otherwise a fresh folder with a random suffix is made.
     const fs::path fixed = tmpRoot / (std::string(prefix) + "-" + std::to_string(getuid()));
     (void)::mkdir(fixed.c_str(), 0700);
-    struct stat st{};
-    if (::lstat(fixed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-        (st.st_mode & 077) == 0) {
+    struct stat st {};
+    if (::lstat(fixed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0) {
         return fixed;
     }
     std::string pattern = fixed.string() + "-XXXXXX";

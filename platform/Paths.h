@@ -49,8 +49,7 @@ std::filesystem::path ResolveCase(const std::filesystem::path& path);
 // A GBK name taken relative to `root` (an absolute name must lie inside it),
 // resolved case-insensitively. Null when the name leaves the folder, through
 // ".." or an absolute path elsewhere.
-std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& root,
-                                                  std::string_view gbkName);
+std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& root, std::string_view gbkName);
 
 inline std::optional<std::filesystem::path> ResolveProgramFile(std::string_view gbkName) {
     return ResolveUnder(ProgramDir(), gbkName);

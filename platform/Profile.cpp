@@ -82,7 +82,7 @@ std::optional<std::string> ReadAll(const fs::path& file) {
     constexpr off_t kMaxIniSize = 16 * 1024 * 1024;
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? std::optional<std::string>(std::string()) : std::nullopt;
-    struct stat st{};
+    struct stat st {};
     std::optional<std::string> data;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxIniSize) {
         data.emplace();
@@ -141,7 +141,7 @@ bool ReplaceFile(const fs::path& file, std::string_view data) {
     fs::path tmp = file;
     tmp += ".tmp" + std::to_string(getpid());
     mode_t mode = 0644;
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) == 0) mode = st.st_mode & 07777;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
@@ -191,13 +191,13 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
     return static_cast<int>(negative ? 0u - u : u);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::optional<std::string_view> value, const fs::path& file) {
+bool WritePrivateProfileString(std::string_view section, std::string_view key, std::optional<std::string_view> value,
+                               const fs::path& file) {
     section = Trim(section);
     key = Trim(key);
     if (section.empty() || key.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
-        key[0] == '[' || key[0] == ';' || (value && HasLineBreak(*value)))
+        section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos || key[0] == '[' ||
+        key[0] == ';' || (value && HasLineBreak(*value)))
         return false;
 
     std::optional<std::string> existing = ReadAll(file);

@@ -16,21 +16,19 @@ namespace platform {
 
 // The value, or the default (without its trailing blanks) when the section
 // or key is missing.
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view def, const std::filesystem::path& file);
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
+                                    const std::filesystem::path& file);
 
 // The value read as an integer: decimal, or hexadecimal after "0x", with an
 // optional sign, up to the first other character (no digits: 0). A missing
 // key or an empty value gives the default.
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int def,
-                         const std::filesystem::path& file);
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, const std::filesystem::path& file);
 
 // Sets the key to the value, or removes the key when the value is null. The
 // file and the section are made when missing. False when the file cannot be
 // written, or when a name or value would break the file's lines (a line
 // break, or '=' or ']' in a name).
 [[nodiscard]] bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                                             std::optional<std::string_view> value,
-                                             const std::filesystem::path& file);
+                                             std::optional<std::string_view> value, const std::filesystem::path& file);
 
 }  // namespace platform

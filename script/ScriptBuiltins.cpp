@@ -18,7 +18,9 @@ bool Is(const std::string& name, std::initializer_list<const char*> words) {
 }
 
 int ArgInt(const SCRIPTCONTEXT* ctx, std::size_t n) { return ctx->GetArg(n).GetInt(); }
-std::uint32_t ArgId(const SCRIPTCONTEXT* ctx, std::size_t n) { return static_cast<std::uint32_t>(ctx->GetArg(n).GetInt()); }
+std::uint32_t ArgId(const SCRIPTCONTEXT* ctx, std::size_t n) {
+    return static_cast<std::uint32_t>(ctx->GetArg(n).GetInt());
+}
 double ArgReal(const SCRIPTCONTEXT* ctx, std::size_t n) { return ctx->GetArg(n).GetFloat(); }
 std::string ArgText(const SCRIPTCONTEXT* ctx, std::size_t n) { return ctx->GetArg(n).GetText(); }
 
@@ -149,7 +151,7 @@ std::uint32_t CScriptEngine::OperateEntity(SCRIPTCONTEXT* ctx) {
         const char* word;
         std::size_t params;
     };
-    static const Op ops[] = {{"坐标", 2}, {"位移", 2}, {"显示", 0}, {"隐藏", 0},     {"半透明", 1},
+    static const Op ops[] = {{"坐标", 2}, {"位移", 2},     {"显示", 0}, {"隐藏", 0}, {"半透明", 1},
                              {"图层", 1}, {"图层升降", 1}, {"角度", 1}, {"旋转", 1}, {"绕点旋转", 3},
                              {"宽高", 2}, {"放缩", 2},     {"删除", 0}};
     std::size_t i = 1;
@@ -243,8 +245,9 @@ std::uint32_t CScriptEngine::BindEntity(SCRIPTCONTEXT* ctx) {
             const char* word;
             std::uint32_t bits;
         };
-        static const Flag table[] = {{"位置", 0x18002}, {"半透明", 0x8}, {"显示", 0x4},    {"放缩", 0x40},  {"刷新", 0x20},
-                                     {"删除", 0x1},     {"全部", 0x1c06f}, {"标准", 0x1802e}, {"记忆显示", 0x1000}};
+        static const Flag table[] = {{"位置", 0x18002}, {"半透明", 0x8},   {"显示", 0x4},
+                                     {"放缩", 0x40},    {"刷新", 0x20},    {"删除", 0x1},
+                                     {"全部", 0x1c06f}, {"标准", 0x1802e}, {"记忆显示", 0x1000}};
         for (std::size_t i = 2; i < argc; ++i) {
             std::string w = ArgText(ctx, i);
             const Flag* f = nullptr;

@@ -96,14 +96,15 @@ CScriptValue ScriptCompileExpression(CScriptEngine& engine, std::string_view tex
         std::size_t used = 0;
         SCRIPTTOKEN tok = ScriptNextToken(text.substr(pos), used);
         const std::string& word = tok.token.Text();
-        if (tok.token.GetType() == CScriptValue::TYPE_NONE) break;  // only blanks remain
-        if (word.empty() && tok.arity == -1) return ScriptTextValue("");        // a lone '=' or '!'
+        if (tok.token.GetType() == CScriptValue::TYPE_NONE) break;        // only blanks remain
+        if (word.empty() && tok.arity == -1) return ScriptTextValue("");  // a lone '=' or '!'
         if (tok.broken) return fail();
         bool ok = true;
         if (tok.arity == 0 && IsPunct(word)) {
             ok = engine.PushOperator(tok.token, 0);
         } else if ((tok.arity == 2 && ScriptIsOperator(word)) || (tok.arity == 0 && ScriptIsKeyword(word))) {
-            if (word == "-" && ScriptIsUnaryMinus(text, pos + used - 1)) ok = engine.PushOperand(ScriptTextValue("0"), -1);
+            if (word == "-" && ScriptIsUnaryMinus(text, pos + used - 1))
+                ok = engine.PushOperand(ScriptTextValue("0"), -1);
             ok = ok && engine.PushOperator(tok.token, tok.arity);
         } else if (tok.arity >= 0) {
             ok = engine.PushOperator(tok.token, tok.arity) && engine.PushOperator(ScriptTextValue("("), 0);
@@ -248,9 +249,10 @@ CScriptValue ScriptCompile(CScriptEngine& engine, const CScriptValue& block) {
                 std::size_t s1 = ScriptFindOutsideQuotes(c, ';', 0);
                 std::size_t s2 = s1 == std::string_view::npos ? s1 : ScriptFindOutsideQuotes(c, ';', s1 + 1);
                 std::string_view init = c.substr(0, s1 == std::string_view::npos ? c.size() : s1 + 1);
-                std::string_view test = s1 == std::string_view::npos ? std::string_view()
-                                        : c.substr(s1 + 1, s2 == std::string_view::npos ? std::string_view::npos
-                                                                                        : s2 - s1);
+                std::string_view test = s1 == std::string_view::npos
+                                            ? std::string_view()
+                                            : c.substr(s1 + 1,
+                                                       s2 == std::string_view::npos ? std::string_view::npos : s2 - s1);
                 std::string_view step = s2 == std::string_view::npos ? std::string_view() : c.substr(s2 + 1);
                 out += ScriptCompileStatement(engine, init, &failed).Text();
                 Line(out, "%ForStart%");

@@ -29,7 +29,9 @@ std::string_view TrimSpaces(std::string_view s) {
     return s;
 }
 
-bool IsListDelimiter(char c) { return c == ' ' || c == ';' || c == ',' || c == '(' || c == ')' || c == '=' || c == '\0'; }
+bool IsListDelimiter(char c) {
+    return c == ' ' || c == ';' || c == ',' || c == '(' || c == ')' || c == '=' || c == '\0';
+}
 
 }  // namespace
 
@@ -343,7 +345,8 @@ std::uint32_t SCRIPTCONTEXT::GiveResults() {
 
 std::uint32_t SCRIPTCONTEXT::CallStatement() {
     CScriptValue name = ReadRestSuffix();
-    if (!name.Text().empty() && name.Text()[0] == '@') name = ScriptTextValue(GetVariable(name.Text().substr(1)).Text());
+    if (!name.Text().empty() && name.Text()[0] == '@')
+        name = ScriptTextValue(GetVariable(name.Text().substr(1)).Text());
     m_called = name;
     nStatus = SCRIPT_CALLING;
     return SCRIPT_CALLING;
@@ -404,8 +407,10 @@ std::uint32_t SCRIPTCONTEXT::Compute() {
     else if (op == "!=") r.FromBool(CScriptValue::IsNotEqual(left, right));
     else if (op == "&&") r.FromBool(left.GetBool() && right.GetBool());
     else if (op == "||") r.FromBool(left.GetBool() || right.GetBool());
-    else if (op == "&") r.FromUInt(static_cast<std::uint32_t>(left.GetInt()) & static_cast<std::uint32_t>(right.GetInt()));
-    else if (op == "|") r.FromUInt(static_cast<std::uint32_t>(left.GetInt()) | static_cast<std::uint32_t>(right.GetInt()));
+    else if (op == "&")
+        r.FromUInt(static_cast<std::uint32_t>(left.GetInt()) & static_cast<std::uint32_t>(right.GetInt()));
+    else if (op == "|")
+        r.FromUInt(static_cast<std::uint32_t>(left.GetInt()) | static_cast<std::uint32_t>(right.GetInt()));
     else return Fail(ScriptFormat("无法匹配的运算操作符%s!", ScriptQuote(op)));
     m_args.push_back(r);
     return SCRIPT_CONTINUE;

@@ -39,8 +39,8 @@ struct SCRIPTCONTEXT {
     static constexpr int kBlockMax = 12;
 
     const SCRIPTDONEMSG* pDoneMsg = nullptr;
-    std::uint32_t nDetach = 0;  // 并行 statements not yet used up
-    std::uint8_t nParams = 0;   // declared at load
+    std::uint32_t nDetach = 0;    // 并行 statements not yet used up
+    std::uint8_t nParams = 0;     // declared at load
     std::uint32_t nCallerId = 0;  // the context waiting for this one's results; 0 for none
     double dVersion = 1.0;
     std::uint32_t nPos = 0;

@@ -161,8 +161,9 @@ std::uint32_t CScriptEngine::CallFunction(SCRIPTCONTEXT* context) {
     if (r != SCRIPT_UNHANDLED) return r;
     const SCRIPTFUNC* script = FindScript(context->GetCalledName());
     if (!script) {
-        ReportError(ScriptFormat("<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>%s",
-                                 context->GetScriptName(), context->GetCalledName()));
+        ReportError(
+            ScriptFormat("<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用了一个不支持的函数<rgb=0,255,0>%s",
+                         context->GetScriptName(), context->GetCalledName()));
         return SCRIPT_FAILED;
     }
     std::uint32_t callerId = context->nId;
@@ -208,24 +209,25 @@ std::uint32_t CScriptEngine::ReportCallError(SCRIPTCONTEXT* context, int code) {
     std::string name = context->GetScriptName(), called = context->GetCalledName();
     std::string text;
     switch (code) {
-    case 1:
-        text = ScriptFormat("<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用函数<rgb=0,255,0>%s<rgb=255,255,255>参数不足!",
-                            name, called);
-        break;
-    case 10:
-        text = ScriptFormat("<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用函数<rgb=0,255,0>%s<rgb=255,255,255>失败!",
-                            name, called);
-        break;
-    case 20:
-        text = ScriptFormat(
-            "<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用函数<rgb=0,255,0>%s<rgb=255,255,255>失败,参数不合法!", name,
-            called);
-        break;
-    case 30:
-        text = ScriptFormat("<color=255>调用脚本<rgb=0,0,255;>%s<rgb=255,255,255>失败,串行调用被打断!", name);
-        break;
-    default:
-        break;
+        case 1:
+            text = ScriptFormat(
+                "<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用函数<rgb=0,255,0>%s<rgb=255,255,255>参数不足!",
+                name, called);
+            break;
+        case 10:
+            text = ScriptFormat(
+                "<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用函数<rgb=0,255,0>%s<rgb=255,255,255>失败!", name,
+                called);
+            break;
+        case 20:
+            text = ScriptFormat(
+                "<color=255>脚本<rgb=0,0,255;>%s<rgb=255,255,255>调用函数<rgb=0,255,0>%s<rgb=255,255,255>失败,参数不合法!",
+                name, called);
+            break;
+        case 30:
+            text = ScriptFormat("<color=255>调用脚本<rgb=0,0,255;>%s<rgb=255,255,255>失败,串行调用被打断!", name);
+            break;
+        default: break;
     }
     ReportError(text);
     return SCRIPT_FAILED;

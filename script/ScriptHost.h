@@ -39,8 +39,8 @@ public:
     virtual double GetAlpha() const = 0;
     virtual int GetLayer() const = 0;
     virtual double GetAngle() const = 0;
-    virtual std::uint32_t GetParentId() const = 0;  // 0 without parent
-    virtual std::uint32_t GetKind() const = 0;      // 1 single picture, 4096 canvas
+    virtual std::uint32_t GetParentId() const = 0;      // 0 without parent
+    virtual std::uint32_t GetKind() const = 0;          // 1 single picture, 4096 canvas
     virtual std::uint32_t GetChildId(int n) const = 0;  // 0 when there is no child n
 
     // Canvas entities (kind 4096). DrawPicture is false when the picture

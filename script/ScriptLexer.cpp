@@ -141,7 +141,8 @@ CScriptValue ScriptReadSuffix(std::string_view text, std::size_t& used, std::str
 }
 
 bool ScriptIsKeyword(std::string_view w) {
-    static const char* const words[] = {"并行", "整数", "小数", "句柄", "字符", "默认类型", "匹配完毕", "{", "}", "跳出"};
+    static const char* const words[] = {"并行",     "整数",     "小数", "句柄", "字符",
+                                        "默认类型", "匹配完毕", "{",    "}",    "跳出"};
     for (const char* k : words)
         if (w == k) return true;
     return false;

@@ -11,20 +11,13 @@
 namespace {
 
 bool IsIntegerLike(std::uint8_t type) {
-    return type == CScriptValue::TYPE_INT || type == CScriptValue::TYPE_BOOL ||
-           type == CScriptValue::TYPE_UINT;
+    return type == CScriptValue::TYPE_INT || type == CScriptValue::TYPE_BOOL || type == CScriptValue::TYPE_UINT;
 }
 
 // Integer arithmetic of the 32-bit program: wraps instead of overflowing.
-int WrapAdd(int a, int b) {
-    return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-int WrapSub(int a, int b) {
-    return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-int WrapMul(int a, int b) {
-    return static_cast<int>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
+int WrapAdd(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
+int WrapSub(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)); }
+int WrapMul(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b)); }
 
 template <typename T>
 std::string Decimal(T value) {

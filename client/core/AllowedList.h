@@ -21,13 +21,11 @@ inline constexpr std::size_t kAllowedRecordSize = 64;
 
 // Deciphers every whole record of `bytes`, lower-cases its name and appends
 // it to `list`; answers the number of strings in the list.
-int DecodeAllowedList(std::span<const std::uint8_t> bytes, const platform::Key128& key,
-                      std::vector<std::string>& list);
+int DecodeAllowedList(std::span<const std::uint8_t> bytes, const platform::Key128& key, std::vector<std::string>& list);
 
 // The same from a file; a file that cannot be opened answers 0 and leaves
 // the list as it was.
-int ReadAllowedListFile(const std::filesystem::path& file, const platform::Key128& key,
-                        std::vector<std::string>& list);
+int ReadAllowedListFile(const std::filesystem::path& file, const platform::Key128& key, std::vector<std::string>& list);
 
 // The three host rules; `host` is lower-cased, the list entries are.
 bool IsHostListed(std::string_view host, const std::vector<std::string>& list);

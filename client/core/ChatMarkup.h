@@ -29,7 +29,7 @@ struct MARKUPFORMAT {
     bool bBold = false;
     bool bItalic = false;
     bool bUnderline = false;
-    bool bLink = false;  // "e=" held 'l' while the display's links are enabled
+    bool bLink = false;            // "e=" held 'l' while the display's links are enabled
     int nHeight = kDefaultHeight;  // twips
     std::uint32_t crColor = 0;     // 0x00BBGGRR
     std::string szFaceName;        // GBK, at most 31 bytes on a character boundary
@@ -44,7 +44,7 @@ struct MarkupSegment {
 };
 
 struct MarkupOptions {
-    int sizeCap = 2000;       // heights above it are cut to it
+    int sizeCap = 2000;  // heights above it are cut to it
     bool linksEnabled = true;
 };
 

@@ -78,8 +78,7 @@ ColorRef ParseRGB(std::string_view text, ColorRef def) {
     int green = platform::CrtAtoi(text);
     AfterBlank(text);
     int blue = platform::CrtAtoi(text);
-    return MakeRgb(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                   static_cast<std::uint8_t>(blue));
+    return MakeRgb(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue));
 }
 
 std::string IntToString(int value) { return std::to_string(value); }
@@ -87,9 +86,8 @@ std::string IntToString(int value) { return std::to_string(value); }
 std::string GetWealthTitle(int silver) {
     // From 100 × 2^0 ("临时工") up to 100 × 2^18 ("世界首富").
     static constexpr std::array<const char*, 19> kTitles = {
-        "临时工", "合同工",     "正式工",   "副主管", "主管", "副经理", "经理",
-        "副总经理", "总经理",   "副总裁",   "总裁",   "董事", "副董事长", "董事长",
-        "富豪",   "大富豪",     "超级富豪", "超级大富豪", "世界首富"};
+        "临时工", "合同工", "正式工",   "副主管", "主管", "副经理", "经理",     "副总经理",   "总经理",  "副总裁",
+        "总裁",   "董事",   "副董事长", "董事长", "富豪", "大富豪", "超级富豪", "超级大富豪", "世界首富"};
     if (silver < 0) return "负债";
     for (int k = static_cast<int>(kTitles.size()) - 1; k >= 0; --k) {
         if (silver >= (100 << k)) return kTitles[static_cast<std::size_t>(k)];
@@ -99,7 +97,8 @@ std::string GetWealthTitle(int silver) {
 
 int AddClamped(int a, int b) {
     const long long sum = static_cast<long long>(a) + b;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void EnsureUrlScheme(std::string& address) {

@@ -20,20 +20,20 @@ inline constexpr std::uint32_t GR_SEND_CHAT = 201210;
 inline constexpr std::uint32_t GR_SEND_CHAT2 = 201211;
 
 // Reply codes.
-inline constexpr std::uint32_t UR_TABLE_DATA = 10;              // resync: the table data follows
+inline constexpr std::uint32_t UR_TABLE_DATA = 10;  // resync: the table data follows
 inline constexpr std::uint32_t UR_OBJECT_NOT_EXIST = 1000;
 inline constexpr std::uint32_t UR_OBJECT_EXIST = 1001;
 inline constexpr std::uint32_t UR_OPERATE_FAILED = 1010;
 inline constexpr std::uint32_t UR_REQUEST_UNKNOWN = 10000;
-inline constexpr std::uint32_t UR_GAME_ENTERED = 200500;        // enter game: the game data follows
+inline constexpr std::uint32_t UR_GAME_ENTERED = 200500;  // enter game: the game data follows
 inline constexpr std::uint32_t UR_AUTH_FAILED = 210008;
-inline constexpr std::uint32_t UR_GAME_NOT_READY = 210010;      // no looking on yet
+inline constexpr std::uint32_t UR_GAME_NOT_READY = 210010;  // no looking on yet
 inline constexpr std::uint32_t UR_NO_LOOKER_PLACE = 210020;
 inline constexpr std::uint32_t UR_GAME_RUNNING = 210030;
 inline constexpr std::uint32_t UR_ENTER_FAILED_1 = 210060;
 inline constexpr std::uint32_t UR_ENTER_FAILED_2 = 210070;
 inline constexpr std::uint32_t UR_ENTER_FAILED_3 = 210078;
-inline constexpr std::uint32_t UR_LEAVE_RANDOM_WAIT = 210085;   // random table: seconds to wait first
+inline constexpr std::uint32_t UR_LEAVE_RANDOM_WAIT = 210085;  // random table: seconds to wait first
 inline constexpr std::uint32_t UR_LEAVE_REFUSED = 210086;
 
 // Notifications (CGameNotifyHandler). The call notification has the code

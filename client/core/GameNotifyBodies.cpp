@@ -89,7 +89,8 @@ std::optional<std::string> DecodeServerText(Body body) {
 
 GameOverLink DecodeGameOverLink(Body body) {
     std::string text = ReadText(body, 32);
-    if (auto bar = text.find('|'); bar != std::string::npos) return GameOverLink{text.substr(0, bar), text.substr(bar + 1)};
+    if (auto bar = text.find('|'); bar != std::string::npos)
+        return GameOverLink{text.substr(0, bar), text.substr(bar + 1)};
     return GameOverLink{std::string(), text};
 }
 

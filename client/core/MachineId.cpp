@@ -85,8 +85,7 @@ std::string MakeMachineId(int count, std::span<const std::uint8_t, kMacBufferSiz
         ZokBytesToHex(addresses.data(), addresses.size(), id);
         id.resize(kMachineIdMax);
     } else {
-        id = platform::GbkCut(platform::GetPrivateProfileString("SYSTEM", "UniqueID", "", settingsFile),
-                              kMachineIdMax);
+        id = platform::GbkCut(platform::GetPrivateProfileString("SYSTEM", "UniqueID", "", settingsFile), kMachineIdMax);
     }
     TrimSpaces(id);
     if (id.empty() && ZokMakeUniqueId(id) == 1) {

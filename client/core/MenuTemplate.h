@@ -13,9 +13,9 @@
 #include <vector>
 
 struct MENUTEMPLATEITEM {
-    unsigned nFlags = 0;    // without MF_END
-    unsigned nCommand = 0;  // 0 for a popup and for a separator
-    std::string strText;    // GBK
+    unsigned nFlags = 0;                     // without MF_END
+    unsigned nCommand = 0;                   // 0 for a popup and for a separator
+    std::string strText;                     // GBK
     std::vector<MENUTEMPLATEITEM> children;  // a popup's items
 };
 

@@ -10,8 +10,8 @@ std::filesystem::path GetSharedSettingsFile() { return platform::SystemDir() / "
 std::string GetExePath() {
     // The value of a 260-byte buffer: at most 259 bytes, cut on a character.
     constexpr std::size_t kMaxPath = 259;
-    return platform::GbkCut(
-        platform::GetPrivateProfileString("SYSTEM", "ExePath", "", GetSharedSettingsFile()), kMaxPath);
+    return platform::GbkCut(platform::GetPrivateProfileString("SYSTEM", "ExePath", "", GetSharedSettingsFile()),
+                            kMaxPath);
 }
 
 std::string GetPlatformDir() { return ZokSplitPath(GetExePath(), ZOK_PATH_DRIVE | ZOK_PATH_FOLDER); }

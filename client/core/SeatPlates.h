@@ -15,8 +15,8 @@ class CGameInfo;
 struct SEATPLATE {
     int nUserID = 0;
     int nChair = 0;
-    int nVoiceSet = 0;    // 0 or 1
-    int bReady = 0;       // in the hand or has pressed start
+    int nVoiceSet = 0;  // 0 or 1
+    int bReady = 0;     // in the hand or has pressed start
     int bDealer = 0;
     std::string strVoicePath;  // GBK, with a closing backslash, at most 259 bytes
     std::string strName;       // GBK, at most 31 bytes

@@ -97,8 +97,8 @@ void CFixHtmlView::resizeEvent(QResizeEvent* event) {
     if (m_notice) m_notice->setGeometry(r);
 }
 
-void CFixHtmlView::NavigatePost(const std::string& url, std::uint32_t, const std::string&,
-                                const std::string& headers, const std::vector<std::uint8_t>& postData) {
+void CFixHtmlView::NavigatePost(const std::string& url, std::uint32_t, const std::string&, const std::string& headers,
+                                const std::vector<std::uint8_t>& postData) {
     if (!m_bCanView) return;
     if (m_bHeld) {
         m_held = PendingNavigation{url, headers, postData};
@@ -108,8 +108,8 @@ void CFixHtmlView::NavigatePost(const std::string& url, std::uint32_t, const std
     QWebEngineHttpRequest request(QUrl(QString::fromStdString(platform::GbkToUtf8(url))));
     if (!postData.empty()) {
         request.setMethod(QWebEngineHttpRequest::Post);
-        request.setPostData(QByteArray(reinterpret_cast<const char*>(postData.data()),
-                                       static_cast<qsizetype>(postData.size())));
+        request.setPostData(
+            QByteArray(reinterpret_cast<const char*>(postData.data()), static_cast<qsizetype>(postData.size())));
     }
     for (const QByteArray& line : QByteArray::fromStdString(headers).split('\n')) {
         qsizetype colon = line.indexOf(':');
@@ -130,14 +130,11 @@ bool CFixHtmlView::IsUrlAllowed(const std::string& url) {
     return IsUrlAllowedBy(url, list);
 }
 
-bool CFixHtmlView::OnBeforeNavigate(const std::string& url, bool) {
-    return m_bWhitelist && !IsUrlAllowed(url);
-}
+bool CFixHtmlView::OnBeforeNavigate(const std::string& url, bool) { return m_bWhitelist && !IsUrlAllowed(url); }
 
 bool CHtmlCtrl::CreateFromStatic(int controlId, QWidget* parent) {
     if (!parent) return false;
-    QWidget* placeholder =
-        parent->findChild<QWidget*>(QString::number(controlId), Qt::FindDirectChildrenOnly);
+    QWidget* placeholder = parent->findChild<QWidget*>(QString::number(controlId), Qt::FindDirectChildrenOnly);
     if (!placeholder || placeholder == this) return false;
     QRect r = placeholder->geometry();
     delete placeholder;

@@ -26,12 +26,14 @@ void CGameHtmlCtrl::PostUrlCommand(std::unique_ptr<CUrlCommand> command) {
     QPointer<QWidget> self(this);
     std::shared_ptr<CUrlCommand> queued(std::move(command));
     QMetaObject::invokeMethod(
-        this, [self, queued] { if (self) queued->Execute(); }, Qt::QueuedConnection);
+        this,
+        [self, queued] {
+            if (self) queued->Execute();
+        },
+        Qt::QueuedConnection);
 }
 
-bool CGameHtmlCtrl::IsCommandUrlAllowed(const std::string& url) {
-    return !IsAllowedListEnabled() || IsUrlAllowed(url);
-}
+bool CGameHtmlCtrl::IsCommandUrlAllowed(const std::string& url) { return !IsAllowedListEnabled() || IsUrlAllowed(url); }
 
 std::string CGameHtmlCtrl::AppendSignedQuery(const std::string& url) {
     return m_pApp ? m_pApp->AppendSignedQuery(url, 1) : url;

@@ -9,9 +9,8 @@
 // widget or X libraries, through which our own event handlers run.
 #include <dlfcn.h>
 
-#define VARNEL_SANITIZER_HOOK                                                      \
-    extern "C" __attribute__((visibility("default"), used, no_sanitize_address, \
-                              no_sanitize("undefined")))
+#define VARNEL_SANITIZER_HOOK \
+    extern "C" __attribute__((visibility("default"), used, no_sanitize_address, no_sanitize("undefined")))
 
 // Every report ends the program with SIGABRT, which a test or the lobby sees.
 // strict_string_checks: a string function checks the whole string it may
@@ -52,9 +51,7 @@ VARNEL_SANITIZER_HOOK const char* __lsan_default_suppressions() {
 // The X keyboard library copies the atom names of the server's replies with
 // strndup, and they need not be terminated; strict string checks read on to a
 // terminator. A string function called from our own code is still checked.
-VARNEL_SANITIZER_HOOK const char* __asan_default_suppressions() {
-    return "interceptor_via_lib:libxkbcommon-x11.so\n";
-}
+VARNEL_SANITIZER_HOOK const char* __asan_default_suppressions() { return "interceptor_via_lib:libxkbcommon-x11.so\n"; }
 
 // Nothing is unloaded in a sanitizer build. Leaks are looked for when the
 // program ends: a library unloaded before then (the GL driver that Mesa loads

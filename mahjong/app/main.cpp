@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     SetScreenDpiSource([] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (screen == nullptr) return ScreenDpi{};
-        return ScreenDpi{static_cast<int>(screen->logicalDotsPerInchX()), static_cast<int>(screen->logicalDotsPerInchY())};
+        return ScreenDpi{static_cast<int>(screen->logicalDotsPerInchX()),
+                         static_cast<int>(screen->logicalDotsPerInchY())};
     });
     // The one application object; it needs the Qt application, so it lives
     // here rather than as a static.

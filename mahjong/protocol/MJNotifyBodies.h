@@ -34,7 +34,7 @@ inline constexpr std::uint32_t MJN_CHI_CLAIMED = 229175;
 inline constexpr std::uint32_t MJN_GANG_CLAIMED = 229180;
 inline constexpr std::uint32_t MJN_PENG_PLACED = 229185;
 inline constexpr std::uint32_t MJN_CHI_PLACED = 229190;
-inline constexpr std::uint32_t MJN_GANG_PLACED = 229195;      // on a discard
+inline constexpr std::uint32_t MJN_GANG_PLACED = 229195;  // on a discard
 inline constexpr std::uint32_t MJN_CONCEALED_GANG = 229197;
 inline constexpr std::uint32_t MJN_ADDED_GANG = 229199;
 inline constexpr std::uint32_t MJN_FLOWER = 229210;
@@ -60,40 +60,75 @@ inline constexpr int MJ_CLAIM_PASS = 1 << 5;
 inline constexpr std::size_t MJ_ADVERT_TEXT_SIZE = 256;
 inline constexpr std::size_t MJ_EXIT_REASON_SIZE = 64;
 
-struct MJStartedNote { int nUserId = 0; int nChair = 0; };                          // 201160
-struct MJQuitNote { int nUserId = 0; int bForced = 0; int nPoints = 0; int nSilver = 0; };  // 211000
-struct MJLookOnAskNote { int nUserId = 0; };                                          // 221050
-struct MJLookOnAnswerNote { int nChair = 0; int nUserId = 0; int bAllowed = 0; };     // 221160
-struct MJDiscardNote {                                                                // 221170
+struct MJStartedNote {
+    int nUserId = 0;
+    int nChair = 0;
+};  // 201160
+struct MJQuitNote {
+    int nUserId = 0;
+    int bForced = 0;
+    int nPoints = 0;
+    int nSilver = 0;
+};  // 211000
+struct MJLookOnAskNote {
+    int nUserId = 0;
+};  // 221050
+struct MJLookOnAnswerNote {
+    int nChair = 0;
+    int nUserId = 0;
+    int bAllowed = 0;
+};                      // 221160
+struct MJDiscardNote {  // 221170
     int nChair = 0;
     std::array<int, 4> nFlags{};
     int nTile = 0;
 };
-struct MJDealNote {                                                                   // 221200
+struct MJDealNote {  // 221200
     int nChair = 0;
-    int nCount = 0;                      // the ids taken, 0 to 32
-    std::array<int, 32> nIds{};          // -1 after the last
+    int nCount = 0;              // the ids taken, 0 to 32
+    std::array<int, 32> nIds{};  // -1 after the last
 };
-struct MJDrawnNote { int nChair = 0; int nTile = 0; int nPlace = 0; };                // 229160
-struct MJClaimedNote { int nChair = 0; };                                             // 229170, 229175
-struct MJGangClaimedNote {                                                            // 229180
-    int nChair = 0;       // the kong player
-    int nRobChair = 0;    // chair and tile for the robbing option
+struct MJDrawnNote {
+    int nChair = 0;
     int nTile = 0;
-    int nKind = 0;        // 1 on a discard, 2 added to a pung
+    int nPlace = 0;
+};  // 229160
+struct MJClaimedNote {
+    int nChair = 0;
+};                          // 229170, 229175
+struct MJGangClaimedNote {  // 229180
+    int nChair = 0;         // the kong player
+    int nRobChair = 0;      // chair and tile for the robbing option
+    int nTile = 0;
+    int nKind = 0;  // 1 on a discard, 2 added to a pung
     std::array<int, 4> nFlags{};
 };
 // 229185, 229190 and the three kong codes: the meld body as the request had it.
 struct MJMeldNote {
     int nChair = 0;
     int nDiscarder = 0;
-    int nReplacePlace = -1;   // kongs: wall place of the replacement tile (+44)
-    MJBody body;              // the whole body, for the meld layout
+    int nReplacePlace = -1;  // kongs: wall place of the replacement tile (+44)
+    MJBody body;             // the whole body, for the meld layout
 };
-struct MJFlowerNote { int nChair = 0; int nFlower = 0; int nReplacement = -1; int nPlace = -1; };  // 229210
-struct MJLeaveReturnNote { int nChair = 0; int nKind = 0; };                          // 229500
-struct MJExitRequestNote { int nUserId = 0; std::string reason; };                    // 400006
-struct MJExitAnswerNote { int nUserId = 0; int nRequester = 0; int bAgreed = 0; };    // 400007
+struct MJFlowerNote {
+    int nChair = 0;
+    int nFlower = 0;
+    int nReplacement = -1;
+    int nPlace = -1;
+};  // 229210
+struct MJLeaveReturnNote {
+    int nChair = 0;
+    int nKind = 0;
+};  // 229500
+struct MJExitRequestNote {
+    int nUserId = 0;
+    std::string reason;
+};  // 400006
+struct MJExitAnswerNote {
+    int nUserId = 0;
+    int nRequester = 0;
+    int bAgreed = 0;
+};  // 400007
 
 std::optional<MJStartedNote> MJDecodeStarted(MJBody body);
 std::optional<MJQuitNote> MJDecodeQuit(MJBody body);

@@ -23,7 +23,7 @@ inline constexpr std::uint32_t MJ_REQ_GANG_CLAIM = 229015;
 inline constexpr std::uint32_t MJ_REQ_CHI_CLAIM = 229020;
 inline constexpr std::uint32_t MJ_REQ_PENG_EXEC = 229025;
 inline constexpr std::uint32_t MJ_REQ_CHI_EXEC = 229030;
-inline constexpr std::uint32_t MJ_REQ_GANG_EXEC = 229045;           // kong on a discard
+inline constexpr std::uint32_t MJ_REQ_GANG_EXEC = 229045;  // kong on a discard
 inline constexpr std::uint32_t MJ_REQ_CONCEALED_GANG_EXEC = 229047;
 inline constexpr std::uint32_t MJ_REQ_ADDED_GANG_EXEC = 229049;
 inline constexpr std::uint32_t MJ_REQ_FLOWER = 229060;
@@ -36,11 +36,11 @@ inline constexpr std::uint32_t MJ_REQ_FIRST_CODE = 220000;
 
 // Reply codes the callers tell apart.
 inline constexpr int MJ_REPLY_DONE = 10;
-inline constexpr int MJ_REPLY_PENDING = 210050;   // not carried out yet
-inline constexpr int MJ_REPLY_NO_TILE = 229101;   // draw, flower: the wall gave nothing
-inline constexpr int MJ_REPLY_REFUSED = 229450;   // discard refused
-inline constexpr int MJ_REPLY_NOT_SENT = 10100;   // the discard request itself failed
-inline constexpr int MJ_REPLY_TIMEOUT = 1030;     // from the framework
+inline constexpr int MJ_REPLY_PENDING = 210050;  // not carried out yet
+inline constexpr int MJ_REPLY_NO_TILE = 229101;  // draw, flower: the wall gave nothing
+inline constexpr int MJ_REPLY_REFUSED = 229450;  // discard refused
+inline constexpr int MJ_REPLY_NOT_SENT = 10100;  // the discard request itself failed
+inline constexpr int MJ_REPLY_TIMEOUT = 1030;    // from the framework
 inline constexpr int MJ_REPLY_NOT_CONNECTED = 1031;
 
 // Kinds of the kong claim, the win and the back-at-table report.
@@ -56,7 +56,7 @@ inline constexpr std::size_t MJ_LEN_HEAD = 16;
 inline constexpr std::size_t MJ_LEN_LOOKON = 32;
 inline constexpr std::size_t MJ_LEN_LOOKON_ANSWER = 40;
 inline constexpr std::size_t MJ_LEN_DISCARD_BUFFER = 360;
-inline constexpr std::size_t MJ_LEN_DISCARD_HEAD = 104;   // plus 4 per tile
+inline constexpr std::size_t MJ_LEN_DISCARD_HEAD = 104;  // plus 4 per tile
 inline constexpr std::size_t MJ_LEN_DRAW = 96;
 inline constexpr std::size_t MJ_LEN_PASS = 40;
 inline constexpr std::size_t MJ_LEN_MELD = 64;
@@ -111,9 +111,9 @@ std::vector<std::uint8_t> MJMakeExitAnswer(const MJREQUEST& head, int requesterU
 // taken from the wall. Words 0 and 4-7 are kept as they came, unread.
 struct MJDRAWREPLY {
     std::array<std::int32_t, 8> words{};
-    int GetTile() const { return words[1]; }         // -1: none
+    int GetTile() const { return words[1]; }  // -1: none
     int GetWallPlace() const { return words[2]; }
-    int GetOptions() const { return words[3]; }      // bit 3: the tile completes a win
+    int GetOptions() const { return words[3]; }  // bit 3: the tile completes a win
     void SetTile(int tile) { words[1] = tile; }
     bool MayWin() const { return (GetOptions() & 8) != 0; }
 };

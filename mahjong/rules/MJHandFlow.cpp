@@ -8,8 +8,7 @@
 int MJBoundSeconds(int seconds) { return std::clamp(seconds, 0, kMJMaxTableSeconds); }
 
 int MJAutoDrawMs(int extraSeconds, int claimSeconds, bool claimWindow) {
-    const long long seconds =
-        2LL + MJBoundSeconds(extraSeconds) + (claimWindow ? 0 : MJBoundSeconds(claimSeconds));
+    const long long seconds = 2LL + MJBoundSeconds(extraSeconds) + (claimWindow ? 0 : MJBoundSeconds(claimSeconds));
     return static_cast<int>(seconds * 1000);
 }
 

@@ -32,9 +32,9 @@ std::array<int, 10> MJClockHandPath(int from, int to);
 struct MJDICESTEP {
     int nDie = 0;
     int bStop = 0;
-    int nInterval = 0;   // ms between steps
+    int nInterval = 0;  // ms between steps
     int nChannel = 0;
-    int nCompletion = 0; // the message sent when it ends, 0 none
+    int nCompletion = 0;  // the message sent when it ends, 0 none
 };
 // The throw's animations in their order: one pair of dice, or two pairs
 // rolling in the same places when the third and fourth values are both

@@ -11,21 +11,21 @@
 
 // Sizes of the table state.
 inline constexpr int kMJSeats = 4;
-inline constexpr int kMJLocalSeat = 3;     // the local player's seat, the bottom edge
+inline constexpr int kMJLocalSeat = 3;  // the local player's seat, the bottom edge
 inline constexpr int kMJWallPlaces = 168;
-inline constexpr int kMJHandPlaces = 32;     // places 18-31 are never used
-inline constexpr int kMJHandScan = 18;       // places 0-17: drawn tile, hand and melds
-inline constexpr int kMJConcealed = 14;      // places 0-13: the concealed hand
+inline constexpr int kMJHandPlaces = 32;  // places 18-31 are never used
+inline constexpr int kMJHandScan = 18;    // places 0-17: drawn tile, hand and melds
+inline constexpr int kMJConcealed = 14;   // places 0-13: the concealed hand
 inline constexpr int kMJDiscardPlaces = 36;
 inline constexpr int kMJFlowerPlaces = 36;
-inline constexpr int kMJBindRecords = 337;   // record 0 is never handed out
+inline constexpr int kMJBindRecords = 337;  // record 0 is never handed out
 inline constexpr int kMJClaimOptions = 5;
-inline constexpr int kMJIdList = 32;         // id lists: -1 marks an empty entry
+inline constexpr int kMJIdList = 32;  // id lists: -1 marks an empty entry
 
 // Tile ids with a meaning of their own.
-inline constexpr int kMJUnknownTile = 200;   // a face this client does not know
+inline constexpr int kMJUnknownTile = 200;  // a face this client does not know
 inline constexpr int kMJNoTile = -1;
-inline constexpr int kMJBackPicture = 46;    // picture column of the tile back
+inline constexpr int kMJBackPicture = 46;  // picture column of the tile back
 
 // One tile place.
 struct MJTILE {
@@ -59,14 +59,14 @@ enum MJKIND : std::int32_t {
     MJKIND_LAID = 3,      // a laid hand tile (meld); both hand kinds address the hand
     MJKIND_FLOWER = 4,
     MJKIND_DISCARD = 5,
-    MJKIND_CURRENT = 6,   // index ignored
+    MJKIND_CURRENT = 6,  // index ignored
 };
 
 // The binding of a tile place to the engine picture that shows it, with a
 // snapshot of the place as last drawn, so unchanged places are skipped.
 struct MJBIND {
-    std::int32_t nEntity = 0;   // handle of the engine picture, 0 none
-    std::int32_t nKind = 0;     // MJKIND of the place shown, 0 free
+    std::int32_t nEntity = 0;  // handle of the engine picture, 0 none
+    std::int32_t nKind = 0;    // MJKIND of the place shown, 0 free
     std::int32_t nSeat = 0;
     std::int32_t nIndex = 0;
     std::int32_t nFace = 0;
@@ -85,9 +85,9 @@ inline constexpr int kMJOptionHu = 3;    // 胡
 inline constexpr int kMJOptionPass = 4;  // 过
 
 struct MJCLAIMOPTION {
-    std::int32_t nChair = 0;    // the chair whose tile may be claimed
+    std::int32_t nChair = 0;  // the chair whose tile may be claimed
     std::int32_t nTile = 0;
-    std::int32_t nIdCount = 0;  // valid ids in nIds
+    std::int32_t nIdCount = 0;                   // valid ids in nIds
     std::array<std::int32_t, kMJIdList> nIds{};  // the local hand ids taking part, -1 filled
     std::int32_t bOffered = 0;
     std::int32_t bOthersMayClaim = 0;
@@ -98,11 +98,11 @@ struct MJCLAIMOPTION {
 struct MJDRAGRECORD {
     std::int32_t nId = 0;
     std::int32_t bJokerMark = 0;
-    std::int32_t nPlace = 0;      // the hand place it came from, -1 none
-    std::int32_t nZOrder = 0;     // the z-order its picture had before the drag
-    std::int32_t bDragging = 0;   // 1 from the press that starts a drag to its end
+    std::int32_t nPlace = 0;        // the hand place it came from, -1 none
+    std::int32_t nZOrder = 0;       // the z-order its picture had before the drag
+    std::int32_t bDragging = 0;     // 1 from the press that starts a drag to its end
     std::int32_t nGrabOffsetX = 0;  // where in the tile the pointer took it
-    std::int32_t bDropped = 0;    // 1 once the hand flow ended the drag
+    std::int32_t bDropped = 0;      // 1 once the hand flow ended the drag
 };
 
 // A rectangle in table coordinates; empty when all four are 0.

@@ -8,7 +8,9 @@ MJRECT Rect(int left, int top, int width, int height) { return {left, top, left 
 
 int Pick(const MJTABLESCENE& scene, int small, int large) { return scene.bSmall ? small : large; }
 
-int Stacks(const MJTABLESCENE& scene, int side) { return ValidSide(side) ? scene.nStacks[static_cast<std::size_t>(side)] : 0; }
+int Stacks(const MJTABLESCENE& scene, int side) {
+    return ValidSide(side) ? scene.nStacks[static_cast<std::size_t>(side)] : 0;
+}
 
 // Sides 0-2 hold the other players' standing tiles: 16 steps of 26 and a
 // gap of 10 along the edge, a standing tile of 26 plus 23 across it.
@@ -16,8 +18,8 @@ constexpr int kOtherHandLength = (kMJConcealed + 2) * 26 + 10;
 constexpr int kOtherHandThickness = 26 + 23;
 
 // Meld rows: two upright tiles and one crosswise make a group.
-constexpr int kRowUpright = 26, kRowCrosswise = 33;      // sides 1 and 3, along the row
-constexpr int kColumnUpright = 21, kColumnCrosswise = 25;  // sides 0 and 2, along the column
+constexpr int kRowUpright = 26, kRowCrosswise = 33;                  // sides 1 and 3, along the row
+constexpr int kColumnUpright = 21, kColumnCrosswise = 25;            // sides 0 and 2, along the column
 constexpr int kRowGroup = 2 * kRowUpright + kRowCrosswise;           // 85
 constexpr int kColumnGroup = 2 * kColumnUpright + kColumnCrosswise;  // 67
 constexpr int kLaidDepth = 11;
@@ -276,8 +278,14 @@ std::array<MJMELDTILE, 3> MJMeldRow(const MJTABLESCENE& scene, int side, int g, 
         const int along = side % 2 == 0 ? (cross ? kColumnCrosswise : kColumnUpright)
                                         : (cross ? kRowCrosswise : kRowUpright);
         switch (side) {
-            case 0: t.x = 0; t.y = kColumnGroup * g + run; break;
-            case 1: t.x = a - kRowGroup * g - run - along; t.y = 11; break;
+            case 0:
+                t.x = 0;
+                t.y = kColumnGroup * g + run;
+                break;
+            case 1:
+                t.x = a - kRowGroup * g - run - along;
+                t.y = 11;
+                break;
             // A crosswise tile of the right side lies 7 pixels further right.
             case 2:
                 t.x = b - 33 + (cross ? kRowCrosswise - kRowUpright : 0);

@@ -17,9 +17,9 @@
 struct MJTABLESCENE {
     int nWidth = 1024;
     int nHeight = 768;
-    int bSmall = 0;            // a screen below 601 pixels high
-    int nBarHeight = 0;        // height of the system-button bar
-    int nPlateHeight = 24;     // the gap between a hand area and its current tile
+    int bSmall = 0;                              // a screen below 601 pixels high
+    int nBarHeight = 0;                          // height of the system-button bar
+    int nPlateHeight = 24;                       // the gap between a hand area and its current tile
     std::array<int, 4> nStacks{18, 18, 18, 18};  // wall stacks per side
 };
 
@@ -85,7 +85,7 @@ int MJClaimedSlot(int side, int giverSide);
 struct MJMELDTILE {
     int x = 0;
     int y = 0;
-    int nState = 0;   // display state
+    int nState = 0;  // display state
 };
 // The three tiles of group g in the order first, middle, last; `crosswise`
 // is the slot (0-2) lying across the row, or -1 for none.

@@ -32,8 +32,11 @@ MJCountTable CountHand(std::span<const int> hand, unsigned flags) {
 }  // namespace
 
 constexpr MJRULEHOOKS g_mjRuleHooks = {
-    MJDefaultIsFlowerIndex, MJDefaultIsHonourIndex, MJDefaultIsJokerIndex,
-    MJDefaultJokerIndex,    [](int tile, unsigned) { return MJGetTileShape(tile); },
+    MJDefaultIsFlowerIndex,
+    MJDefaultIsHonourIndex,
+    MJDefaultIsJokerIndex,
+    MJDefaultJokerIndex,
+    [](int tile, unsigned) { return MJGetTileShape(tile); },
     [](int tile, unsigned) { return MJGetTileValue(tile); },
 };
 
@@ -228,8 +231,11 @@ int MJTestSuitSequence(const MJCountTable& counts, int i) {
         case 2: return (run(i - 1) || run(i)) ? 1 : 0;
         case 8: return (run(i - 1) || run(i - 2)) ? 1 : 0;
         case 9: return run(i - 2) ? 1 : 0;
-        case 3: case 4: case 5: case 6: case 7:
-            return (run(i - 2) || run(i - 1) || run(i)) ? 1 : 0;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7: return (run(i - 2) || run(i - 1) || run(i)) ? 1 : 0;
         default: return 0;
     }
 }

@@ -100,12 +100,11 @@ int MJTestGang(const MJCountTable& counts, int tile, int j1, int j2, unsigned fl
 int MJTestChi(const MJCountTable& counts, int tile, int j1, int j2, unsigned flags);
 // The lowest index held exactly four times, jokers skipped unless flag 0x8;
 // writes it (0 when none) and returns 2 or 0. The tile is not used.
-int MJTestConcealedGang(const MJCountTable& counts, int tile, int j1, int j2, unsigned flags,
-                        int& outIndex);
+int MJTestConcealedGang(const MJCountTable& counts, int tile, int j1, int j2, unsigned flags, int& outIndex);
 
 // The steps of the chow test, on the caller's scratch table.
-int MJTakeJokersOut(MJCountTable& counts, int tile, int j1, int j2, int& outIndex, unsigned flags,
-                    int mode, int& outSecond);
+int MJTakeJokersOut(MJCountTable& counts, int tile, int j1, int j2, int& outIndex, unsigned flags, int mode,
+                    int& outSecond);
 int MJTestSequence(const MJCountTable& counts, int index, int j1, int j2, unsigned flags);
 int MJTestSuitSequence(const MJCountTable& counts, int index);
 int MJTestHonourSequence(const MJCountTable& counts, int index, int j1, int j2, unsigned flags);
@@ -119,8 +118,7 @@ int MJCanGang(std::span<const int> hand, int tile, int j1, int j2, unsigned flag
 // hand order) that makes a chow with the tile, as many pairs as fit.
 int MJCanChi(std::span<const int> hand, int tile, int j1, int j2, unsigned flags, std::span<int> out);
 // Concealed kong: out gets the four hand tiles of the lowest index held four times.
-int MJFindConcealedGang(std::span<const int> hand, int tile, int j1, int j2, unsigned flags,
-                        std::span<int> out);
+int MJFindConcealedGang(std::span<const int> hand, int tile, int j1, int j2, unsigned flags, std::span<int> out);
 int MJFindConcealedGangNoJoker(std::span<const int> hand, int j1, int j2, unsigned flags, std::span<int> out);
 
 // The wall place of the next tile taken from the back end: counter values

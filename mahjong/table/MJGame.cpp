@@ -111,9 +111,7 @@ int CMJGame::GetTileSortKey(int tile) {
     return MJGetTileIndex(tile, flags);
 }
 
-void CMJGame::RemoveIdFromList(std::span<int> list, int tile) {
-    std::replace(list.begin(), list.end(), tile, -1);
-}
+void CMJGame::RemoveIdFromList(std::span<int> list, int tile) { std::replace(list.begin(), list.end(), tile, -1); }
 
 void CMJGame::ClearIdList(std::span<int> list) { std::fill(list.begin(), list.end(), -1); }
 

@@ -184,7 +184,10 @@ public:
     virtual void GetWallPlaceRect(int place, MJRECT& out) { (void)place, out = {}; }
     virtual void GetHandOrigin(int seat, int& x, int& y) { (void)seat, x = 0, y = 0; }
     // The local hand place under a point inside the hand area, -1 none.
-    virtual int HandPlaceAt(int x, int y) { (void)x, (void)y; return -1; }
+    virtual int HandPlaceAt(int x, int y) {
+        (void)x, (void)y;
+        return -1;
+    }
     // Moves the dragged tile to a hand place (-1: back where it was).
     virtual void MoveDraggedTile(int place) { (void)place; }
     virtual void ReleaseCapture() {}
@@ -217,7 +220,7 @@ public:
     int m_nClockSeconds = 0;
     int m_nClockTarget = 0;
     int m_nClockPos = 0;
-    int m_nChoiceState = MJ_CHOICE_NONE;   // MJ_CHOICE_*: what a click on a hand tile means
+    int m_nChoiceState = MJ_CHOICE_NONE;  // MJ_CHOICE_*: what a click on a hand tile means
     int m_bClaimWindow = 0;
     int m_bClockMoving = 0;
 

@@ -26,8 +26,7 @@ std::string Format(const char* format, auto value) {
 
 MJTILE* CMJGame2::GetTileRecord(int kind, int seat, int index) {
     switch (kind) {
-        case MJKIND_WALL:
-            return InRange(index, kMJWallPlaces) ? &m_mjWall[static_cast<std::size_t>(index)] : nullptr;
+        case MJKIND_WALL: return InRange(index, kMJWallPlaces) ? &m_mjWall[static_cast<std::size_t>(index)] : nullptr;
         case MJKIND_STANDING:
         case MJKIND_LAID:
             return ValidSeat(seat) && InRange(index, kMJHandPlaces) ? &Hand(seat)[static_cast<std::size_t>(index)]
@@ -154,7 +153,8 @@ void CMJGame2::SortHand(int seat, int first, int last) {
     }
     // Equal keys keep the order they were met in.
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (int i = first; i <= last; ++i) hand[static_cast<std::size_t>(i)].nId = keyed[static_cast<std::size_t>(i - first)].second;
+    for (int i = first; i <= last; ++i)
+        hand[static_cast<std::size_t>(i)].nId = keyed[static_cast<std::size_t>(i - first)].second;
 }
 
 void CMJGame2::SetChoiceState(int state) {

@@ -87,22 +87,22 @@ public:
     // Each builds its body from the head of the host's ids and the table
     // state, and sends it through the host's mahjong connection. A body out
     // receives the 64 bytes sent; a reply record out is one the caller zeroed.
-    virtual int SendFlower(int tile, MJDRAWREPLY& reply);                 // 1: a tile came back
-    virtual int SendChiClaim();                                           // sent
-    virtual int SendGangClaim(IMJConnection::GangClaimReply& reply);      // 1: accepted
+    virtual int SendFlower(int tile, MJDRAWREPLY& reply);             // 1: a tile came back
+    virtual int SendChiClaim();                                       // sent
+    virtual int SendGangClaim(IMJConnection::GangClaimReply& reply);  // 1: accepted
     // The fourth tile of an exposed pung and the ids of its other three copies.
     virtual int SendAddedGangClaim(int tile, std::span<const int, 3> ids, IMJConnection::GangClaimReply& reply);
-    virtual int SendWinOnDraw();                                          // reply code
-    virtual int SendWinOnDiscard();                                       // reply code
-    virtual int SendPass();                                               // sent
-    virtual int SendPengExec(MJMeldBody& body);                           // reply code, 0 failed
+    virtual int SendWinOnDraw();                                                    // reply code
+    virtual int SendWinOnDiscard();                                                 // reply code
+    virtual int SendPass();                                                         // sent
+    virtual int SendPengExec(MJMeldBody& body);                                     // reply code, 0 failed
     virtual int SendConcealedGang(int tile, MJMeldBody& body, MJDRAWREPLY& reply);  // 1: accepted
-    virtual int SendPengClaim();                                          // sent
-    virtual int SendDrawRequest(MJDRAWREPLY& reply);                      // 1: a tile came back
-    virtual int SendDrawOnBehalf();                                       // sent
-    virtual int SendDiscardOnBehalf();                                    // sent
-    virtual int SendDiscard2(int tile);                                   // reply code, 10100 failed
-    virtual int SendExposedGang2(MJMeldBody& body, MJDRAWREPLY& reply);   // reply code
+    virtual int SendPengClaim();                                                    // sent
+    virtual int SendDrawRequest(MJDRAWREPLY& reply);                                // 1: a tile came back
+    virtual int SendDrawOnBehalf();                                                 // sent
+    virtual int SendDiscardOnBehalf();                                              // sent
+    virtual int SendDiscard2(int tile);                                             // reply code, 10100 failed
+    virtual int SendExposedGang2(MJMeldBody& body, MJDRAWREPLY& reply);             // reply code
     virtual int SendAddedGang2(int tile, std::span<const int, 3> ids, MJMeldBody& body, MJDRAWREPLY& reply);
     virtual int SendChiExec2(std::span<const int, 2> pair, MJMeldBody& body);  // reply code
 
@@ -623,7 +623,7 @@ public:
     std::array<std::uint32_t, 32> m_nTileControls{};  // control ids, index 1-31
     std::uint32_t m_nClockDial = 0, m_nClockHand = 0, m_nClockTens = 0, m_nClockUnits = 0;
     std::uint32_t m_nClockChannel = 0;
-    std::array<std::uint32_t, 4> m_nWindMarks{};  // 东 南 西 北
+    std::array<std::uint32_t, 4> m_nWindMarks{};   // 东 南 西 北
     std::array<std::uint32_t, 4> m_nNamePlates{};  // canvases, index = side
     std::uint32_t m_nSortHand = 0;
     std::uint32_t m_nSortChannel = 0;

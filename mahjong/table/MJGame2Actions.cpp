@@ -175,10 +175,8 @@ void CMJGame2::OnGang() {
     PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceGang));
     EnableAllOperateButtons(0);
     IMJConnection::GangClaimReply reply{};
-    if (SendGangClaim(reply))
-        ExecExposedGang();
-    else
-        LogDropped("claim", MJ_REQ_GANG_CLAIM, "the kong was refused");
+    if (SendGangClaim(reply)) ExecExposedGang();
+    else LogDropped("claim", MJ_REQ_GANG_CLAIM, "the kong was refused");
 }
 
 void CMJGame2::OnChi() {

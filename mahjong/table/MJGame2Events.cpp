@@ -35,7 +35,7 @@ MJBIND* CMJGame2::FindBindingByControl(std::uint32_t control) {
         // control by its id (the number itself while no controls exist).
         const std::uint32_t number = static_cast<std::uint32_t>(bind.nControl);
         const std::uint32_t id = number < m_nTileControls.size() && m_nTileControls[number] ? m_nTileControls[number]
-                                                                                             : number;
+                                                                                            : number;
         if (id == control) return &bind;
     }
     return nullptr;
@@ -48,22 +48,34 @@ int CMJGame2::OnTileEvent(std::uint32_t code, EngineData& data) {
     // Only the local player's own standing tiles take his input.
     const bool own = bind->nKind == MJKIND_STANDING && bind->nSeat == kMJLocalSeat;
     switch (code) {
-    case MJ_EVENT_WATCH_ENTER:
-    case MJ_EVENT_WATCH_LEAVE:
-        if (Host().IsLookOn()) OnTileHover(*bind, code == MJ_EVENT_WATCH_ENTER);
-        break;
-    case MJ_EVENT_TILE_ENTER:
-    case MJ_EVENT_TILE_LEAVE:
-        if (own && !Host().IsLookOn()) OnTileHover(*bind, code == MJ_EVENT_TILE_ENTER);
-        break;
-    case MJ_EVENT_PENG_CHOICE_CLICK: break;
-    case MJ_EVENT_GANG_CHOICE_CLICK: if (own) OnGangChoiceClick(*bind); break;
-    case MJ_EVENT_CHI_CHOICE_CLICK: if (own) OnChiChoiceClick(*bind); break;
-    case MJ_EVENT_DISCARD_CLICK: if (own) OnTileClick(*bind); break;
-    case MJ_EVENT_DRAG_START: if (own) OnTileDragStart(*bind); break;
-    case MJ_EVENT_DRAG_MOVE: if (own) OnTileDragMove(*bind, data); break;
-    case MJ_EVENT_DROP: if (own) OnTileDrop(*bind); break;
-    default: break;
+        case MJ_EVENT_WATCH_ENTER:
+        case MJ_EVENT_WATCH_LEAVE:
+            if (Host().IsLookOn()) OnTileHover(*bind, code == MJ_EVENT_WATCH_ENTER);
+            break;
+        case MJ_EVENT_TILE_ENTER:
+        case MJ_EVENT_TILE_LEAVE:
+            if (own && !Host().IsLookOn()) OnTileHover(*bind, code == MJ_EVENT_TILE_ENTER);
+            break;
+        case MJ_EVENT_PENG_CHOICE_CLICK: break;
+        case MJ_EVENT_GANG_CHOICE_CLICK:
+            if (own) OnGangChoiceClick(*bind);
+            break;
+        case MJ_EVENT_CHI_CHOICE_CLICK:
+            if (own) OnChiChoiceClick(*bind);
+            break;
+        case MJ_EVENT_DISCARD_CLICK:
+            if (own) OnTileClick(*bind);
+            break;
+        case MJ_EVENT_DRAG_START:
+            if (own) OnTileDragStart(*bind);
+            break;
+        case MJ_EVENT_DRAG_MOVE:
+            if (own) OnTileDragMove(*bind, data);
+            break;
+        case MJ_EVENT_DROP:
+            if (own) OnTileDrop(*bind);
+            break;
+        default: break;
     }
     return 1;
 }
@@ -76,35 +88,35 @@ int CMJGame2::OnButtonEvent(std::uint32_t code, EngineData& data) {
     // Any action of the player's own ends the count of expired turns.
     m_nTrustee = 0;
     switch (code) {
-    case MJ_EVENT_START: OnStart(); break;
-    case MJ_EVENT_LOOKON: RequestLookOn(); break;
-    case MJ_EVENT_CHI: OnChi(); break;
-    case MJ_EVENT_PENG: OnPeng(); break;
-    case MJ_EVENT_GANG: OnGang(); break;
-    case MJ_EVENT_HU: OnHu(); break;
-    case MJ_EVENT_PASS: OnPass(); break;
-    case MJ_EVENT_MUSIC: ToggleMusic(); break;
-    case MJ_EVENT_SKIN: NextSkinStyle(); break;
-    case MJ_EVENT_SORT: OnSort(); break;
-    case MJ_EVENT_TRUSTEE:
-    case MJ_EVENT_TRUSTEE_CLICK:
-    case MJ_EVENT_TRUSTEE_RIGHT_PRESS: ToggleTrustee(); break;
-    case MJ_EVENT_SCREENSHOT: SaveScreenshot(); break;
-    default: break;
+        case MJ_EVENT_START: OnStart(); break;
+        case MJ_EVENT_LOOKON: RequestLookOn(); break;
+        case MJ_EVENT_CHI: OnChi(); break;
+        case MJ_EVENT_PENG: OnPeng(); break;
+        case MJ_EVENT_GANG: OnGang(); break;
+        case MJ_EVENT_HU: OnHu(); break;
+        case MJ_EVENT_PASS: OnPass(); break;
+        case MJ_EVENT_MUSIC: ToggleMusic(); break;
+        case MJ_EVENT_SKIN: NextSkinStyle(); break;
+        case MJ_EVENT_SORT: OnSort(); break;
+        case MJ_EVENT_TRUSTEE:
+        case MJ_EVENT_TRUSTEE_CLICK:
+        case MJ_EVENT_TRUSTEE_RIGHT_PRESS: ToggleTrustee(); break;
+        case MJ_EVENT_SCREENSHOT: SaveScreenshot(); break;
+        default: break;
     }
     return 1;
 }
 
 int CMJGame2::OnTableEvent(std::uint32_t code, EngineData& data) {
     switch (code) {
-    case MJ_EVENT_CLOCK_STEP: OnClockFrame(data); break;
-    case MJ_EVENT_CONTROL_LEFT: SetArrowCursor(); break;
-    case MJ_EVENT_SKIN_CHANGED: HideNoteBoard(); break;
-    case MJ_EVENT_DRAW_FLIGHT_END: OnDrawFlightEnd(); break;
-    case MJ_EVENT_DISCARD_FLIGHT_END: OnDiscardFlightEnd(); break;
-    case MJ_EVENT_SORT_SWEEP_END: OnSortSweepEnd(); break;
-    case MJ_EVENT_JOKER_MARK_END: RemoveJokerMark(); break;
-    default: break;
+        case MJ_EVENT_CLOCK_STEP: OnClockFrame(data); break;
+        case MJ_EVENT_CONTROL_LEFT: SetArrowCursor(); break;
+        case MJ_EVENT_SKIN_CHANGED: HideNoteBoard(); break;
+        case MJ_EVENT_DRAW_FLIGHT_END: OnDrawFlightEnd(); break;
+        case MJ_EVENT_DISCARD_FLIGHT_END: OnDiscardFlightEnd(); break;
+        case MJ_EVENT_SORT_SWEEP_END: OnSortSweepEnd(); break;
+        case MJ_EVENT_JOKER_MARK_END: RemoveJokerMark(); break;
+        default: break;
     }
     return 1;
 }

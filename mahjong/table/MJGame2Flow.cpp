@@ -19,7 +19,7 @@ constexpr int kSoundTile = 29103;
 constexpr int kDealStepMs = 500;
 constexpr int kFlowerStepMs = 300;
 constexpr int kButtonWidth = 40;
-constexpr int kTurnOptionWin = 0x8;    // the own draw may be declared a win
+constexpr int kTurnOptionWin = 0x8;  // the own draw may be declared a win
 
 }  // namespace
 
@@ -123,8 +123,7 @@ bool CMJGame2::CompletePendingClaim() {
                 ExecExposedGang();
             } else {
                 std::array<int, kMJIdList> raised;
-                if (ListSelectableTiles(raised) == 1 && HoldsPungOf(raised[0]) && ExecAddedGang(raised[0]))
-                    return true;
+                if (ListSelectableTiles(raised) == 1 && HoldsPungOf(raised[0]) && ExecAddedGang(raised[0])) return true;
             }
             m_bClaimPending = 0;
             return true;
@@ -207,8 +206,7 @@ int CMJGame2::FindStandingConcealedGang(std::array<int, kMJIdList>& ids) {
         if (t.bInUse && t.nMeld != kMJMeldGang && t.nMeld != kMJMeldChi) ids[static_cast<std::size_t>(p)] = t.nId;
     }
     MJCLAIMOPTION& option = m_mjClaim[kMJOptionGang];
-    if (!(MJFindConcealedGangNoJoker(ids, JokerFace1(), JokerFace2(), GetRuleFlags(), option.nIds) & MJ_GANG))
-        return 0;
+    if (!(MJFindConcealedGangNoJoker(ids, JokerFace1(), JokerFace2(), GetRuleFlags(), option.nIds) & MJ_GANG)) return 0;
     option.nIdCount = CountValidIds(option.nIds);
     // A four already laid as a concealed kong has none of its tiles standing.
     int standing = option.nIdCount;

@@ -155,7 +155,8 @@ void CMJGame2::TakeMeldTiles(int seat, std::span<const std::uint8_t> body) {
         FillDrawnPlace(seat);
     } else {
         const int last = GetLastStandingPlace(seat);
-        for (int p = last; p > last - 3 && p >= 0; --p) hand[static_cast<std::size_t>(p)].bInUse = hand[static_cast<std::size_t>(p)].bStanding = 0;
+        for (int p = last; p > last - 3 && p >= 0; --p)
+            hand[static_cast<std::size_t>(p)].bInUse = hand[static_cast<std::size_t>(p)].bStanding = 0;
     }
     // Either way the seat now holds a tile to discard, as after a draw.
     hand[0].bInUse = 1;
@@ -186,7 +187,9 @@ void CMJGame2::FillDrawnPlace(int seat) {
     // The standing row moves one place down; a free place ends it (free
     // places of a fresh hand are still marked standing).
     int p = 1;
-    for (; p < kMJConcealed + 1 && hand[static_cast<std::size_t>(p)].bInUse && hand[static_cast<std::size_t>(p)].bStanding; ++p) {
+    for (; p < kMJConcealed + 1 && hand[static_cast<std::size_t>(p)].bInUse &&
+           hand[static_cast<std::size_t>(p)].bStanding;
+         ++p) {
         hand[static_cast<std::size_t>(p - 1)].nId = hand[static_cast<std::size_t>(p)].nId;
         hand[static_cast<std::size_t>(p - 1)].bLocked = hand[static_cast<std::size_t>(p)].bLocked;
     }
@@ -246,7 +249,8 @@ void CMJGame2::LayRowMeld(int seat, std::span<const std::uint8_t> body, int meld
     }
     auto& hand = Hand(seat);
     for (int k = 0; k < 3; ++k)
-        Lay(hand[static_cast<std::size_t>(top - k)], ids[static_cast<std::size_t>(k)], row[static_cast<std::size_t>(k)], 1, meld);
+        Lay(hand[static_cast<std::size_t>(top - k)], ids[static_cast<std::size_t>(k)], row[static_cast<std::size_t>(k)],
+            1, meld);
 }
 
 void CMJGame2::LayGangMeld(int seat, std::span<const std::uint8_t> body) {
@@ -259,8 +263,8 @@ void CMJGame2::LayGangMeld(int seat, std::span<const std::uint8_t> body) {
     const GroupPlaces places = KongPlaces(seat, top);
     auto& hand = Hand(seat);
     for (int k = 0; k < 3; ++k)
-        Lay(hand[static_cast<std::size_t>(places.bottom[static_cast<std::size_t>(k)])], BodyInt(body, 24 + 4 * static_cast<std::size_t>(k)),
-            row[static_cast<std::size_t>(k)], 1, kMJMeldGang);
+        Lay(hand[static_cast<std::size_t>(places.bottom[static_cast<std::size_t>(k)])],
+            BodyInt(body, 24 + 4 * static_cast<std::size_t>(k)), row[static_cast<std::size_t>(k)], 1, kMJMeldGang);
     Lay(hand[static_cast<std::size_t>(places.fourth)], BodyInt(body, 20), MJKongTop(seat, row[1]), 1, kMJMeldGang);
 }
 
@@ -273,8 +277,8 @@ void CMJGame2::LayConcealedGang(int seat, MJBody body) {
     const GroupPlaces places = KongPlaces(seat, top);
     auto& hand = Hand(seat);
     for (int k = 0; k < 3; ++k)
-        Lay(hand[static_cast<std::size_t>(places.bottom[static_cast<std::size_t>(k)])], BodyInt(body, 24 + 4 * static_cast<std::size_t>(k)),
-            row[static_cast<std::size_t>(k)], 0, kMJMeldNone);
+        Lay(hand[static_cast<std::size_t>(places.bottom[static_cast<std::size_t>(k)])],
+            BodyInt(body, 24 + 4 * static_cast<std::size_t>(k)), row[static_cast<std::size_t>(k)], 0, kMJMeldNone);
     CGameInfo* info = GetGameInfo();
     int face = info ? info->GetConcealedKongFace() : 0;
     if (seat == kMJLocalSeat && !Host().IsLookOn()) face = 1;
@@ -313,7 +317,9 @@ void CMJGame2::OpenHand(int seat, std::span<const int> ids, int withPlace0) {
     const int first = withPlace0 ? 0 : 1;
     // The opened tiles never overwrite a laid meld.
     int end = first;
-    while (end < kMJConcealed && !(end > 0 && hand[static_cast<std::size_t>(end)].bInUse && !hand[static_cast<std::size_t>(end)].bStanding)) ++end;
+    while (end < kMJConcealed &&
+           !(end > 0 && hand[static_cast<std::size_t>(end)].bInUse && !hand[static_cast<std::size_t>(end)].bStanding))
+        ++end;
     int count = 0;
     for (int id : ids) {
         if (id == -1) continue;

@@ -230,7 +230,6 @@ int CMJGame2::OnDiscard(MJBody body) {
 
     SetChoiceState(MJ_CHOICE_NONE);
     m_bDiscardPhase = 0;
-    CGameInfo* info = GetGameInfo();
     m_nClockSeconds = ClaimSeconds();
     m_bClaimWindow = 1;
     const int next = NextTurnSeat(seat);
@@ -363,7 +362,9 @@ void CMJGame2::LayAnnouncedMeld(std::uint32_t code, MJBody body) {
     const bool kong = !onDiscard || kind == MeldKind::Gang;
     // The ids laid from +20: three for a pung or chow, four for a kong on a
     // discard or a concealed one, the one added to a pung.
-    const int laid = kind == MeldKind::AddedGang ? 1 : (kind == MeldKind::Gang || kind == MeldKind::ConcealedGang) ? 4 : 3;
+    const int laid = kind == MeldKind::AddedGang                                   ? 1
+                     : (kind == MeldKind::Gang || kind == MeldKind::ConcealedGang) ? 4
+                                                                                   : 3;
     for (int i = 0; i < laid; ++i)
         if (!ValidTile(platform::ReadI32(note->body, 20 + 4 * static_cast<std::size_t>(i), -1)))
             return DropNote(code, kOutsideTable);
@@ -411,8 +412,8 @@ void CMJGame2::OnFlower(MJBody body) {
     const int seat = ChairToSeat(note->nChair);
     if (!ValidSeat(seat) || !KnownTile(note->nFlower)) return DropNote(MJN_FLOWER, kOutsideTable);
     const bool replaced = note->nReplacement != -1;
-    if (replaced && (!ValidTile(note->nReplacement) || note->nPlace < 0 ||
-                     note->nPlace >= std::min(GetTileCount(), kMJWallPlaces)))
+    if (replaced &&
+        (!ValidTile(note->nReplacement) || note->nPlace < 0 || note->nPlace >= std::min(GetTileCount(), kMJWallPlaces)))
         return DropNote(MJN_FLOWER, kOutsideTable);
     StopAutoTimers();
     PlayActionVoice(seat, GetActionVoice(kVoiceFlower));

@@ -37,8 +37,7 @@ IMJConnection* CMJGame2::ConnectionFor(std::uint32_t request) {
 }
 
 void CMJGame2::LogSendResult(std::uint32_t request, const MJSendResult& result, bool replyShown) {
-    if (!result.text.empty())
-        LogDropped("request", request, result.text);
+    if (!result.text.empty()) LogDropped("request", request, result.text);
     else if (!replyShown && result.nStatus == 0 && result.nReplyCode != 0 && result.nReplyCode != MJ_REPLY_DONE)
         LogDropped("request", request, "the server answered " + std::to_string(result.nReplyCode));
 }
@@ -128,8 +127,8 @@ int CMJGame2::SendPengClaim() {
     IMJConnection* conn = ConnectionFor(MJ_REQ_PENG_CLAIM);
     if (!conn) return 0;
     const auto& peng = Option(m_mjClaim, kMJOptionPeng);
-    return StatusOf(MJ_REQ_PENG_CLAIM, conn->SendPengClaim(MJMakeMeld(OwnHead(), peng.nChair, peng.nTile,
-                                                                       Id(peng, 0), Id(peng, 1), -1, 0)));
+    return StatusOf(MJ_REQ_PENG_CLAIM, conn->SendPengClaim(MJMakeMeld(OwnHead(), peng.nChair, peng.nTile, Id(peng, 0),
+                                                                      Id(peng, 1), -1, 0)));
 }
 
 int CMJGame2::SendDrawRequest(MJDRAWREPLY& reply) {
@@ -154,8 +153,8 @@ int CMJGame2::SendDiscardOnBehalf() {
 int CMJGame2::SendDiscard2(int tile) {
     IMJConnection* conn = ConnectionFor(MJ_REQ_DISCARD);
     if (!conn) return MJ_REPLY_NOT_SENT;
-    const MJSendResult sent =
-        conn->SendDiscardGetCode(MJMakeDiscard(OwnHead(), OwnSender(), Host().GetMachineId(), tile));
+    const MJSendResult sent = conn->SendDiscardGetCode(
+        MJMakeDiscard(OwnHead(), OwnSender(), Host().GetMachineId(), tile));
     LogSendResult(MJ_REQ_DISCARD, sent, true);
     return sent.nStatus;
 }

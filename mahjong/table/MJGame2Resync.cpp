@@ -64,7 +64,10 @@ void CMJGame2::RestoreFlowers() {
         const int seat = ChairToSeat(chair);
         if (!ValidSeat(seat)) continue;
         for (int i = 0; i < room; ++i) {
-            const int id = platform::ReadI32(data, kFlowerListsAt + kFlowerListSize * static_cast<std::size_t>(chair) + 4 * static_cast<std::size_t>(i), -1);
+            const int id = platform::ReadI32(
+                data,
+                kFlowerListsAt + kFlowerListSize * static_cast<std::size_t>(chair) + 4 * static_cast<std::size_t>(i),
+                -1);
             if (!IsFlower(id)) break;
             AddFlower(seat, id);
         }
@@ -85,7 +88,8 @@ void CMJGame2::RestoreTable() {
         const int seat = ChairToSeat(chair);
         if (!ValidSeat(seat)) continue;
         auto& hand = Hand(seat);
-        for (int place = 0; place < end; ++place) hand[static_cast<std::size_t>(place)].bInUse = hand[static_cast<std::size_t>(place)].bStanding = 0;
+        for (int place = 0; place < end; ++place)
+            hand[static_cast<std::size_t>(place)].bInUse = hand[static_cast<std::size_t>(place)].bStanding = 0;
     }
 
     std::bitset<kTileIds> laid;
@@ -98,11 +102,14 @@ void CMJGame2::RestoreTable() {
                                          static_cast<int>(kMeldEntriesPerChair));
             for (int i = 0; i < count; ++i) {
                 std::array<int, kMeldEntryWords> w{};
-                const std::size_t entry = at + 16 + kMeldEntriesPerChair * kMeldEntrySize * static_cast<std::size_t>(chair) +
+                const std::size_t entry = at + 16 +
+                                          kMeldEntriesPerChair * kMeldEntrySize * static_cast<std::size_t>(chair) +
                                           kMeldEntrySize * static_cast<std::size_t>(i);
-                for (std::size_t k = 0; k < kMeldEntryWords; ++k) w[k] = platform::ReadI32(data, entry + 4 * k, kMJNoTile);
+                for (std::size_t k = 0; k < kMeldEntryWords; ++k)
+                    w[k] = platform::ReadI32(data, entry + 4 * k, kMJNoTile);
                 const bool kong = list != kListPeng && list != kListChi;
-                const bool giverOk = list == kListConcealed ? w[0] == chair : w[0] >= 0 && w[0] < players && w[0] != chair;
+                const bool giverOk = list == kListConcealed ? w[0] == chair
+                                                            : w[0] >= 0 && w[0] < players && w[0] != chair;
                 // Each id is one tile: an entry naming a tile outside the
                 // table, twice, or one already laid is dropped.
                 const int tiles = kong ? 4 : 3;
@@ -110,7 +117,8 @@ void CMJGame2::RestoreTable() {
                 std::bitset<kTileIds> mine;
                 for (int k = 1; k <= tiles && tilesOk; ++k) {
                     const int id = w[static_cast<std::size_t>(k)];
-                    tilesOk = IsTile(id) && !laid.test(static_cast<std::size_t>(id)) && !mine.test(static_cast<std::size_t>(id));
+                    tilesOk = IsTile(id) && !laid.test(static_cast<std::size_t>(id)) &&
+                              !mine.test(static_cast<std::size_t>(id));
                     if (tilesOk) mine.set(static_cast<std::size_t>(id));
                 }
                 if (!giverOk || !tilesOk) {
@@ -149,7 +157,9 @@ void CMJGame2::RestoreTable() {
         if (!ValidSeat(seat)) continue;
         auto& hand = Hand(seat);
         int room = 1;  // the places 1..room-1 lie below every meld
-        while (room < end && !(hand[static_cast<std::size_t>(room)].bInUse && !hand[static_cast<std::size_t>(room)].bStanding)) ++room;
+        while (room < end &&
+               !(hand[static_cast<std::size_t>(room)].bInUse && !hand[static_cast<std::size_t>(room)].bStanding))
+            ++room;
         for (int place = 0; place < room; ++place) {
             MJTILE& t = hand[static_cast<std::size_t>(place)];
             t.bInUse = t.bStanding = t.bRaised = t.bLocked = 0;

@@ -11,19 +11,13 @@ namespace {
 
 constexpr int kLocalSeat = kMJLocalSeat;
 
-int BodyInt(std::span<const std::uint8_t> body, std::size_t offset) {
-    return platform::ReadI32(body, offset, -1);
-}
+int BodyInt(std::span<const std::uint8_t> body, std::size_t offset) { return platform::ReadI32(body, offset, -1); }
 
 }  // namespace
 
-int CMJGame::IsSeatToDiscard(int seat) {
-    return ValidSeat(seat) && Hand(seat)[0].bInUse ? 1 : 0;
-}
+int CMJGame::IsSeatToDiscard(int seat) { return ValidSeat(seat) && Hand(seat)[0].bInUse ? 1 : 0; }
 
-int CMJGame::IsHandVisible(int seat) {
-    return ValidSeat(seat) && Hand(seat)[1].nId != kMJUnknownTile ? 1 : 0;
-}
+int CMJGame::IsHandVisible(int seat) { return ValidSeat(seat) && Hand(seat)[1].nId != kMJUnknownTile ? 1 : 0; }
 
 int CMJGame::FindHandTile(int seat, int tile) {
     if (!ValidSeat(seat)) return -1;

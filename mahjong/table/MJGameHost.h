@@ -45,7 +45,10 @@ public:
     // A line of chat markup (GBK) for the chat pane; nothing without one.
     virtual void AddChatLine(const std::string& markup) { (void)markup; }
     // The name of the player in a chair, empty when the chair is empty.
-    virtual std::string GetSeatName(int chair) { (void)chair; return {}; }
+    virtual std::string GetSeatName(int chair) {
+        (void)chair;
+        return {};
+    }
     // A screen below 601 pixels high.
     virtual int IsSmallScreen() { return 0; }
 
@@ -62,7 +65,10 @@ public:
 
     // The framework's ready request (201160): 1 when the server took it;
     // otherwise `error` receives the text to show.
-    virtual int SendReady(std::string& error) { (void)error; return 0; }
+    virtual int SendReady(std::string& error) {
+        (void)error;
+        return 0;
+    }
     // The application's message box with OK and Cancel, closing itself
     // after the seconds; type as the framework's message dialogs take it.
     virtual void ShowMessage(const std::string& text, int type, int seconds) { (void)text, (void)type, (void)seconds; }

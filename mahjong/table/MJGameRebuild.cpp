@@ -94,7 +94,8 @@ void CMJGame::RestoreDiscards() {
         const int count = std::min(platform::ReadI32(data, kDiscardCountOffset + 4 * c), kMJDiscardPlaces);
         auto& discards = m_mjDiscard[static_cast<std::size_t>(seat)];
         for (int i = 0; i < count; ++i) {
-            const int id = platform::ReadI32(data, kDiscardListOffset + kDiscardListStride * c + 4 * static_cast<std::size_t>(i), -1);
+            const int id = platform::ReadI32(
+                data, kDiscardListOffset + kDiscardListStride * c + 4 * static_cast<std::size_t>(i), -1);
             if (id == -1) break;
             discards[static_cast<std::size_t>(i)].nId = id;
             discards[static_cast<std::size_t>(i)].bInUse = 1;

@@ -23,7 +23,7 @@ struct SETTLEMENTENTRY {
 };
 
 struct SETTLEMENT {
-    int nFlags = 0;        // bit 1: drawn hand; bit 24: 放冲; bit 26: 抢杠
+    int nFlags = 0;  // bit 1: drawn hand; bit 24: 放冲; bit 26: 抢杠
     int nDealer = -1;
     std::array<int, kSettlementChairs> nPoints{};
     std::array<int, kSettlementChairs> nSilver{};
@@ -34,11 +34,10 @@ struct SETTLEMENT {
     int nPayAllUser = 0;                        // 承包, 0 for none
     std::vector<std::string> fanNames;          // at most 32
     std::array<int, kTaiItemCount> nTaiItems{};
-    std::vector<SETTLEMENTENTRY> entries;       // at most 4
+    std::vector<SETTLEMENTENTRY> entries;  // at most 4
 };
 
-SETTLEMENT ReadSettlement(std::span<const std::uint8_t> record,
-                          std::span<const std::span<const std::uint8_t>> entries);
+SETTLEMENT ReadSettlement(std::span<const std::uint8_t> record, std::span<const std::span<const std::uint8_t>> entries);
 // The same from the record and entries the game information holds.
 class CTarqGameData;
 SETTLEMENT ReadSettlement(CTarqGameData& data);

@@ -152,9 +152,9 @@ public:
     std::uint32_t m_nJokerCanvas = 0;
     std::uint32_t m_nInfoPanel = 0;
     std::uint32_t m_nTrusteePicture = 0;
-    std::array<std::uint32_t, 4> m_nDiceCanvases{};  // index = side
+    std::array<std::uint32_t, 4> m_nDiceCanvases{};    // index = side
     std::array<std::uint32_t, 5> m_nOperateButtons{};  // controls of 碰 杠 吃 胡 过
-    std::uint32_t m_nOperateBar = 0;   // controls of the bars
+    std::uint32_t m_nOperateBar = 0;                   // controls of the bars
     std::uint32_t m_nSystemBar = 0;
     // State buttons by event: the five system buttons, look-on and start.
     std::array<std::pair<int, std::uint32_t>, 7> m_stateButtons{};

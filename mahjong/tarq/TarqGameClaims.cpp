@@ -81,7 +81,8 @@ void CTarqGame::LockClaimedFace(int tile) {
     if (tile < 0) return;
     auto& hand = m_mjHand[kMJLocalSeat];
     int standing = 0;
-    for (int p = 0; p < kMJHandScan; ++p) standing += hand[static_cast<std::size_t>(p)].bInUse && hand[static_cast<std::size_t>(p)].bStanding;
+    for (int p = 0; p < kMJHandScan; ++p)
+        standing += hand[static_cast<std::size_t>(p)].bInUse && hand[static_cast<std::size_t>(p)].bStanding;
     if (standing <= 2) return;
     const int face = FaceIndex(tile);
     for (int p = 0; p < kMJHandScan; ++p) {

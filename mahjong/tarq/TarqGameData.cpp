@@ -18,11 +18,11 @@ struct Piece {
 };
 
 constexpr Piece kTablePieces[] = {
-    {0, 196, 0},                                   // the settings head
-    {196, 16, CTarqGameData::kHandCountsAt},       // hand tiles per chair
-    {212, 128, CTarqGameData::kTileListAt},        // the local player's tiles
-    {340, 576, CTarqGameData::kTableBlockAt},      // flowers, melds and discards
-    {916, 16, CTarqGameData::kTableTailAt},        // the last four ints
+    {0, 196, 0},                               // the settings head
+    {196, 16, CTarqGameData::kHandCountsAt},   // hand tiles per chair
+    {212, 128, CTarqGameData::kTileListAt},    // the local player's tiles
+    {340, 576, CTarqGameData::kTableBlockAt},  // flowers, melds and discards
+    {916, 16, CTarqGameData::kTableTailAt},    // the last four ints
 };
 
 // The words of the settings head that hold seconds of the clock.
@@ -73,8 +73,8 @@ void CTarqGameData::CopyRoundRecord(std::span<const std::uint8_t> record) {
 
 std::span<const std::uint8_t> CTarqGameData::GetRoundEntry(int index) const {
     if (index < 0 || index >= m_nRoundEntries) return {};
-    return std::span<const std::uint8_t>(m_roundEntries).subspan(static_cast<std::size_t>(index) * kRoundEntrySize,
-                                                                 kRoundEntrySize);
+    return std::span<const std::uint8_t>(m_roundEntries)
+        .subspan(static_cast<std::size_t>(index) * kRoundEntrySize, kRoundEntrySize);
 }
 
 int CTarqGameData::ReadIdList(std::span<const std::uint8_t> area, std::size_t at, std::span<int> out) {

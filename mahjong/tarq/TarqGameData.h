@@ -28,11 +28,11 @@ public:
     static constexpr std::size_t kRoundEntrySize = 172;
     static constexpr std::size_t kRoundEntryCount = 4;
     // Offsets in the game data area.
-    static constexpr std::size_t kHandCountsAt = 4852;   // four ints, one per chair
-    static constexpr std::size_t kTileListAt = 4868;     // 32 tile ids, -1 after the last
-    static constexpr std::size_t kTableBlockAt = 4228;   // the record's 576-byte block
-    static constexpr std::size_t kTableTailAt = 4804;    // the record's last four ints
-    static constexpr std::size_t kLastPointsAt = 5012;   // the results board, four ints each
+    static constexpr std::size_t kHandCountsAt = 4852;  // four ints, one per chair
+    static constexpr std::size_t kTileListAt = 4868;    // 32 tile ids, -1 after the last
+    static constexpr std::size_t kTableBlockAt = 4228;  // the record's 576-byte block
+    static constexpr std::size_t kTableTailAt = 4804;   // the record's last four ints
+    static constexpr std::size_t kLastPointsAt = 5012;  // the results board, four ints each
     static constexpr std::size_t kTotalPointsAt = 5028;
     static constexpr std::size_t kLastSilverAt = 5044;
     static constexpr std::size_t kTotalSilverAt = 5060;

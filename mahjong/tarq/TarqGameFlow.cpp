@@ -77,22 +77,22 @@ void CTarqGame::OnPlayerLeaveReturn(MJBody body) {
     if (!note) return DropNote(MJN_LEAVE_RETURN, "a body too short");
     const bool seated = note->nChair >= 0 && note->nChair < m_nPlayerCount && note->nChair < kMJSeats;
     switch (note->nKind) {
-    case 1:
-        if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
-        Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "重新回到了游戏!\r\n");
-        m_bPrevAbsent = 0;
-        m_nPrevDiscards = 0;
-        break;
-    case 2:
-        if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
-        Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "离开了游戏!\r\n");
-        m_bPrevAbsent = 1;
-        break;
-    case 6:
-        PlayTableSound(kSoundFollowDealer, 17);
-        Host().AddChatLine("<c=255>闲家跟庄成功!\r\n");
-        break;
-    default: DropNote(MJN_LEAVE_RETURN, "a kind it does not know"); break;
+        case 1:
+            if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
+            Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "重新回到了游戏!\r\n");
+            m_bPrevAbsent = 0;
+            m_nPrevDiscards = 0;
+            break;
+        case 2:
+            if (!seated) return DropNote(MJN_LEAVE_RETURN, "a chair outside the table");
+            Host().AddChatLine(kSystem + NeutraliseMarkup(Host().GetSeatName(note->nChair)) + "离开了游戏!\r\n");
+            m_bPrevAbsent = 1;
+            break;
+        case 6:
+            PlayTableSound(kSoundFollowDealer, 17);
+            Host().AddChatLine("<c=255>闲家跟庄成功!\r\n");
+            break;
+        default: DropNote(MJN_LEAVE_RETURN, "a kind it does not know"); break;
     }
 }
 

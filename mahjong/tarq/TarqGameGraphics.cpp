@@ -39,8 +39,8 @@ struct SystemButtonPicture {
     int event;
 };
 constexpr SystemButtonPicture kSystemButtons[] = {
-    {"音乐", MJ_EVENT_MUSIC}, {"换肤", MJ_EVENT_SKIN}, {"排序", MJ_EVENT_SORT}, {"托管", MJ_EVENT_TRUSTEE},
-    {"截图", MJ_EVENT_SCREENSHOT},
+    {"音乐", MJ_EVENT_MUSIC},   {"换肤", MJ_EVENT_SKIN},       {"排序", MJ_EVENT_SORT},
+    {"托管", MJ_EVENT_TRUSTEE}, {"截图", MJ_EVENT_SCREENSHOT},
 };
 
 const mjassets::PictureAsset* ProductPicture(std::string_view caption) {
@@ -93,7 +93,8 @@ void CTarqGame::InitExtraEntities() {
     CMJGame2::InitExtraEntities();
     GetSkinPath(mjassets::kCommonFolder);
     auto load = [&](std::string_view caption) {
-        if (const mjassets::PictureAsset* a = ProductPicture(caption)) LoadTablePicture(a->file, a->caption, a->key, true);
+        if (const mjassets::PictureAsset* a = ProductPicture(caption))
+            LoadTablePicture(a->file, a->caption, a->key, true);
     };
 
     if (CCanvasEntity* joker = CreateTextEntity(kTilePlane, 0, 0, kJokerWidth, kJokerHeight, kNoColour, "")) {
@@ -126,8 +127,8 @@ void CTarqGame::InitExtraEntities() {
 
 void CTarqGame::CreateInfoPanel() {
     const MJRECT r = GetInfoPanelRect();
-    CCanvasEntity* panel = CreateTextEntity(kTilePlane, -100, -100, r.right - r.left + kPanelExtraWidth, r.bottom - r.top,
-                                            kNoColour, "");
+    CCanvasEntity* panel = CreateTextEntity(kTilePlane, -100, -100, r.right - r.left + kPanelExtraWidth,
+                                            r.bottom - r.top, kNoColour, "");
     if (!panel) return;
     panel->SetLayer(kPanelLayer);
     m_nInfoPanel = panel->GetId();

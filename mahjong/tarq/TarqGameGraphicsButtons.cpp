@@ -39,7 +39,8 @@ BUTTONFRAME* CTarqGame::OperateBar() {
 
 void CTarqGame::CreateButtons() {
     for (int i = 0; i < kOperateSlots; ++i) {
-        CONTROLREC* rec = CreatePictureButton(-100, -100, GetButtonFrame(kOperateEvents[i]), kOperateEvents[i], kNoColour);
+        CONTROLREC* rec = CreatePictureButton(-100, -100, GetButtonFrame(kOperateEvents[i]), kOperateEvents[i],
+                                              kNoColour);
         m_nOperateButtons[std::size_t(i)] = rec ? rec->nId : 0;
     }
     if (BUTTONFRAME* bar = CreateButtonFrame(kOperateSlots, &m_opBarFrames)) {
@@ -59,10 +60,8 @@ void CTarqGame::ShowSystemButtons(int show) {
     for (int event : kSystemOrder) {
         CStateControl* button = SystemButton(event);
         if (!button) continue;
-        if (show)
-            button->Show();
-        else
-            button->Hide();
+        if (show) button->Show();
+        else button->Hide();
     }
 }
 
@@ -72,8 +71,8 @@ void CTarqGame::LayoutSystemButtons() {
     const MJRECT hand = GetHandAreaRect(kMJLocalSeat);
     const TARQBUTTONPOS pos = TarqButtonPositions(w, h, Host().IsSmallScreen() != 0, hand);
     const std::pair<int, MJPOINT> places[] = {
-        {MJ_EVENT_LOOKON, pos.lookOn}, {MJ_EVENT_MUSIC, pos.music},     {MJ_EVENT_SKIN, pos.skin},
-        {MJ_EVENT_SCREENSHOT, pos.screenshot}, {MJ_EVENT_SORT, pos.sort}, {MJ_EVENT_TRUSTEE, pos.trustee},
+        {MJ_EVENT_LOOKON, pos.lookOn},         {MJ_EVENT_MUSIC, pos.music}, {MJ_EVENT_SKIN, pos.skin},
+        {MJ_EVENT_SCREENSHOT, pos.screenshot}, {MJ_EVENT_SORT, pos.sort},   {MJ_EVENT_TRUSTEE, pos.trustee},
         {MJ_EVENT_START, pos.start},
     };
     for (const auto& [event, at] : places)

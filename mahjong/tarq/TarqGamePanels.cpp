@@ -12,7 +12,8 @@
 
 int CTarqGame::CountWallTiles() {
     int n = 0;
-    for (int p = 0; p < GetTileCount() && p < kMJWallPlaces; ++p) n += m_mjWall[static_cast<std::size_t>(p)].bInUse ? 1 : 0;
+    for (int p = 0; p < GetTileCount() && p < kMJWallPlaces; ++p)
+        n += m_mjWall[static_cast<std::size_t>(p)].bInUse ? 1 : 0;
     return n;
 }
 
@@ -31,7 +32,8 @@ void CTarqGame::DrawInfoPanel() {
     bool silver = false;
     const int stake = BaseStake(GetGameInfo(), silver);
     const MJRECT panel = GetInfoPanelRect();
-    DrawPanelCanvas(TarqInfoPanelItems(stake, silver, CountWallTiles(), panel.bottom - panel.top), TarqInfoPanelPos(panel));
+    DrawPanelCanvas(TarqInfoPanelItems(stake, silver, CountWallTiles(), panel.bottom - panel.top),
+                    TarqInfoPanelPos(panel));
 }
 
 void CTarqGame::ShowBaseStake() {

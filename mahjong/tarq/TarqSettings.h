@@ -6,9 +6,9 @@
 #include <filesystem>
 
 struct TarqSettings {
-    int nQuickCatch = 1;        // "QuickCatch": quick drawing, sent with the enter-game request
-    int nSilence = 0;           // "Silence": no sounds or voices
-    int nRejectKanPaiAsk = 0;   // "RejectKanPaiAsk": refuse requests to see my tiles
+    int nQuickCatch = 1;       // "QuickCatch": quick drawing, sent with the enter-game request
+    int nSilence = 0;          // "Silence": no sounds or voices
+    int nRejectKanPaiAsk = 0;  // "RejectKanPaiAsk": refuse requests to see my tiles
 
     static TarqSettings Read(const std::filesystem::path& iniFile);
     // False when the file cannot be written.

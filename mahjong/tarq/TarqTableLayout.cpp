@@ -63,7 +63,8 @@ MJPOINT TarqInfoPanelPos(const MJRECT& panel) {
 std::vector<TARQPANELITEM> TarqDiceItems(int die1, int die2) {
     std::vector<TARQPANELITEM> items;
     if (die1 >= 1 && die1 <= 6) items.push_back({"dice1", (die1 - 1) * kDieStride, kDieWidth, kDieHeight, 0, 0});
-    if (die2 >= 1 && die2 <= 6) items.push_back({"dice2", (die2 - 1) * kDieStride, kDieWidth, kDieHeight, kDieWidth, 0});
+    if (die2 >= 1 && die2 <= 6)
+        items.push_back({"dice2", (die2 - 1) * kDieStride, kDieWidth, kDieHeight, kDieWidth, 0});
     return items;
 }
 

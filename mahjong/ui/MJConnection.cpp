@@ -18,8 +18,8 @@ std::size_t DiscardLength(std::span<const std::uint8_t> body) {
 CMJConnection::CMJConnection(CGameApp* app, std::function<void()> onNetworkFault)
     : CGameConnection(app), m_onNetworkFault(std::move(onNetworkFault)) {}
 
-bool CMJConnection::Request(std::string& text, std::uint32_t code, std::span<const std::uint8_t> body,
-                            int& replyCode, std::vector<std::uint8_t>* replyBody, bool wait) {
+bool CMJConnection::Request(std::string& text, std::uint32_t code, std::span<const std::uint8_t> body, int& replyCode,
+                            std::vector<std::uint8_t>* replyBody, bool wait) {
     if (code <= MJ_REQ_FIRST_CODE) return CGameConnection::Request(text, code, body, replyCode, replyBody, wait);
     const bool ok = CGameConnection::Request(text, code, body, replyCode, replyBody, wait);
     if (!ok && wait && IsConnected() && m_onNetworkFault) m_onNetworkFault();
@@ -50,8 +50,7 @@ MJSendResult CMJConnection::RequestLookOn() {
 }
 
 MJSendResult CMJConnection::AnswerLookOn(int watcherUserId, int allow) {
-    return Send(MJ_REQ_LOOKON_ANSWER, MJMakeLookOnAnswer(OwnHead(), watcherUserId, allow), MJ_LEN_LOOKON_ANSWER,
-                false);
+    return Send(MJ_REQ_LOOKON_ANSWER, MJMakeLookOnAnswer(OwnHead(), watcherUserId, allow), MJ_LEN_LOOKON_ANSWER, false);
 }
 
 MJSendResult CMJConnection::SendPass(Body body) { return Send(MJ_REQ_PASS, body, MJ_LEN_PASS, false); }

@@ -76,8 +76,8 @@ void CMJGameApp::GameTable::RestoreTable() {
 
 void CMJGameApp::PlaySound(int soundId, int flags) {
     if (IsSilent()) return;
-    (void)platform::PlaySound(soundId, static_cast<std::uint32_t>(flags) | platform::kSndMemory |
-                                           platform::kSndNoDefault);
+    (void)platform::PlaySound(soundId,
+                              static_cast<std::uint32_t>(flags) | platform::kSndMemory | platform::kSndNoDefault);
 }
 
 void CMJGameApp::MsgBoxModeless(const std::string& text, int seconds, int type) {
@@ -110,7 +110,8 @@ void CMJGameApp::OnNetworkFault() {
 }
 
 void CMJGameApp::CloseWindowAfter(platform::ui::WindowId window, int seconds) {
-    QTimer::singleShot(std::chrono::seconds(seconds), [window] { platform::ui::PostMessage(window, platform::ui::WM_CLOSE); });
+    QTimer::singleShot(std::chrono::seconds(seconds),
+                       [window] { platform::ui::PostMessage(window, platform::ui::WM_CLOSE); });
 }
 
 void CMJGameApp::DrawNamePlate(int side) {

@@ -74,7 +74,8 @@ int CMJGameAppHost::IsGameRunning() { return m_app.IsGameRunning(); }
 
 void CMJGameAppHost::SetTableTimer(int id, int ms) {
     if (CMJGameTableView2* pane = m_app.GetTablePane(); pane && id >= 0 && ms >= 0) {
-        (void)platform::ui::SetTimer(pane->GetWindowId(), static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(ms));
+        (void)platform::ui::SetTimer(pane->GetWindowId(), static_cast<std::uint32_t>(id),
+                                     static_cast<std::uint32_t>(ms));
     }
 }
 

@@ -103,7 +103,8 @@ std::int64_t CMJGameFrameWnd::OnGameEntered() {
     if (m_pPlayers) SendMessage(m_pPlayers->GetWindowId(), WM_GAMEENTERED);
     std::int64_t result = m_pTable ? SendMessage(m_pTable->GetWindowId(), WM_GAMEENTERED) : 0;
     if (m_pAdvert && m_pMJApp) {
-        PostMessage(m_pAdvert->GetWindowId(), WM_GAMEENTERED, 0, 0, std::make_shared<std::string>(m_pMJApp->GetAdvertUrl()));
+        PostMessage(m_pAdvert->GetWindowId(), WM_GAMEENTERED, 0, 0,
+                    std::make_shared<std::string>(m_pMJApp->GetAdvertUrl()));
     }
     return result;
 }

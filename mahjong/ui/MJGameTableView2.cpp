@@ -9,8 +9,7 @@
 #include "mahjong/ui/MJGameApp.h"
 #include "platform/ui/QtText.h"
 
-CMJGameTableView2::CMJGameTableView2(CMJGameApp* app, QWidget* parent)
-    : CQVGameTableView(app, parent), m_pMJApp(app) {
+CMJGameTableView2::CMJGameTableView2(CMJGameApp* app, QWidget* parent) : CQVGameTableView(app, parent), m_pMJApp(app) {
     // The engine's screen is made as soon as the pane has its size.
     SetStartHook(1);
     CreateFonts();

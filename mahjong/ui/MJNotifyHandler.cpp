@@ -117,7 +117,6 @@ void CMJNotifyHandler::OnPlayerQuit(std::span<const std::uint8_t> body) {
         // Negated in 64 bits: the server's figures may be the lowest int.
         std::snprintf(text, sizeof text, "%s 已经强行退出，游戏结束。(扣除%lld两,%lld分)", name.c_str(),
                       -static_cast<long long>(note->nSilver), -static_cast<long long>(note->nPoints));
-    else
-        std::snprintf(text, sizeof text, "%s 已经离开，游戏结束。", name.c_str());
+    else std::snprintf(text, sizeof text, "%s 已经离开，游戏结束。", name.c_str());
     MJApp().MsgBoxModeless(text, 30, 65);
 }

@@ -97,5 +97,6 @@ void CMJOperateView::OnSettings() {
 }
 
 void CMJOperateView::OnExit() {
-    if (m_pMJApp && m_pMJApp->GetMainWindow() != 0) platform::ui::PostMessage(m_pMJApp->GetMainWindow(), platform::ui::WM_CLOSE);
+    if (m_pMJApp && m_pMJApp->GetMainWindow() != 0)
+        platform::ui::PostMessage(m_pMJApp->GetMainWindow(), platform::ui::WM_CLOSE);
 }

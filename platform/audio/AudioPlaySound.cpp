@@ -52,8 +52,7 @@ bool PlayBytes(std::span<const std::uint8_t> bytes, std::uint32_t flags) {
     if (!(flags & kSndAsync)) {
         // Waits for the end, bounded by the sound's length and a margin.
         const Uint32 deadline = SDL_GetTicks() + ChunkMilliseconds(chunk) + 500;
-        while (Mix_Playing(kPlayerChannel) && static_cast<Sint32>(deadline - SDL_GetTicks()) > 0)
-            SDL_Delay(5);
+        while (Mix_Playing(kPlayerChannel) && static_cast<Sint32>(deadline - SDL_GetTicks()) > 0) SDL_Delay(5);
     }
     return true;
 }
@@ -76,13 +75,9 @@ bool sndPlaySound(std::string_view gbkPath, std::uint32_t flags) {
     return PlayBytes(bytes, flags);
 }
 
-bool sndPlaySoundMemory(std::span<const std::uint8_t> sound, std::uint32_t flags) {
-    return PlayBytes(sound, flags);
-}
+bool sndPlaySoundMemory(std::span<const std::uint8_t> sound, std::uint32_t flags) { return PlayBytes(sound, flags); }
 
-bool PlaySound(int resourceId, std::uint32_t flags) {
-    return PlayBytes(FindSoundResource(resourceId, "sound"), flags);
-}
+bool PlaySound(int resourceId, std::uint32_t flags) { return PlayBytes(FindSoundResource(resourceId, "sound"), flags); }
 
 bool IsPlayerBusy() { return IsAudioOpen() && Mix_Playing(kPlayerChannel); }
 

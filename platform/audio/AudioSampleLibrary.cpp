@@ -37,10 +37,8 @@ public:
     ~SdlSampleLibrary() override { Free(); }
 
     bool HasEntry(std::string_view name) const override {
-        static constexpr std::string_view kEntries[] = {"Init",       "Start",
-                                                        "Stop",       "Free",
-                                                        "SampleLoad", "SampleGetChannel",
-                                                        "ChannelPlay"};
+        static constexpr std::string_view kEntries[] = {
+            "Init", "Start", "Stop", "Free", "SampleLoad", "SampleGetChannel", "ChannelPlay"};
         return std::find(std::begin(kEntries), std::end(kEntries), name) != std::end(kEntries);
     }
 
@@ -71,8 +69,7 @@ public:
         return true;
     }
 
-    std::uint32_t SampleLoadFile(std::string_view gbkPath, std::uint64_t offset,
-                                 std::uint32_t length, int maxPlaybacks,
+    std::uint32_t SampleLoadFile(std::string_view gbkPath, std::uint64_t offset, std::uint32_t length, int maxPlaybacks,
                                  std::uint32_t flags) override {
         if (!m_bOpen) return 0;
         const auto path = ResolveAudioPath(gbkPath);
@@ -88,8 +85,7 @@ public:
         return SampleLoadMemory(bytes, maxPlaybacks, flags);
     }
 
-    std::uint32_t SampleLoadMemory(std::span<const std::uint8_t> data, int maxPlaybacks,
-                                   std::uint32_t flags) override {
+    std::uint32_t SampleLoadMemory(std::span<const std::uint8_t> data, int maxPlaybacks, std::uint32_t flags) override {
         if (!m_bOpen || data.empty() || data.size() > kMaxSampleFile) return 0;
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
         if (!rw) return 0;
@@ -143,8 +139,7 @@ public:
         return true;
     }
 
-    std::uint32_t SamplePlayEx(std::uint32_t sample, std::uint32_t, int, int volume, int,
-                               int) override {
+    std::uint32_t SamplePlayEx(std::uint32_t sample, std::uint32_t, int, int volume, int, int) override {
         const std::uint32_t handle = SampleGetChannel(sample, false);
         if (!handle || !ChannelPlay(handle, true)) return 0;
         const auto& slot = m_samples[sample].slots[(handle - 1) % 256];
@@ -156,8 +151,7 @@ private:
     bool IsBusy(std::uint32_t sampleId, const Sample& sample, const Slot& slot) const {
         const int c = slot.mixChannel;
         return c >= 0 && c < static_cast<int>(m_owners.size()) &&
-               m_owners[c] == MakeHandle(sampleId, static_cast<int>(&slot - sample.slots.data())) &&
-               Mix_Playing(c);
+               m_owners[c] == MakeHandle(sampleId, static_cast<int>(&slot - sample.slots.data())) && Mix_Playing(c);
     }
 
     bool m_bOpen = false;

@@ -33,9 +33,8 @@ public:
 
     // A sample from a file (GBK path) or from memory (copied; the caller may
     // free it at once); 0 when it cannot be decoded. `length` 0: to the end.
-    virtual std::uint32_t SampleLoadFile(std::string_view gbkPath, std::uint64_t offset,
-                                         std::uint32_t length, int maxPlaybacks,
-                                         std::uint32_t flags) = 0;
+    virtual std::uint32_t SampleLoadFile(std::string_view gbkPath, std::uint64_t offset, std::uint32_t length,
+                                         int maxPlaybacks, std::uint32_t flags) = 0;
     virtual std::uint32_t SampleLoadMemory(std::span<const std::uint8_t> data, int maxPlaybacks,
                                            std::uint32_t flags) = 0;
 
@@ -45,8 +44,8 @@ public:
     virtual bool ChannelPlay(std::uint32_t channel, bool restart) = 0;
     // Older interface: takes a playback and starts it in one call. Volume
     // 0-100; frequency -1, pan -101 and loop -1 mean "the sample's own".
-    virtual std::uint32_t SamplePlayEx(std::uint32_t sample, std::uint32_t start, int frequency,
-                                       int volume, int pan, int loop) = 0;
+    virtual std::uint32_t SamplePlayEx(std::uint32_t sample, std::uint32_t start, int frequency, int volume, int pan,
+                                       int loop) = 0;
 };
 
 // The library on SDL_mixer (the newer interface).

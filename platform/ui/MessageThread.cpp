@@ -31,8 +31,7 @@ MessageThread::MessageThread() = default;
 
 MessageThread::~MessageThread() { Quit(); }
 
-bool MessageThread::Start(std::function<void()> init, Handler threadHandler,
-                          std::function<void()> cleanup) {
+bool MessageThread::Start(std::function<void()> init, Handler threadHandler, std::function<void()> cleanup) {
     if (impl_) return false;
     impl_ = std::make_unique<Impl>();
     impl_->init = std::move(init);

@@ -19,8 +19,7 @@ public:
 
     // Starts the thread: `init` runs on it first, then `threadHandler` takes
     // its thread messages until Quit. Returns once the queue exists.
-    [[nodiscard]] bool Start(std::function<void()> init, Handler threadHandler,
-                             std::function<void()> cleanup = {});
+    [[nodiscard]] bool Start(std::function<void()> init, Handler threadHandler, std::function<void()> cleanup = {});
     ThreadId Id() const { return id_; }
     bool IsRunning() const;
     // Asks the loop to end (from any thread but its own), runs the cleanup on

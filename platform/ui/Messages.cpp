@@ -381,15 +381,14 @@ ThreadId WindowThread(WindowId window) {
     return d ? d->Id() : 0;
 }
 
-bool PostMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam,
-                 Payload payload) {
+bool PostMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam, Payload payload) {
     Item item;
     item.msg = Message{window, message, wParam, lParam, std::move(payload)};
     return EnqueueTo(window, std::move(item));
 }
 
-std::int64_t SendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam,
-                         std::uint64_t lParam, Payload payload) {
+std::int64_t SendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam,
+                         Payload payload) {
     Dispatcher* d = OwnerOf(window);
     if (!d) return 0;
     if (d == tSlot.d.get()) {
@@ -418,9 +417,8 @@ std::int64_t SendMessage(WindowId window, std::uint32_t message, std::uint64_t w
     }
 }
 
-bool SendMessageCallback(WindowId window, std::uint32_t message, std::uint64_t wParam,
-                         std::uint64_t lParam, Payload payload,
-                         std::function<void(std::int64_t)> done) {
+bool SendMessageCallback(WindowId window, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam,
+                         Payload payload, std::function<void(std::int64_t)> done) {
     Item item;
     item.msg = Message{window, message, wParam, lParam, std::move(payload)};
     item.sent = true;
@@ -432,8 +430,8 @@ void SetThreadHandler(Handler handler) { Current().threadHandler = std::move(han
 
 void ReleaseThreadQueue() { tSlot.Release(); }
 
-bool PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam,
-                       std::uint64_t lParam, Payload payload) {
+bool PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam,
+                       Payload payload) {
     Item item;
     item.msg = Message{0, message, wParam, lParam, std::move(payload)};
     std::lock_guard lock(Reg().mutex);
@@ -493,8 +491,7 @@ bool BlockingWait(const std::function<bool()>& done, std::uint32_t timeoutMs, Wa
         }
         if (mode == WaitMode::ServiceSent) {
             --d.waitDepth_;
-            while (d.DeliverOneSent()) {
-            }
+            while (d.DeliverOneSent()) {}
             ++d.waitDepth_;
             if (done()) {
                 met = true;

@@ -79,7 +79,9 @@ struct Message {
 };
 
 template <class T>
-T* PayloadAs(const Message& m) { return m.payload.template As<T>(m.message); }
+T* PayloadAs(const Message& m) {
+    return m.payload.template As<T>(m.message);
+}
 
 using Handler = std::function<std::int64_t(Message&)>;
 
@@ -97,26 +99,25 @@ ThreadId WindowThread(WindowId window);  // 0 when there is no such window
 
 // Queues a message to a window; false when the window does not exist (the
 // payload is then freed). Any thread.
-bool PostMessage(WindowId window, std::uint32_t message, std::uint64_t wParam = 0,
-                 std::uint64_t lParam = 0, Payload payload = {});
+bool PostMessage(WindowId window, std::uint32_t message, std::uint64_t wParam = 0, std::uint64_t lParam = 0,
+                 Payload payload = {});
 
 // Calls the window's handler at once on its own thread; 0 when there is no
 // such window. From another thread the message is delivered as a sent message
 // (see BlockingWait) and the caller blocks until it has been handled.
-std::int64_t SendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam = 0,
-                         std::uint64_t lParam = 0, Payload payload = {});
+std::int64_t SendMessage(WindowId window, std::uint32_t message, std::uint64_t wParam = 0, std::uint64_t lParam = 0,
+                         Payload payload = {});
 
 // Queues a sent message and returns at once; `done` runs on the window's
 // thread with the handler's result once it has been handled. False when the
 // window does not exist (`done` is not called).
-bool SendMessageCallback(WindowId window, std::uint32_t message, std::uint64_t wParam,
-                         std::uint64_t lParam, Payload payload,
-                         std::function<void(std::int64_t)> done);
+bool SendMessageCallback(WindowId window, std::uint32_t message, std::uint64_t wParam, std::uint64_t lParam,
+                         Payload payload, std::function<void(std::int64_t)> done);
 
 // The handler for the calling thread's thread messages (empty: dropped).
 void SetThreadHandler(Handler handler);
-bool PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam = 0,
-                       std::uint64_t lParam = 0, Payload payload = {});
+bool PostThreadMessage(ThreadId thread, std::uint32_t message, std::uint64_t wParam = 0, std::uint64_t lParam = 0,
+                       Payload payload = {});
 // Ends the calling thread's queue and its windows before the thread itself
 // ends: from then on nothing can be posted to it. A thread's queue is also
 // ended when the thread exits.
@@ -139,8 +140,7 @@ enum class WaitMode {
 // every 10 ms; true when `done` was met. See the header comment. A wait
 // asked for while the thread already waits is refused: it is logged and
 // answers false at once.
-bool BlockingWait(const std::function<bool()>& done, std::uint32_t timeoutMs,
-                  WaitMode mode = WaitMode::PaintOnly);
+bool BlockingWait(const std::function<bool()>& done, std::uint32_t timeoutMs, WaitMode mode = WaitMode::PaintOnly);
 
 // True while the calling thread is inside BlockingWait.
 bool IsInBlockingWait();

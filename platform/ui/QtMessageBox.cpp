@@ -24,12 +24,8 @@ MessageBoxResult ShowOnGuiThread(std::string_view text, std::string_view caption
         case MessageBoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     }
     switch (type) {
-        case MessageBoxType::YesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case MessageBoxType::OkCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
+        case MessageBoxType::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageBoxType::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
         case MessageBoxType::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     }
     switch (box.exec()) {
@@ -43,18 +39,18 @@ MessageBoxResult ShowOnGuiThread(std::string_view text, std::string_view caption
 }  // namespace
 
 void InstallQtMessageBoxHandler() {
-    platform::SetMessageBoxHandler([](std::string_view text, std::string_view caption, MessageBoxType type,
-                                      MessageBoxIcon icon) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread()) {
-            return ShowOnGuiThread(text, caption, type, icon);
-        }
-        MessageBoxResult result = MessageBoxResult::Cancel;
-        std::string t(text), c(caption);
-        QMetaObject::invokeMethod(
-            app, [&] { result = ShowOnGuiThread(t, c, type, icon); }, Qt::BlockingQueuedConnection);
-        return result;
-    });
+    platform::SetMessageBoxHandler(
+        [](std::string_view text, std::string_view caption, MessageBoxType type, MessageBoxIcon icon) {
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app || QThread::currentThread() == app->thread()) {
+                return ShowOnGuiThread(text, caption, type, icon);
+            }
+            MessageBoxResult result = MessageBoxResult::Cancel;
+            std::string t(text), c(caption);
+            QMetaObject::invokeMethod(
+                app, [&] { result = ShowOnGuiThread(t, c, type, icon); }, Qt::BlockingQueuedConnection);
+            return result;
+        });
 }
 
 }  // namespace platform::ui

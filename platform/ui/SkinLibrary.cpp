@@ -154,8 +154,7 @@ const QPixmap* skinppGetBitmapRes(std::string_view name) {
     std::string key(name);
     auto it = s.bitmaps.find(key);
     if (it != s.bitmaps.end()) return it->second.get();
-    std::string file = platform::GetPrivateProfileString("BitmapResource", key, "",
-                                                         platform::GbkToPath(s.path));
+    std::string file = platform::GetPrivateProfileString("BitmapResource", key, "", platform::GbkToPath(s.path));
     std::unique_ptr<QPixmap> pix;
     if (!file.empty()) {
         auto folder = platform::GbkToPath(s.path).parent_path();

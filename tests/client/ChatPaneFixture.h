@@ -31,10 +31,10 @@ inline PLAYERINFO MakePlayer(int userId, const std::string& name, int chair, int
     p.SetInt(0, userId);
     p.SetText(20, 32, name);
     p.SetInt(72, avatar);
-    p.SetInt(80, 1000 + userId);     // silver
-    p.SetText(88, 16, "新手");      // level title
-    p.SetInt(104, userId % 100);     // score
-    p.SetInt(140, 4);                // table
+    p.SetInt(80, 1000 + userId);  // silver
+    p.SetText(88, 16, "新手");    // level title
+    p.SetInt(104, userId % 100);  // score
+    p.SetInt(140, 4);             // table
     p.SetInt(144, chair);
     p.SetInt(148, lookOn);
     return p;

@@ -69,17 +69,19 @@ PLAYERENTRY Entry(int user, const std::string& name, int table, int chair, int s
 
 class ChatPlayerServerTest : public ::testing::Test {
 protected:
-    ChatPlayerServerTest() : qt(TestApp()), chat(new CGameChatView(&app, 147, 1005, &host)),
-                             players(new CGamePlayerView(&app, 149, &host)) {}
+    ChatPlayerServerTest()
+        : qt(TestApp()),
+          chat(new CGameChatView(&app, 147, 1005, &host)),
+          players(new CGamePlayerView(&app, 149, &host)) {}
 
     void SetUp() override {
         setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
         std::random_device rd;
         for (auto& k : key) k = static_cast<std::uint8_t>(rd());
         app.SetServerKey(key);
-        ASSERT_TRUE(server.Start({"/usr/bin/python3", "-m", "varnel_testserver.framework", "--key", Hex(key),
-                                  "--lifetime", "30"},
-                                 {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
+        ASSERT_TRUE(server.Start(
+            {"/usr/bin/python3", "-m", "varnel_testserver.framework", "--key", Hex(key), "--lifetime", "30"},
+            {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
         auto line = server.ReadLine(10s);
         ASSERT_TRUE(line && line->rfind("PORT ", 0) == 0);
         ASSERT_TRUE(app.ParseCommandLine("7|127.0.0.1|3|4242|0|1001|5|2|0"));

@@ -77,9 +77,8 @@ TEST_F(PaneFixture, ThePaneRunsTheSceneAndShowsItsFrames) {
     // Frames come from the pane's own timer.
     const auto before = std::vector<std::uint8_t>(scene.GetShownSurface()->Pixels(),
                                                   scene.GetShownSurface()->Pixels() + 640 * 480 * 4);
-    ASSERT_TRUE(PumpUntil([&] {
-        return !std::equal(before.begin(), before.end(), scene.GetShownSurface()->Pixels());
-    })) << "the scene never moved";
+    ASSERT_TRUE(PumpUntil([&] { return !std::equal(before.begin(), before.end(), scene.GetShownSurface()->Pixels()); }))
+        << "the scene never moved";
     // What the pane shows is the engine's buffer.
     PumpUntil([] { return false; }, 50ms);
     const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);

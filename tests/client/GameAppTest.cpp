@@ -106,13 +106,13 @@ TEST(GameApp, CommandLineFields) {
     }
     // Fewer than nine fields: the question, and the lobby is started only on Yes.
     std::string asked;
-    platform::SetMessageBoxHandler([&](std::string_view text, std::string_view, platform::MessageBoxType type,
-                                       platform::MessageBoxIcon icon) {
-        asked = std::string(text);
-        EXPECT_EQ(type, platform::MessageBoxType::YesNo);
-        EXPECT_EQ(icon, platform::MessageBoxIcon::Information);
-        return platform::MessageBoxResult::No;
-    });
+    platform::SetMessageBoxHandler(
+        [&](std::string_view text, std::string_view, platform::MessageBoxType type, platform::MessageBoxIcon icon) {
+            asked = std::string(text);
+            EXPECT_EQ(type, platform::MessageBoxType::YesNo);
+            EXPECT_EQ(icon, platform::MessageBoxIcon::Information);
+            return platform::MessageBoxResult::No;
+        });
     App app;
     EXPECT_FALSE(app.ParseCommandLine("7|h|3|4242|9|1001|5|2"));
     EXPECT_EQ(asked, "该程序必须从游戏大厅中启动,是否启动游戏大厅？");
@@ -207,7 +207,9 @@ TEST(GameApp, EntriesAndPlayersConvert) {
 
     // TABLEPLAYERS from the server: counts beyond 8, or beyond what came, are cut.
     std::vector<std::uint8_t> tp(64 + 136 * 2, 0);
-    auto put = [&](std::size_t off, int v) { for (int i = 0; i < 4; ++i) tp[off + i] = static_cast<std::uint8_t>(v >> (8 * i)); };
+    auto put = [&](std::size_t off, int v) {
+        for (int i = 0; i < 4; ++i) tp[off + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
     ASSERT_TRUE(app.ParseCommandLine("7|h|3|4242|0|1001|5|2|0"));
     put(4, 9);
     put(8, 1000);
@@ -235,9 +237,9 @@ TEST(GameApp, SignedQueriesGoOnlyToThePlatformsHosts) {
     // Hosts that only look like the platform's: a browser goes to the other one.
     std::string host = root.substr(root.find("//") + 2);
     host.pop_back();
-    for (std::string url : {"http://elsewhere.example\\@" + host + "/a.htm",
-                            "http://elsewhere.example#@" + host + "/a.htm", "http://" + host + "@elsewhere.example/",
-                            "http://" + host + ".elsewhere.example/"}) {
+    for (std::string url :
+         {"http://elsewhere.example\\@" + host + "/a.htm", "http://elsewhere.example#@" + host + "/a.htm",
+          "http://" + host + "@elsewhere.example/", "http://" + host + ".elsewhere.example/"}) {
         EXPECT_EQ(app.AppendSignedQuery(url, 1), url);
     }
 }
@@ -259,11 +261,11 @@ TEST(GameApp, RelaunchLineAndAMissingKeyFile) {
     TempDir state;
     setenv("VARNEL_STATE_DIR", state.path().c_str(), 1);
     std::string shown;
-    platform::SetMessageBoxHandler([&](std::string_view text, std::string_view, platform::MessageBoxType,
-                                       platform::MessageBoxIcon) {
-        shown = std::string(text);
-        return platform::MessageBoxResult::Ok;
-    });
+    platform::SetMessageBoxHandler(
+        [&](std::string_view text, std::string_view, platform::MessageBoxType, platform::MessageBoxIcon) {
+            shown = std::string(text);
+            return platform::MessageBoxResult::Ok;
+        });
     App starting;
     EXPECT_FALSE(starting.InitInstance("7|127.0.0.1|3|4242|0|1001|5|2|0"));
     EXPECT_NE(shown.find("keys.ini"), std::string::npos) << shown;

@@ -60,11 +60,12 @@ protected:
 };
 
 std::vector<std::uint8_t> MakeBody(std::size_t size, int user, std::size_t textAt, const std::string& text,
-                               int kind = 0) {
+                                   int kind = 0) {
     std::vector<std::uint8_t> b(size);
     (void)platform::WriteI32(b, 0, user);
     (void)platform::WriteI32(b, 8, kind);
-    for (std::size_t i = 0; i < text.size() && textAt + i < size; ++i) b[textAt + i] = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < text.size() && textAt + i < size; ++i)
+        b[textAt + i] = static_cast<std::uint8_t>(text[i]);
     return b;
 }
 
@@ -117,7 +118,8 @@ TEST_F(ChatViewTest, SendChatEchoesAndFacesKeepTheLimit) {
     platform::ui::SendMessage(pane.GetWindowId(), WM_SENDFACE, 5);
     ASSERT_EQ(app.conn.sent.size(), 2u);
     EXPECT_EQ(app.conn.sent[1], std::make_pair(201210, std::string("<><z=5>")));
-    EXPECT_EQ(pane.Display()->document()->lastBlock().previous().text(), FromGbk(" 我说：") + QChar::ObjectReplacementCharacter);
+    EXPECT_EQ(pane.Display()->document()->lastBlock().previous().text(),
+              FromGbk(" 我说：") + QChar::ObjectReplacementCharacter);
     clock.Advance(1500);
     pane.SendFace(6);
     EXPECT_EQ(app.conn.sent.size(), 2u);
@@ -190,9 +192,9 @@ TEST_F(ChatViewTest, AnnouncementsCarryLinksThatOpenOnlyWebAddresses) {
         platform::ui::SendMessage(pane.GetWindowId(), WM_CHATLINKCLICK, 0, 0, std::make_shared<std::string>(text));
     }
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    EXPECT_EQ(opened, (std::vector<std::string>{"http://other.example/a", "http://bare.example/x",
-                                                "http://other.example/p",
-                                                "http://www.varnel.example/q?uid=1001&sign="}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"http://other.example/a", "http://bare.example/x", "http://other.example/p",
+                                        "http://www.varnel.example/q?uid=1001&sign="}));
 }
 
 // With links enabled, web addresses in plain text become links that open

@@ -68,8 +68,8 @@ struct ConnectionFixture : ::testing::Test {
         unsetenv("VARNEL_SYSTEM_DIR");
     }
     void StartServer(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.framework", "--key",
-                                         Hex(key), "--lifetime", "30"};
+        std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.framework", "--key", Hex(key),
+                                         "--lifetime",       "30"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         ASSERT_TRUE(server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}}));
         auto line = server.ReadLine(10s);
@@ -132,8 +132,8 @@ TEST_F(ConnectionFixture, RequestBodiesAreExact) {
     ASSERT_TRUE(app.conn.SendLeave(1002, 0));
     std::string leave = BodyOf(201120);
     ASSERT_EQ(leave.size(), 192u);
-    EXPECT_EQ(leave.substr(0, 64), IntHex(1002) + IntHex(3) + IntHex(5) + IntHex(0) + IntHex(1) + IntHex(5) +
-                                       IntHex(2) + IntHex(1001));
+    EXPECT_EQ(leave.substr(0, 64),
+              IntHex(1002) + IntHex(3) + IntHex(5) + IntHex(0) + IntHex(1) + IntHex(5) + IntHex(2) + IntHex(1001));
 
     ASSERT_TRUE(app.conn.CallPlayer(1001));
     EXPECT_EQ(BodyOf(201200), head + std::string(32, '0') + IntHex(1001) + IntHex(2));
@@ -209,7 +209,8 @@ TEST(GameConnection, ProxySettingsAndTimeoutsAndReplyTexts) {
     EXPECT_EQ(c.GetProxyPort(), 1080);
     EXPECT_EQ(c.GetProxyType(), 3);
     EXPECT_EQ(c.GetProxyHost(), std::string(31, 'h'));
-    for (auto [code, secs] : std::vector<std::pair<int, int>>{{200110, 30}, {201001, 15}, {201125, 5}, {201130, 5}, {201160, 10}}) {
+    for (auto [code, secs] :
+         std::vector<std::pair<int, int>>{{200110, 30}, {201001, 15}, {201125, 5}, {201130, 5}, {201160, 10}}) {
         EXPECT_EQ(c.GetRequestTimeout(static_cast<std::uint32_t>(code)), secs) << code;
     }
     std::string t = "keep";

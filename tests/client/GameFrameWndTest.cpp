@@ -176,7 +176,7 @@ struct FrameFixture : ::testing::Test {
         unsetenv("VARNEL_STATE_DIR");
     }
     void StartServer(std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {kPython, "-m", "varnel_testserver.framework", "--key", Hex(serverKey),
+        std::vector<std::string> argv = {kPython,      "-m", "varnel_testserver.framework", "--key", Hex(serverKey),
                                          "--lifetime", "30"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         ASSERT_TRUE(server.Start(argv, {{"PYTHONPATH", kTools + "/testserver"}}));
@@ -203,7 +203,8 @@ struct FrameFixture : ::testing::Test {
     CopyDataPayload LobbyData(std::uint32_t code, std::span<const std::uint8_t> plain) const {
         CZokCrypt crypt;
         std::size_t length = 0;
-        crypt.Transform(lobbyKey.data(), 128, plain.data(), plain.size(), nullptr, length, ZOK_CIPHER_AES | ZOK_FLAG_ENCODE);
+        crypt.Transform(lobbyKey.data(), 128, plain.data(), plain.size(), nullptr, length,
+                        ZOK_CIPHER_AES | ZOK_FLAG_ENCODE);
         CopyDataPayload cd;
         cd.dwData = code;
         cd.data.assign(length, 0);
@@ -216,7 +217,8 @@ struct FrameFixture : ::testing::Test {
         std::vector<std::uint32_t> codes;
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            auto line = server.ReadLine(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
+            auto line = server.ReadLine(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
             if (!line) break;
             if (line->rfind("REQUEST ", 0) != 0) continue;
             const auto code = static_cast<std::uint32_t>(std::stoul(line->substr(8)));
@@ -259,12 +261,12 @@ TEST_F(FrameFixture, TheCloseMatrix) {
     struct Row {
         const char* name;
         bool lookOn;
-        int running;          // the server's answer to the query
-        int roomOptions;      // 0x4000: no leaving while a game runs
-        int gameOptions;      // 0x40: leave by request
-        const char* leave;    // the server's answer to the request
-        bool answerOk;        // the player's answer to a confirmation
-        std::string box;      // the box shown, empty for none
+        int running;        // the server's answer to the query
+        int roomOptions;    // 0x4000: no leaving while a game runs
+        int gameOptions;    // 0x40: leave by request
+        const char* leave;  // the server's answer to the request
+        bool answerOk;      // the player's answer to a confirmation
+        std::string box;    // the box shown, empty for none
         std::vector<std::uint32_t> requests;
         bool closes;
     };
@@ -381,7 +383,8 @@ TEST_F(FrameFixture, AReplacedConnectionsEventsAreDropped) {
     };
     auto boxes = [] {
         int n = 0;
-        for (QWidget* w : QApplication::topLevelWidgets()) n += dynamic_cast<CGameMsgDlgEx*>(w) != nullptr && w->isVisible();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += dynamic_cast<CGameMsgDlgEx*>(w) != nullptr && w->isVisible();
         return n;
     };
     post(old, ZOK_EVENT_CLOSED);
@@ -448,9 +451,9 @@ TEST_F(FrameFixture, TheNoticeFromALoopbackWebServer) {
     dir.Write("web/notify/game/7.txt", "welcome, no tag");
     ChildProcess web;
     const std::string webLog = (dir / "web.log").string();
-    ASSERT_TRUE(web.Start({kPython, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory",
-                           (dir / "web").string(), "0"},
-                          {}, webLog));
+    ASSERT_TRUE(web.Start(
+        {kPython, "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", (dir / "web").string(), "0"}, {},
+        webLog));
     auto line = web.ReadLine(10s);
     ASSERT_TRUE(line);
     std::smatch m;
@@ -500,14 +503,16 @@ TEST_F(FrameFixture, ALossDuringAGameIsToldToTheLobbyWithCode5) {
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     const std::uint32_t window = 300000 + static_cast<std::uint32_t>(std::random_device{}() % 100000);
     ChildProcess lobby;
-    std::string json = "{\"window\": " + std::to_string(window) + ", \"user\": 1001, \"table\": 5, \"chair\": 2, "
-                       "\"home\": \"" + (dir / "home").string() + "\", \"keys\": {\"Server\": \"" + Hex(serverKey) +
+    std::string json = "{\"window\": " + std::to_string(window) +
+                       ", \"user\": 1001, \"table\": 5, \"chair\": 2, "
+                       "\"home\": \"" +
+                       (dir / "home").string() + "\", \"keys\": {\"Server\": \"" + Hex(serverKey) +
                        "\", \"Lobby\": \"" + Hex(lobbyKey) + "\", \"Whitelist\": \"" + Hex(RandomKey()) +
                        "\"}, \"players\": [{\"user\": 1001, \"chair\": 2, \"table\": 5, \"name\": \"me\"}], "
                        "\"lifetime\": 60, \"accept_timeout\": 20}";
     auto table = dir.Write("table.json", json);
-    ASSERT_TRUE(lobby.Start({kPython, kTools + "/lobby", "--table", table.string()}, {},
-                            (dir / "lobby-err.txt").string()));
+    ASSERT_TRUE(
+        lobby.Start({kPython, kTools + "/lobby", "--table", table.string()}, {}, (dir / "lobby-err.txt").string()));
     ASSERT_TRUE(lobby.WaitFor("\"listening\"", 10s));
 
     StartServer();
@@ -529,14 +534,17 @@ TEST_F(FrameFixture, ALossDuringAGameIsToldToTheLobbyWithCode5) {
         }
         return box != nullptr;
     }));
-    EXPECT_EQ(platform::Utf8ToGbk(box->TextControl()->text().toStdString()).rfind("断线了！请尽快重入房间续玩。", 0), 0u);
+    EXPECT_EQ(platform::Utf8ToGbk(box->TextControl()->text().toStdString()).rfind("断线了！请尽快重入房间续玩。", 0),
+              0u);
     EXPECT_GE(frame->table.stops, 1);
     box->OkButton()->click();
     std::optional<std::string> status;
-    PumpUntil([&] {
-        if (auto line = lobby.ReadLine(10ms); line && line->find("\"status\"") != std::string::npos) status = line;
-        return status.has_value();
-    }, 10s);
+    PumpUntil(
+        [&] {
+            if (auto line = lobby.ReadLine(10ms); line && line->find("\"status\"") != std::string::npos) status = line;
+            return status.has_value();
+        },
+        10s);
     ASSERT_TRUE(status);
     EXPECT_NE(status->find("\"dwData\": 5"), std::string::npos) << *status;
     lobby.Stop();
@@ -554,8 +562,11 @@ TEST_F(FrameFixture, TheOpeningTextGoesOnceThePageHasOpened) {
     CCommStatusDlg* status = app->GetCommThread()->StatusDialog();
     app->OpenUrlAsync("http://127.0.0.1/rules/Tarq.html", 0);
     auto shown = [&] { return platform::Utf8ToGbk(status->Text().toStdString()); };
-    EXPECT_TRUE(PumpUntil([&] { return !opened.empty() && shown() == "正在打开http://127.0.0.1/rules/Tarq.html..." &&
-                                       !status->isVisible(); }, 5s))
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return !opened.empty() && shown() == "正在打开http://127.0.0.1/rules/Tarq.html..." && !status->isVisible();
+        },
+        5s))
         << status->Text().toStdString() << (status->isVisible() ? " still shown" : "");
     SetUrlLauncher({});
     EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1/rules/Tarq.html"});

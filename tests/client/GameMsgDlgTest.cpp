@@ -54,8 +54,8 @@ TEST(GameMsgDlg, CountDownPressesCancelWhenEnabledElseOk) {
         int seconds;
         int expected;
         bool cancelEnabled;
-    } cases[] = {{33, 2, IDCANCEL, true}, {16, 1, IDOK, false}, {0, 1, IDOK, false},
-                 {48, 1, IDOK, false},   {65, 1, IDCANCEL, true}, {7, 1, IDCANCEL, true}};
+    } cases[] = {{33, 2, IDCANCEL, true}, {16, 1, IDOK, false},    {0, 1, IDOK, false},
+                 {48, 1, IDOK, false},    {65, 1, IDCANCEL, true}, {7, 1, IDCANCEL, true}};
     for (const Case& c : cases) {
         int seconds = c.seconds;
         QElapsedTimer t;
@@ -155,8 +155,8 @@ TEST(GameMsgDlgEx, EveryEndClosesTheMainWindowAndOnlyOkOpensTheLink) {
         End end;
         int type;
         bool opens;
-    } cases[] = {{End::Ok, 65, true},          {End::Cancel, 65, false},        {End::Enter, 65, true},
-                 {End::Space, 65, true},       {End::CountDownOk, 0, true},     {End::CountDownCancel, 65, false},
+    } cases[] = {{End::Ok, 65, true},     {End::Cancel, 65, false},    {End::Enter, 65, true},
+                 {End::Space, 65, true},  {End::CountDownOk, 0, true}, {End::CountDownCancel, 65, false},
                  {End::Escape, 65, false}};
     for (const Case& c : cases) {
         opened.clear();

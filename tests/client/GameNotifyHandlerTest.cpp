@@ -124,7 +124,7 @@ TEST_F(NotifyFixture, ScoresAndPlayersAndChat) {
     BodyBuilder scores(4 + 52 * 2);
     scores.Int(0, 2).Int(4 + 16, 1002).Int(4 + 24, 77).Int(4 + 28, 900).Int(4 + 32, 3);
     scores.Text(4 + 36, "1234567890ABCDEF");  // 16 bytes, no zero
-    scores.Int(56 + 16, 9999);                 // no such player: skipped
+    scores.Int(56 + 16, 9999);                // no such player: skipped
     handler.OnNotify(211030, scores.b);
     EXPECT_EQ(app.Seat(0).Score(), 77);
     EXPECT_EQ(app.Seat(0).Silver(), 900);
@@ -138,7 +138,7 @@ TEST_F(NotifyFixture, ScoresAndPlayersAndChat) {
     handler.OnNotify(211020, BodyBuilder(4).Int(0, 2001).b);
     EXPECT_EQ(app.FindPlayer(2001), nullptr);
     handler.OnNotify(211020, BodyBuilder(4).Int(0, 2001).b);  // unknown now: nothing
-    handler.OnNotify(999999, {});                              // unknown code: nothing
+    handler.OnNotify(999999, {});                             // unknown code: nothing
     std::vector<std::string> want = {"scores", "chat", "record", "call", "call", "lookOnEnd:2001", "remove:2001"};
     EXPECT_EQ(frame.log, want);
 
@@ -158,7 +158,7 @@ TEST_F(NotifyFixture, SeatUpdatesAndLookOnEnds) {
     app.running = 0;
     handler.OnNotify(211011, entry.b);
     EXPECT_EQ(app.GetSeatName(1), "南家");
-    handler.OnNotify(211011, BodyBuilder(136).Int(0, 5).Int(16, 8).b);   // chair outside 0-7
+    handler.OnNotify(211011, BodyBuilder(136).Int(0, 5).Int(16, 8).b);  // chair outside 0-7
     handler.OnNotify(211011, BodyBuilder(136).Int(0, 5).Int(16, -1).b);
     EXPECT_EQ(app.FindPlayer(5), nullptr);
     std::vector<std::string> want = {"enterLine:1003", "addPlayer:1003", "addPlate:1003"};
@@ -239,11 +239,11 @@ TEST_F(NotifyFixture, ShortAndOversizedBodiesAreSafe) {
         BodyBuilder(31).b,
         BodyBuilder(63).b,
         BodyBuilder(135).b,
-        BodyBuilder(8).Int(0, 0x7fffffff).b,                   // score list of 2^31 entries
-        BodyBuilder(12).Int(8, 1000).b,                         // 1000 opening periods
-        BodyBuilder(40).Text(8, std::string(32, 'x')).b,        // texts without a zero
-        BodyBuilder(64).Int(8, 1000).b,                         // a seat list of 1000 players
-        BodyBuilder(64 + 136 * 9).Int(8, 9).b,                  // nine seated players
+        BodyBuilder(8).Int(0, 0x7fffffff).b,              // score list of 2^31 entries
+        BodyBuilder(12).Int(8, 1000).b,                   // 1000 opening periods
+        BodyBuilder(40).Text(8, std::string(32, 'x')).b,  // texts without a zero
+        BodyBuilder(64).Int(8, 1000).b,                   // a seat list of 1000 players
+        BodyBuilder(64 + 136 * 9).Int(8, 9).b,            // nine seated players
     };
     for (auto code : codes) {
         for (auto& body : bodies) {

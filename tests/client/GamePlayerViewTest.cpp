@@ -102,7 +102,8 @@ TEST_F(PlayerViewTest, BothColumnOrdersFillTheSameCells) {
     for (bool silverFirst : {false, true}) {
         SCOPED_TRACE(silverFirst);
         Enter(silverFirst);
-        EXPECT_EQ(Headers().join("|"), FromGbk(silverFirst ? "用户名|银子|级别|积分|旁观对象" : "用户名|级别|积分|银子|旁观对象"));
+        EXPECT_EQ(Headers().join("|"),
+                  FromGbk(silverFirst ? "用户名|银子|级别|积分|旁观对象" : "用户名|级别|积分|银子|旁观对象"));
         EXPECT_EQ(Users(), (std::vector<int>{1002, 1001, 2001}));
         int east = pane.RowOfUser(1002), looker = pane.RowOfUser(2001), me = pane.RowOfUser(1001);
         EXPECT_EQ(pane.CellText(east, "用户名"), "东家");
@@ -215,8 +216,8 @@ TEST_F(PlayerViewTest, TheMenuItsGreyingAndItsCommands) {
     ASSERT_NE(sub, nullptr);
     std::vector<std::string> texts;
     for (int i = 0; i < sub->GetMenuItemCount(); ++i) texts.push_back(sub->GetItemText(i));
-    EXPECT_EQ(texts, (std::vector<std::string>{"东家", "", "详细信息", "", "银子：2002两", "级别：新手", "积分：2分", "",
-                                               "允许看牌", "", "呼叫玩家"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"东家", "", "详细信息", "", "银子：2002两", "级别：新手", "积分：2分",
+                                               "", "允许看牌", "", "呼叫玩家"}));
     EXPECT_TRUE(sub->GetItemData(0)->bHasPicture);
     EXPECT_EQ(sub->GetDefaultItem(), 1901u);
     auto owner = sub->FindItemOwner(1905);

@@ -70,11 +70,11 @@ TEST_F(IconMenuTest, LoadsThePlayerMenuTemplate) {
 TEST_F(IconMenuTest, BadTemplatesLoadNothing) {
     const std::vector<std::vector<std::uint8_t>> bad = {
         {},
-        {0, 0, 0, 0},                          // no items
-        {0, 0, 0, 0, 0x80, 0, 5},              // id cut short
-        {0, 0, 0, 0, 0x10, 0, 'A', 0},         // text unterminated
-        {0, 0, 0, 0, 0x10, 0, 'A', 0, 0, 0},   // popup never closed
-        {1, 0, 0, 0, 0x80, 0, 1, 0, 0, 0},     // unknown version
+        {0, 0, 0, 0},                         // no items
+        {0, 0, 0, 0, 0x80, 0, 5},             // id cut short
+        {0, 0, 0, 0, 0x10, 0, 'A', 0},        // text unterminated
+        {0, 0, 0, 0, 0x10, 0, 'A', 0, 0, 0},  // popup never closed
+        {1, 0, 0, 0, 0x80, 0, 1, 0, 0, 0},    // unknown version
     };
     for (std::size_t i = 0; i < bad.size(); ++i) {
         CIconMenu menu;
@@ -141,7 +141,10 @@ TEST_F(IconMenuTest, TickPixelsInBothLooks) {
     IconMenuItemState st;
     st.bChecked = true;
     // Item 23 high: o = (23 - 15 - 4) / 2 = 2.
-    struct Case { bool classic; int x, y; };
+    struct Case {
+        bool classic;
+        int x, y;
+    };
     for (Case c : {Case{true, 1 + 4, 2 + 2 + 4}, Case{false, 2 + 5, 2 + 2 + 4}}) {
         const IconMenuSystem sys = FixedSystem(c.classic);
         const QImage img = Paint(st, sys);
@@ -191,7 +194,7 @@ TEST_F(IconMenuTest, SelectionLooks) {
     img = Paint(st, classic);
     EXPECT_EQ(img.pixel(20, 1), Px(classic.cr3dFace));
     EXPECT_EQ(img.pixel(21, 1), Px(classic.crHighlight));
-    EXPECT_EQ(img.pixel(5, 10), Px(classic.cr3dFace));  // empty picture box
+    EXPECT_EQ(img.pixel(5, 10), Px(classic.cr3dFace));       // empty picture box
     EXPECT_EQ(img.pixel(0, 5), Px(classic.crBtnHighlight));  // raised frame
     st.bHasPicture = false;
     img = Paint(st, classic);
@@ -301,10 +304,10 @@ TEST_F(IconMenuTest, TheQMenuPaintsThroughTheStyle) {
     EXPECT_EQ(q->sizeHint().height(), 19 + 9 + 19);
     const QImage img = q->grab().toImage();
     ASSERT_GE(img.width(), 33);
-    EXPECT_EQ(img.pixel(1, 1), Px(flat.cr3dFace));               // picture column
-    EXPECT_EQ(img.pixel(img.width() - 2, 1), Px(flat.crMenu));   // item body
-    EXPECT_EQ(img.pixel(2, 2), Px(flat.crHighlight));            // check box frame
-    EXPECT_EQ(img.pixel(30, 19 + 4), Px(flat.crBtnShadow));      // separator line
+    EXPECT_EQ(img.pixel(1, 1), Px(flat.cr3dFace));              // picture column
+    EXPECT_EQ(img.pixel(img.width() - 2, 1), Px(flat.crMenu));  // item body
+    EXPECT_EQ(img.pixel(2, 2), Px(flat.crHighlight));           // check box frame
+    EXPECT_EQ(img.pixel(30, 19 + 4), Px(flat.crBtnShadow));     // separator line
 }
 
 }  // namespace

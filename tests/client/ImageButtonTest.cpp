@@ -92,8 +92,7 @@ TEST_F(ImageButtonTest, PressElsewhereAndDragOverLeavesItUnlit) {
     EXPECT_TRUE(button->IsHovering());
     Move(Qt::LeftButton);  // once lit, it stays lit with the button held
     EXPECT_TRUE(button->IsHovering());
-    QMouseEvent out(QEvent::MouseMove, QPointF(40, 5), QPointF(50, 15), Qt::NoButton, Qt::NoButton,
-                    Qt::NoModifier);
+    QMouseEvent out(QEvent::MouseMove, QPointF(40, 5), QPointF(50, 15), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(button, &out);
     EXPECT_FALSE(button->IsHovering());
 }

@@ -35,8 +35,8 @@ TEST(QVGameTableView, StartsTheGameInOrderForBothScreenSettings) {
             EXPECT_TRUE(view.IsStarted());
             EXPECT_EQ(view.GetHoverTimerId(), 77);
             view.SetStartHook(1 - early);  // ignored once started
-            Calls expect = {"CanStart", "InitDefaults", "OnAttach", "Init", "InitScreen 200x100", "SetScreenPos",
-                            "OnScreenInit", "OnScreenReady", "OnGameEnter", "OnGameStart"};
+            Calls expect = {"CanStart",     "InitDefaults", "OnAttach",      "Init",        "InitScreen 200x100",
+                            "SetScreenPos", "OnScreenInit", "OnScreenReady", "OnGameEnter", "OnGameStart"};
             if (early) expect.push_back("OnRelayout");
             EXPECT_EQ(game.calls, expect) << early;
             game.calls.clear();

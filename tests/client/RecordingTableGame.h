@@ -17,7 +17,10 @@ struct RecordingTableGame : ITableGame {
     std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(8 * 4, 0x00FF8000u);
 
     void Add(std::string s) { calls.push_back(std::move(s)); }
-    bool CanStart() override { Add("CanStart"); return canStart; }
+    bool CanStart() override {
+        Add("CanStart");
+        return canStart;
+    }
     void InitDefaults() override { Add("InitDefaults"); }
     void OnAttach() override { Add("OnAttach"); }
     void Init() override { Add("Init"); }
@@ -32,15 +35,19 @@ struct RecordingTableGame : ITableGame {
     void Resize(int w, int h) override { Add("Resize " + std::to_string(w) + "x" + std::to_string(h)); }
     void OnGameEnter() override { Add("OnGameEnter"); }
     void OnGameStart() override { Add("OnGameStart"); }
-    std::int64_t OnRelayout() override { Add("OnRelayout"); return 5; }
+    std::int64_t OnRelayout() override {
+        Add("OnRelayout");
+        return 5;
+    }
     int NewTimerId() override { return 77; }
     std::uint32_t Milliseconds() override { return clock; }
-    bool FrameTick() override { clock += tickCost; return true; }
+    bool FrameTick() override {
+        clock += tickCost;
+        return true;
+    }
     bool IsIdle() override { return idle; }
     void SetMeanFrameTime(int ms) override { mean = ms; }
-    TableGameFrame GetFrame() override {
-        return {reinterpret_cast<const std::uint8_t*>(pixels.data()), 8, 4, 32};
-    }
+    TableGameFrame GetFrame() override { return {reinterpret_cast<const std::uint8_t*>(pixels.data()), 8, 4, 32}; }
     void OnMouseEnter() override { Add("enter"); }
     void OnMouseTick(int id) override { Add("tick " + std::to_string(id)); }
     void OnMouseLeave() override { Add("leave"); }

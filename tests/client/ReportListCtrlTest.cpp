@@ -29,9 +29,9 @@ TEST(ReportListCtrl, ColumnTextBecomesHeaderColumns) {
     } cases[] = {
         {"a|10|0|b|20|2|", {{"a", 10, left}, {"b", 20, centre}}},
         {"a|10|0|b|20|", {{"a", 10, left}, {"b", 20, left}}},  // empty format reads 0
-        {"a|10|0|b|20", {{"a", 10, left}}},                     // incomplete group dropped
+        {"a|10|0|b|20", {{"a", 10, left}}},                    // incomplete group dropped
         {"", {}},
-        {"x||1|", {{"x", 0, right}}},                 // empty width reads 0
+        {"x||1|", {{"x", 0, right}}},                             // empty width reads 0
         {"x|wide|7|y|-5|1|", {{"x", 0, left}, {"y", 0, right}}},  // malformed numbers
         {"|||", {{"", 0, left}}},
     };

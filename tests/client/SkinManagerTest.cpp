@@ -52,9 +52,7 @@ public:
     std::string Setting() const {
         return platform::GetPrivateProfileString("SKIN", "Path", "", dir_ / "state/Tarq.ini");
     }
-    void SetSetting(const std::string& path) const {
-        dir_.Write("state/Tarq.ini", "[SKIN]\r\nPath=" + path + "\r\n");
-    }
+    void SetSetting(const std::string& path) const { dir_.Write("state/Tarq.ini", "[SKIN]\r\nPath=" + path + "\r\n"); }
     const TempDir& dir() const { return dir_; }
 
 private:
@@ -90,7 +88,8 @@ TEST(SkinManager, StartTakesAUsableSettingOrRepairsItToSkinOne) {
         {"no setting", "", one, "one", 0},
         {"a file that is gone", program + "/skins/skin3/skin.ini", one, "one", 0},
         {"a file outside the skins folder", outside, outside, "planted", -1},
-        {"a path that climbs out of the skins folder", program + "/skins/../../outside/skin.ini", outside, "planted", -1},
+        {"a path that climbs out of the skins folder", program + "/skins/../../outside/skin.ini", outside, "planted",
+         -1},
         {"a relative path", "skin2/skin.ini", one, "one", 0},
         {"backslashes and another letter case", program + "\\SKINS\\Skin2\\SKIN.INI", two, "two", 1},
         {"the second skin", two, two, "two", 1},
@@ -254,8 +253,8 @@ TEST(SkinManager, MenuListsSkinsInFolderOrderAndChecksTheCurrentOne) {
         std::string text;
         bool checked;
     } want[] = {
-        {20001, "方案", false}, {20002, "蓝色", true}, {20003, "经典", false}, {0, "", false},
-        {20000, "更多皮肤...", false},
+        {20001, "方案", false}, {20002, "蓝色", true},         {20003, "经典", false},
+        {0, "", false},         {20000, "更多皮肤...", false},
     };
     ASSERT_EQ(seen.size(), std::size(want));
     for (std::size_t i = 0; i < seen.size(); ++i) {

@@ -101,10 +101,12 @@ TEST(SlidePopupDlg, RealTimersCarryTheNoteThroughItsLife) {
     note->Popup(0, nullptr);
     bool wasShown = false;
     // 8 ticks up and 8 down at 20 ms each: well within the bound.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        if (note && note->isVisible()) wasShown = true;
-        return note.isNull();
-    }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (note && note->isVisible()) wasShown = true;
+            return note.isNull();
+        },
+        10000));
     EXPECT_TRUE(wasShown);
     EXPECT_EQ(CSlidePopupDlg::OpenCount(), before);
     if (note) delete note.data();

@@ -54,7 +54,10 @@ TEST(UiMessages, PostedMessagesArriveInOrderAndPayloadsAreFreed) {
     // A message still waiting when its window ends is dropped and freed.
     auto p = std::make_shared<int>(1);
     watched = p;
-    WindowId gone = CreateWindowId([](Message&) { ADD_FAILURE() << "delivered to a destroyed window"; return std::int64_t{0}; });
+    WindowId gone = CreateWindowId([](Message&) {
+        ADD_FAILURE() << "delivered to a destroyed window";
+        return std::int64_t{0};
+    });
     ASSERT_TRUE(PostMessage(gone, WM_USER, 0, 0, std::move(p)));
     DestroyWindowId(gone);
     EXPECT_TRUE(watched.expired());
@@ -154,9 +157,7 @@ TEST(UiMessages, MessagesSentFromAnotherThreadArriveOutsideAWait) {
     std::atomic<std::int64_t> result{-1};
     // After a wait has ended, a send from another thread is delivered by the loop.
     EXPECT_TRUE(BlockingWait([] { return true; }, 100, WaitMode::ServiceSent));
-    std::thread sender([&] {
-        SendMessageCallback(r.id, WM_USER + 3, 1, 0, {}, [&](std::int64_t v) { result = v; });
-    });
+    std::thread sender([&] { SendMessageCallback(r.id, WM_USER + 3, 1, 0, {}, [&](std::int64_t v) { result = v; }); });
     sender.join();
     ASSERT_TRUE(PumpUntil([&] { return result.load() == 7; }));
     EXPECT_EQ(r.got.size(), 1u);

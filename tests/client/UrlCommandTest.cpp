@@ -100,12 +100,12 @@ TEST(UrlCommand, WhitelistRuleTakesTheParsedHost) {
         bool allowed;
     } cases[] = {
         {"http://allowed.com/", true},
-        {"http://www.allowed.com/x", true},           // one extra label
-        {"http://a.www.allowed.com/", true},          // two extra labels
-        {"http://b.a.www.allowed.com/", true},        // three extra labels
-        {"HTTP://WWW.Allowed.Com/", true},            // scheme and host case
-        {"http://127.0.0.1:8080/index.html", true},   // the port is not the host
-        {"https://allowed.com/", false},              // another scheme
+        {"http://www.allowed.com/x", true},          // one extra label
+        {"http://a.www.allowed.com/", true},         // two extra labels
+        {"http://b.a.www.allowed.com/", true},       // three extra labels
+        {"HTTP://WWW.Allowed.Com/", true},           // scheme and host case
+        {"http://127.0.0.1:8080/index.html", true},  // the port is not the host
+        {"https://allowed.com/", false},             // another scheme
         {"ftp://www.allowed.com/", false},
         {"http://evil.example?x.allowed.com/", false},
         {"http://evil.example#.allowed.com/", false},

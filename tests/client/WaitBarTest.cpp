@@ -25,15 +25,17 @@ TEST(WaitBarColors, FadeFromTheDarkBandTowardsTheBackground) {
     };
     const Case cases[] = {
         // Steps -23, -26, -13: the left-most band is clamped at b's blue only.
-        {MakeRgb(46, 70, 26), MakeRgb(115, 148, 66),
-         {MakeRgb(115, 148, 65), MakeRgb(92, 122, 52), MakeRgb(69, 96, 39), MakeRgb(46, 70, 26),
-          MakeRgb(69, 96, 39), MakeRgb(92, 122, 52)}},
+        {MakeRgb(46, 70, 26),
+         MakeRgb(115, 148, 66),
+         {MakeRgb(115, 148, 65), MakeRgb(92, 122, 52), MakeRgb(69, 96, 39), MakeRgb(46, 70, 26), MakeRgb(69, 96, 39),
+          MakeRgb(92, 122, 52)}},
         // Equal colours: six bands of that colour.
         {MakeRgb(10, 20, 30), MakeRgb(10, 20, 30), {}},
         // Steps of both signs and 0 (66, 0, -66), truncated toward zero.
-        {MakeRgb(200, 50, 0), MakeRgb(0, 50, 200),
-         {MakeRgb(2, 50, 198), MakeRgb(68, 50, 132), MakeRgb(134, 50, 66), MakeRgb(200, 50, 0),
-          MakeRgb(134, 50, 66), MakeRgb(68, 50, 132)}},
+        {MakeRgb(200, 50, 0),
+         MakeRgb(0, 50, 200),
+         {MakeRgb(2, 50, 198), MakeRgb(68, 50, 132), MakeRgb(134, 50, 66), MakeRgb(200, 50, 0), MakeRgb(134, 50, 66),
+          MakeRgb(68, 50, 132)}},
     };
     for (const auto& c : cases) {
         Bands want = c.want;

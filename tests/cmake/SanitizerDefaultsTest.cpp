@@ -20,8 +20,8 @@
 namespace {
 
 struct Outcome {
-    bool passed = false;   // exited 0
-    std::string output;    // standard output and error
+    bool passed = false;  // exited 0
+    std::string output;   // standard output and error
     std::string Describe() const { return std::string(passed ? "passed" : "failed") + ", output:\n" + output; }
 };
 
@@ -67,7 +67,7 @@ struct Case {
     const char* fault;
     const char* platform;  // "xcb" needs the X server of DISPLAY
     bool fastUnwind;
-    const char* report;    // what the report of our own fault says; none when empty
+    const char* report;  // what the report of our own fault says; none when empty
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.fault << " on " << c.platform; }
@@ -91,6 +91,7 @@ TEST_P(ProbeRun, FailsOnOurOwnFaultOnly) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     SanitizerDefaults, ProbeRun,
     ::testing::Values(Case{"none", "offscreen", true, ""}, Case{"none", "offscreen", false, ""},
@@ -102,5 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.fault) + "_" + info.param.platform + (info.param.fastUnwind ? "_fast" : "_full");
     });
+// clang-format on
 
 }  // namespace

@@ -50,8 +50,8 @@ struct Server {
     int port = 0;
     bool Start(const Keys& k, std::vector<std::string> extra, const std::string& module = "varnel_testserver.framework",
                int lifetime = 40) {
-        std::vector<std::string> argv = {kPython, "-m", module, "--key", k.server, "--lifetime",
-                                         std::to_string(lifetime)};
+        std::vector<std::string> argv = {
+            kPython, "-m", module, "--key", k.server, "--lifetime", std::to_string(lifetime)};
         argv.insert(argv.end(), extra.begin(), extra.end());
         if (!peer.Start(argv, {{"PYTHONPATH", kTools + "/testserver"}})) return false;
         auto line = peer.ReadLine(10s);
@@ -68,7 +68,8 @@ struct Lobby {
     std::uint32_t window = 0;
     // `display`: the X display to show the client on; offscreen when empty.
     bool Start(const Keys& k, int port, const std::string& extraJson = "", const std::string& display = "") {
-        window = 100000 + static_cast<std::uint32_t>(::getpid() % 100000) * 7 + static_cast<std::uint32_t>(std::random_device{}() % 7);
+        window = 100000 + static_cast<std::uint32_t>(::getpid() % 100000) * 7 +
+                 static_cast<std::uint32_t>(std::random_device{}() % 7);
         auto runtime = dir / "run";
         std::filesystem::create_directories(runtime);
         ::chmod(runtime.c_str(), 0700);
@@ -118,8 +119,9 @@ struct RobotTableRun {
     // entered when this returns "", else it says what failed.
     std::string Start(int seed, const std::string& clock, const std::string& claimSeconds,
                       const std::vector<std::string>& extra, int lifetime, const std::string& display) {
-        std::vector<std::string> args = {"--version", "14.0", "--play", std::to_string(seed), "--auto-start", "1.5",
-                                         "--clock", clock, "--claim-seconds", claimSeconds, "--pace", "5,0.3"};
+        std::vector<std::string> args = {"--version",       "14.0",       "--play",  std::to_string(seed),
+                                         "--auto-start",    "1.5",        "--clock", clock,
+                                         "--claim-seconds", claimSeconds, "--pace",  "5,0.3"};
         args.insert(args.end(), extra.begin(), extra.end());
         if (!server.Start(keys, args, "varnel_testserver.mahjong", lifetime)) return "the test server did not start";
         if (!lobby.Start(keys, server.port, kRobotTable + ", \"lifetime\": " + std::to_string(lifetime), display))
@@ -144,8 +146,8 @@ struct RobotTableRun {
 
     // Lines of the record so far that start with `prefix`.
     int Count(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(record.begin(), record.end(),
-                                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(
+            std::count_if(record.begin(), record.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
     }
 
     std::string Record() const {

@@ -49,7 +49,7 @@ struct LobbyFixture : ::testing::Test {
     std::uint32_t window = 200000 + static_cast<std::uint32_t>(std::random_device{}() % 100000);
     std::unique_ptr<App> app;
     WindowId main = 0;
-    std::vector<std::uint32_t> codes;  // WM_COPYDATA codes the main window got
+    std::vector<std::uint32_t> codes;   // WM_COPYDATA codes the main window got
     std::vector<std::uint32_t> others;  // any other message it got
     bool accepted = false;
 
@@ -73,17 +73,19 @@ struct LobbyFixture : ::testing::Test {
                            "\", \"keys\": {\"Server\": \"" + RandomHex(16) + "\", \"Lobby\": \"" + lobbyKey +
                            "\", \"Whitelist\": \"" + RandomHex(16) +
                            "\"}, \"players\": [{\"user\": 1001, \"chair\": 2, \"table\": 5, \"name\": \"\\u6211\"}], "
-                           "\"lifetime\": 60, \"accept_timeout\": 20" + extra + "}";
+                           "\"lifetime\": 60, \"accept_timeout\": 20" +
+                           extra + "}";
         auto table = dir.Write("table.json", json);
-        ASSERT_TRUE(lobby.Start({"/usr/bin/python3", std::string(VARNEL_SOURCE_DIR) + "/tools/lobby", "--table",
-                                 table.string()},
-                                {}, (dir / "lobby-err.txt").string()));
+        ASSERT_TRUE(lobby.Start(
+            {"/usr/bin/python3", std::string(VARNEL_SOURCE_DIR) + "/tools/lobby", "--table", table.string()}, {},
+            (dir / "lobby-err.txt").string()));
         ASSERT_TRUE(lobby.WaitFor("\"listening\"", 10s));
 
         app = std::make_unique<App>();
         ASSERT_TRUE(app->ParseCommandLine("7|127.0.0.1|3|" + std::to_string(window) + "|0|1001|5|2|0"));
         std::array<std::uint8_t, 16> key{};
-        for (int i = 0; i < 16; ++i) key[i] = static_cast<std::uint8_t>(std::stoi(lobbyKey.substr(2 * i, 2), nullptr, 16));
+        for (int i = 0; i < 16; ++i)
+            key[i] = static_cast<std::uint8_t>(std::stoi(lobbyKey.substr(2 * i, 2), nullptr, 16));
         app->SetLobbyKey(key);
         std::string err;
         ASSERT_TRUE(app->Lobby().Open(window, err)) << err;

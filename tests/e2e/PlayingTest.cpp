@@ -38,7 +38,8 @@ struct Tile {
 };
 
 std::vector<Tile> OwnTiles(const std::string& png) {
-    const std::string out = Shell(kPython + " - '" + png + "' <<'EOF'\n"
+    const std::string out = Shell(kPython + " - '" + png +
+                                  "' <<'EOF'\n"
                                   "import hashlib, sys\n"
                                   "from PIL import Image\n"
                                   "im = Image.open(sys.argv[1]).convert('RGB')\n"
@@ -148,7 +149,8 @@ protected:
         if (!Screenshot(path)) return "";
         std::error_code ec;
         std::filesystem::create_directories(kArtefacts, ec);
-        std::filesystem::copy_file(path, kArtefacts + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
+        std::filesystem::copy_file(path, kArtefacts + "/" + name, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
         return path;
     }
 
@@ -313,8 +315,8 @@ struct Settlement {
 std::optional<Settlement> FindSettlement(std::chrono::milliseconds limit) {
     auto w = FindClientWindow(480, 360, limit);
     if (!w) return std::nullopt;
-    return Settlement{*w, {w->x + 30, w->y + 33, 220, 130}, {w->x + 15, w->y + 236, 220, 108},
-                      {w->x + 272, w->y + 210, 200, 110}};
+    return Settlement{
+        *w, {w->x + 30, w->y + 33, 220, 130}, {w->x + 15, w->y + 236, 220, 108}, {w->x + 272, w->y + 210, 200, 110}};
 }
 
 }  // namespace

@@ -119,9 +119,14 @@ private:
 int Differing(const std::string& a, const std::string& b, const Rect& r) {
     const std::string box = "(" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.x + r.w) +
                             "," + std::to_string(r.y + r.h) + ")";
-    const std::string out = Shell(kPython + " -c \"from PIL import Image, ImageChops; "
-                                  "a = Image.open('" + a + "').convert('RGB').crop(" + box + "); "
-                                  "b = Image.open('" + b + "').convert('RGB').crop(" + box + "); "
+    const std::string out = Shell(kPython +
+                                  " -c \"from PIL import Image, ImageChops; "
+                                  "a = Image.open('" +
+                                  a + "').convert('RGB').crop(" + box +
+                                  "); "
+                                  "b = Image.open('" +
+                                  b + "').convert('RGB').crop(" + box +
+                                  "); "
                                   "print(sum(1 for p in ImageChops.difference(a, b).getdata() if p != (0, 0, 0)))\"");
     return out.empty() ? -1 : std::stoi(out);
 }

@@ -73,7 +73,8 @@ TEST_F(Recovery, TheServerStaysAwayAndTheClientTellsThePlayerAndCloses) {
     };
     const long before = visible();
     long shown = before;
-    for (const auto end = std::chrono::steady_clock::now() + 40s; shown <= before && std::chrono::steady_clock::now() < end;) {
+    for (const auto end = std::chrono::steady_clock::now() + 40s;
+         shown <= before && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(250ms);
         shown = visible();
     }

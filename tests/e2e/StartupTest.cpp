@@ -37,7 +37,9 @@ std::vector<int> StatusOf(const std::string& line) {
 std::string ExpectedVersionFrame(const Keys& k) {
     std::string cmd = kPython + " -c \"import sys; sys.path.insert(0, '" + kTools +
                       "/testserver'); from varnel_testserver import wire; "
-                      "k = bytes.fromhex('" + k.server + "'); "
+                      "k = bytes.fromhex('" +
+                      k.server +
+                      "'); "
                       "p = wire.split_pieces(wire.encode(201001, b'', k)); "
                       "print(wire.frame(1, 1, 1, 1, True, True, p[0]).hex())\"";
     FILE* f = ::popen(cmd.c_str(), "r");
@@ -273,8 +275,9 @@ namespace {
 // Seated at table 5. The lobby stays up to five minutes: a lost connection's
 // box alone keeps the client 30 seconds, and a loaded machine takes several
 // times a test's usual time besides.
-const std::string kSeated = ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
-                            "{\"user\": 1002, \"name\": \"east\", \"table\": 5, \"chair\": 0}], \"lifetime\": 300";
+const std::string kSeated =
+    ", \"players\": [{\"user\": 1001, \"name\": \"me\", \"table\": 5, \"chair\": 2}, "
+    "{\"user\": 1002, \"name\": \"east\", \"table\": 5, \"chair\": 0}], \"lifetime\": 300";
 
 }  // namespace
 

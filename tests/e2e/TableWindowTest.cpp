@@ -155,8 +155,9 @@ protected:
         said += text + std::string(1, '\0');
         server.peer.Write("push 201210 " + Hex(said));
         ASSERT_TRUE(server.peer.WaitFor("PUSHED 201210", 5s));
-        lobby.peer.Write("{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
-                         "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
+        lobby.peer.Write(
+            "{\"cmd\": \"send\", \"code\": 4, \"player\": {\"user\": 4001, \"name\": \"watcher\", "
+            "\"table\": 5, \"chair\": 2, \"lookon\": 1, \"avatar\": 3}}");
         ASSERT_TRUE(lobby.peer.WaitFor("\"event\": \"sent\"", 5s));
     }
 
@@ -166,8 +167,8 @@ protected:
         auto settlement = FindClientWindow(480, 360, 30s);
         ASSERT_TRUE(settlement) << "the settlement of hand " << number << " shows";
         std::this_thread::sleep_for(500ms);
-        Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/" + shotPrefix + "settlement-" + std::to_string(number) +
-                   ".png");
+        Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/" + shotPrefix + "settlement-" +
+                   std::to_string(number) + ".png");
         Click(settlement->x + settlement->w - 60, settlement->y + settlement->h - 25);
     }
 
@@ -209,16 +210,22 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     // The two shots are kept for a person to compare.
     const std::string before = std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-before.png";
     const auto inkBefore = SettledShot(
-        before, [&](const std::string& shot) { return std::pair{Ink(shot, panes.players), Ink(shot, panes.chat)}; },
+        before,
+        [&](const std::string& shot) {
+            return std::pair{Ink(shot, panes.players), Ink(shot, panes.chat)};
+        },
         30s);
     ASSERT_TRUE(inkBefore) << "the panes settle";
     const auto [listBefore, chatBefore] = *inkBefore;
 
     ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("大家好，今天手气不错"));
     const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-after.png";
-    ShotUntil(after, [&](const std::string& shot) {
-        return Ink(shot, panes.chat) > chatBefore + 50 && Ink(shot, panes.players) > listBefore + 50;
-    }, 30s);
+    ShotUntil(
+        after,
+        [&](const std::string& shot) {
+            return Ink(shot, panes.chat) > chatBefore + 50 && Ink(shot, panes.players) > listBefore + 50;
+        },
+        30s);
     EXPECT_GT(Ink(after, panes.chat), chatBefore + 50) << "the chat line shows";
     EXPECT_GT(Ink(after, panes.players), listBefore + 50) << "the onlooker's row shows";
 
@@ -244,7 +251,9 @@ TEST_F(TableWindow, AskingToLeaveARobotGrantsItAndTheClientLeaves) {
     const Panes panes(screen);
     Click(panes.exitX, panes.exitY);
     auto dialog = FindClientWindow(330, 150, 15s);
-    ASSERT_TRUE(dialog) << Shell("cat " + (lobby.dir / "home/state").string() + "/Game*") << Shell("for w in $(xdotool search --onlyvisible --class tarq); do xdotool getwindowgeometry $w; done");
+    ASSERT_TRUE(dialog)
+        << Shell("cat " + (lobby.dir / "home/state").string() + "/Game*")
+        << Shell("for w in $(xdotool search --onlyvisible --class tarq); do xdotool getwindowgeometry $w; done");
     Click(dialog->x + 70, dialog->y + 127);
     auto asked = server.peer.WaitFor("LEAVE 1001 2 1", 10s);
     ASSERT_TRUE(asked) << ErrText(lobby);
@@ -265,7 +274,9 @@ TEST_F(TableWindow, ARobotAsksToLeaveAndTheConsentNoteAnswers) {
     ASSERT_TRUE(server.peer.WaitFor("LEAVE 3000 0 1", 5s));
     // The note slides up at the bottom right; its 同意 link.
     auto note = SettledWindow(200, 105, 30s);
-    ASSERT_TRUE(note) << Shell("cat " + (lobby.dir / "home/state").string() + "/Game*") << Shell("for w in $(xdotool search --onlyvisible --class tarq); do xdotool getwindowgeometry $w; done");
+    ASSERT_TRUE(note)
+        << Shell("cat " + (lobby.dir / "home/state").string() + "/Game*")
+        << Shell("for w in $(xdotool search --onlyvisible --class tarq); do xdotool getwindowgeometry $w; done");
     Click(note->x + 110, note->y + 90);
     auto answer = server.peer.WaitFor("LEAVEANSWER 1001 3000 1", 10s);
     EXPECT_TRUE(answer) << ErrText(lobby);
@@ -291,7 +302,8 @@ TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
     const Board board(screen);
     Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
     const std::string before = (shots / "board-before.png").string();
-    const auto figuresBefore = SettledShot(before, [&](const std::string& shot) { return Ink(shot, board.figures); }, 30s);
+    const auto figuresBefore = SettledShot(
+        before, [&](const std::string& shot) { return Ink(shot, board.figures); }, 30s);
     ASSERT_TRUE(figuresBefore) << "the board settles";
 
     for (int hand = 1; hand <= 2; ++hand) ASSERT_NO_FATAL_FAILURE(FinishHand(hand));
@@ -303,7 +315,8 @@ TEST_F(TableWindow, HandsPlayedAtTheTableFillEveryPane) {
     Shell("xdotool mousemove " + std::to_string(board.tabX) + " " + std::to_string(board.tabY));
     std::this_thread::sleep_for(1000ms);
     const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/whole-window.png";
-    ShotUntil(after, [&](const std::string& shot) { return Ink(shot, board.figures) != *figuresBefore; }, 30s);
+    ShotUntil(
+        after, [&](const std::string& shot) { return Ink(shot, board.figures) != *figuresBefore; }, 30s);
     EXPECT_NE(Ink(after, board.figures), *figuresBefore) << "the board shows the rounds";
     // Away from the pane, the pane goes back to its page.
     Shell("xdotool mousemove 200 200");
@@ -328,7 +341,8 @@ TEST_F(TableWindow, SeatsToldRightBehindTheEnterReplyFillThePlayerListAndTheBoar
     const Rect list{panes.players.x + 40, panes.players.y, panes.players.w - 40, panes.players.h};
     const std::string shot = std::string(VARNEL_BINARY_DIR) + "/artefacts/seats-from-the-server.png";
     std::vector<int> rows;
-    ShotUntil(shot, [&](const std::string& png) { return (rows = InkLines(png, list)).size() >= 4; }, 20s);
+    ShotUntil(
+        shot, [&](const std::string& png) { return (rows = InkLines(png, list)).size() >= 4; }, 20s);
     EXPECT_EQ(rows.size(), 4u) << "rows of the player list on " << shot;
     // The board, shown by hovering over its tab: the names, right of the avatars.
     const Board board(screen);
@@ -336,7 +350,8 @@ TEST_F(TableWindow, SeatsToldRightBehindTheEnterReplyFillThePlayerListAndTheBoar
     const Rect names{board.figures.x - 87, board.figures.y - 5, 80, board.figures.h};
     const std::string boardShot = std::string(VARNEL_BINARY_DIR) + "/artefacts/seats-on-the-board.png";
     std::vector<int> boardRows;
-    ShotUntil(boardShot, [&](const std::string& png) { return (boardRows = InkLines(png, names)).size() >= 4; }, 20s);
+    ShotUntil(
+        boardShot, [&](const std::string& png) { return (boardRows = InkLines(png, names)).size() >= 4; }, 20s);
     EXPECT_EQ(boardRows.size(), 4u) << "rows of the results board on " << boardShot;
     EXPECT_EQ(ErrText(lobby).find("runtime error"), std::string::npos) << ErrText(lobby);
     CloseThroughTheLobby();
@@ -360,4 +375,6 @@ TEST_P(ShuffledTable, HandsArePlayedWhateverOrderTheTablesNoticesComeIn) {
     CloseThroughTheLobby();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Seeds, ShuffledTable, ::testing::Values(1, 2, 3, 4, 5));
+// clang-format on

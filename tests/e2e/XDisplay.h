@@ -42,7 +42,8 @@ inline std::optional<Rect> FindClientWindow(int w, int h, std::chrono::milliseco
         for (std::string id; std::getline(ids, id);) {
             Rect r;
             const std::string g = Shell("xdotool getwindowgeometry --shell " + id);
-            if (std::sscanf(g.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &r.x, &r.y, &r.w, &r.h) != 4) continue;
+            if (std::sscanf(g.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &r.x, &r.y, &r.w, &r.h) != 4)
+                continue;
             if (std::abs(r.w - w) <= 5 && std::abs(r.h - h) <= 5) return r;
         }
         std::this_thread::sleep_for(200ms);
@@ -85,8 +86,8 @@ inline int Ink(const std::string& png, const Rect& r) {
 // dark pixels, runs at least `gap` blank rows apart; a run of one or two
 // rows (a grid line) is none.
 inline std::vector<int> InkLines(const std::string& png, const Rect& r, int gap = 3) {
-    const std::string out = Shell(kPython + " - '" + png + "' " + std::to_string(r.x) + " " + std::to_string(r.y) + " " +
-                                  std::to_string(r.w) + " " + std::to_string(r.h) + " " + std::to_string(gap) +
+    const std::string out = Shell(kPython + " - '" + png + "' " + std::to_string(r.x) + " " + std::to_string(r.y) +
+                                  " " + std::to_string(r.w) + " " + std::to_string(r.h) + " " + std::to_string(gap) +
                                   " <<'EOF'\n"
                                   "import sys\n"
                                   "from PIL import Image\n"
@@ -120,7 +121,8 @@ inline bool HasXTools() { return !Shell("command -v xdotool").empty() && !Shell(
 // go while the client starts, and a client that connects while the server
 // resets is refused.
 inline bool StartXvfb(ChildProcess& xvfb, std::string& display) {
-    if (!xvfb.Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}))
+    if (!xvfb.Start(
+            {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}))
         return false;
     auto number = xvfb.ReadLine(std::chrono::seconds(10));
     if (!number || number->empty()) return false;

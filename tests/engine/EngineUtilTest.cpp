@@ -130,8 +130,7 @@ TEST(EngineUtil, SplitsCommaLists) {
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"1,2,3", {"1", "2", "3"}}, {"1,,3", {"1", "", "3"}}, {"1,2,", {"1", "2"}},
-        {",1", {"", "1"}},          {"", {}},
+        {"1,2,3", {"1", "2", "3"}}, {"1,,3", {"1", "", "3"}}, {"1,2,", {"1", "2"}}, {",1", {"", "1"}}, {"", {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> list;
@@ -190,13 +189,13 @@ TEST(EngineUtil, MemPoolChainsZeroedBlocks) {
 
 TEST(EngineUtil, ErrorBoxNamesWhatFailed) {
     std::string shown, caption;
-    platform::SetMessageBoxHandler([&](std::string_view text, std::string_view cap, platform::MessageBoxType,
-                                       platform::MessageBoxIcon icon) {
-        shown = text;
-        caption = cap;
-        EXPECT_EQ(icon, platform::MessageBoxIcon::Error);
-        return platform::MessageBoxResult::Ok;
-    });
+    platform::SetMessageBoxHandler(
+        [&](std::string_view text, std::string_view cap, platform::MessageBoxType, platform::MessageBoxIcon icon) {
+            shown = text;
+            caption = cap;
+            EXPECT_EQ(icon, platform::MessageBoxIcon::Error);
+            return platform::MessageBoxResult::Ok;
+        });
     errno = ENOENT;
     ShowLastErrorBox("字体创建");
     platform::SetMessageBoxHandler(nullptr);

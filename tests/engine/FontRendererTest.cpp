@@ -98,9 +98,8 @@ TEST_F(FontRendererTest, TextThatIsNoTagIsDrawnLiterally) {
         std::string text;
         int width;  // 5 per one-byte character drawn
     } cases[] = {
-        {"<rgb=0,255>", 55},       {"<>", 10},        {"<// note>", 45},   {"<bogus>", 35},
-        {"<//>", 0},               {"<script:foo>", 0}, {"a<b", 15},       {longTag, 5 * 262},
-        {"<color=255;bogus>", 0},  {"<bogus;color=255>", 85},
+        {"<rgb=0,255>", 55}, {"<>", 10},  {"<// note>", 45},  {"<bogus>", 35},          {"<//>", 0},
+        {"<script:foo>", 0}, {"a<b", 15}, {longTag, 5 * 262}, {"<color=255;bogus>", 0}, {"<bogus;color=255>", 85},
     };
     for (const auto& k : cases) EXPECT_EQ(MeasuredWidth(k.text), k.width) << k.text;
     // The '>' is looked for in the 256 bytes after the '<'.
@@ -156,10 +155,14 @@ TEST_F(FontRendererTest, EveryTagSetsItsFieldAndItsCloserRestoresIt) {
         int RICHTEXTSTYLE::*field;
         int opened;
     } cases[] = {
-        {"<size=14>", &RICHTEXTSTYLE::nSize, 14},           {"<bold=900>", &RICHTEXTSTYLE::nWeight, 900},
-        {"<italic>", &RICHTEXTSTYLE::bItalic, 1},           {"<underline>", &RICHTEXTSTYLE::bUnderline, 1},
-        {"<rowspace=4>", &RICHTEXTSTYLE::nRowSpace, 4},     {"<pitch=3>", &RICHTEXTSTYLE::nPitch, 3},
-        {"<rightmargin=5>", &RICHTEXTSTYLE::nRightMargin, 5}, {"<leftmargin=6>", &RICHTEXTSTYLE::nLeftMargin, 6},
+        {"<size=14>", &RICHTEXTSTYLE::nSize, 14},
+        {"<bold=900>", &RICHTEXTSTYLE::nWeight, 900},
+        {"<italic>", &RICHTEXTSTYLE::bItalic, 1},
+        {"<underline>", &RICHTEXTSTYLE::bUnderline, 1},
+        {"<rowspace=4>", &RICHTEXTSTYLE::nRowSpace, 4},
+        {"<pitch=3>", &RICHTEXTSTYLE::nPitch, 3},
+        {"<rightmargin=5>", &RICHTEXTSTYLE::nRightMargin, 5},
+        {"<leftmargin=6>", &RICHTEXTSTYLE::nLeftMargin, 6},
     };
     Canvas c(80, 20);
     for (const auto& k : cases) {
@@ -298,8 +301,8 @@ TEST_F(FontRendererTest, CoverageBlendsIntoPixelsThatHoldSomething) {
     EXPECT_EQ(p[0], (0 * 129 + 100 * 127) >> 8);
     EXPECT_EQ(p[1], (0 * 129 + 50 * 127) >> 8);
     EXPECT_EQ(p[2], (255 * 129 + 200 * 127) >> 8);
-    EXPECT_EQ(p[3], 200);                // the greater alpha stays
-    EXPECT_EQ(c.at(7, 5)[3], 100);       // outside the cell: untouched
+    EXPECT_EQ(p[3], 200);                   // the greater alpha stays
+    EXPECT_EQ(c.at(7, 5)[3], 100);          // outside the cell: untouched
     EXPECT_EQ(c.color(2, 4), 0x000000FFu);  // an empty pixel takes the colour
     EXPECT_EQ(c.alpha(2, 4), 128);          // and the coverage as alpha
 
@@ -360,10 +363,35 @@ TEST_F(FontRendererTest, BadMarkupStaysInsideItsBuffers) {
 TEST_F(FontRendererTest, RandomMarkupNeverLeavesTheBuffersOrLoops) {
     // Pieces of markup, glued at random: tags with huge and negative values,
     // unfinished tags, lead bytes without their second byte.
-    const std::string pieces[] = {"<",  ">",  "=",  ";",  "a",  "中",  "\xD6", "\x81\x40", "<size=", "<pitch=",
-                                  "<rowspace=", "<leftmargin=", "<rightmargin=", "<break>", "<color=", "<rgb=1,2,",
-                                  "2147483647", "-2147483648", "-300", "0", "40", "</size>", "</pitch>", "<//>",
-                                  "<script:x", "<bold", "<italic;underline>", "</leftmargin>", " "};
+    const std::string pieces[] = {"<",
+                                  ">",
+                                  "=",
+                                  ";",
+                                  "a",
+                                  "中",
+                                  "\xD6",
+                                  "\x81\x40",
+                                  "<size=",
+                                  "<pitch=",
+                                  "<rowspace=",
+                                  "<leftmargin=",
+                                  "<rightmargin=",
+                                  "<break>",
+                                  "<color=",
+                                  "<rgb=1,2,",
+                                  "2147483647",
+                                  "-2147483648",
+                                  "-300",
+                                  "0",
+                                  "40",
+                                  "</size>",
+                                  "</pitch>",
+                                  "<//>",
+                                  "<script:x",
+                                  "<bold",
+                                  "<italic;underline>",
+                                  "</leftmargin>",
+                                  " "};
     std::uint32_t seed = 12345;
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     RICHTEXTSTYLE start;
@@ -380,8 +408,8 @@ TEST_F(FontRendererTest, RandomMarkupNeverLeavesTheBuffersOrLoops) {
         auto exact = std::make_unique<char[]>(text.size() + 1);
         std::memcpy(exact.get(), text.data(), text.size());
         Canvas c(37, 23);
-        font->DrawText(c.px.data(), c.w, c.h, static_cast<int>(next() % 50) - 10,
-                       static_cast<int>(next() % 30) - 10, std::string_view(exact.get(), text.size()));
+        font->DrawText(c.px.data(), c.w, c.h, static_cast<int>(next() % 50) - 10, static_cast<int>(next() % 30) - 10,
+                       std::string_view(exact.get(), text.size()));
         int w = 0, h = 0;
         font->MeasureText(0, 0, std::string_view(exact.get(), text.size()), w, h);
     }

@@ -24,7 +24,8 @@ TEST(FreeTypeGlyphSourceTest, ProgramFaceNamesResolveToCjkFaces) {
     } cases[] = {{"宋体", "UMing"}, {"楷体_GB2312", "UKai"}, {"楷体_gb2312", "UKai"}, {"SimSun", "UMing"}};
     for (const auto& k : cases) {
         ASSERT_TRUE(source->SelectFont({k.face, 20, 400, false, false})) << k.face;
-        EXPECT_NE(source->CurrentFamily().find(k.family), std::string::npos) << k.face << " " << source->CurrentFamily();
+        EXPECT_NE(source->CurrentFamily().find(k.family), std::string::npos)
+            << k.face << " " << source->CurrentFamily();
         EXPECT_TRUE(source->CurrentCovers(U'中')) << k.face;
     }
     // A face the system does not know still gets a face that covers Chinese.

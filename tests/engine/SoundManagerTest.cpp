@@ -41,16 +41,16 @@ public:
     bool Start() override { return Note("Start"); }
     bool Stop() override { return Note("Stop"); }
     bool Free() override { return Note("Free"); }
-    std::uint32_t SampleLoadFile(std::string_view path, std::uint64_t offset, std::uint32_t length,
-                                 int max, std::uint32_t flags) override {
+    std::uint32_t SampleLoadFile(std::string_view path, std::uint64_t offset, std::uint32_t length, int max,
+                                 std::uint32_t flags) override {
         m_c->log.push_back("LoadFile " + std::string(path) + " " + std::to_string(offset) + " " +
                            std::to_string(length) + " " + std::to_string(max) + " " + std::to_string(flags));
         const auto it = m_c->files.find(std::string(path));
         return it == m_c->files.end() ? 0 : it->second;
     }
     std::uint32_t SampleLoadMemory(std::span<const std::uint8_t> data, int max, std::uint32_t flags) override {
-        m_c->log.push_back("LoadMemory " + std::string(data.begin(), data.end()) + " " + std::to_string(max) +
-                           " " + std::to_string(flags));
+        m_c->log.push_back("LoadMemory " + std::string(data.begin(), data.end()) + " " + std::to_string(max) + " " +
+                           std::to_string(flags));
         return m_c->nextMemorySample++;
     }
     std::uint32_t SampleGetChannel(std::uint32_t sample, bool onlyNew) override {
@@ -64,8 +64,8 @@ public:
     std::uint32_t SamplePlayEx(std::uint32_t sample, std::uint32_t start, int frequency, int volume, int pan,
                                int loop) override {
         m_c->log.push_back("PlayEx " + std::to_string(sample) + " " + std::to_string(start) + " " +
-                           std::to_string(frequency) + " " + std::to_string(volume) + " " + std::to_string(pan) +
-                           " " + std::to_string(loop));
+                           std::to_string(frequency) + " " + std::to_string(volume) + " " + std::to_string(pan) + " " +
+                           std::to_string(loop));
         return 1;
     }
 

@@ -40,8 +40,8 @@ private:
 };
 
 // Values outside what a field should hold.
-inline constexpr std::int32_t kOdd[] = {-1, -2, 4, 7, 8, 200, 255, 1000, 0x7fffffff, static_cast<std::int32_t>(0x80000000),
-                                        0x02000000, 0x10000};
+inline constexpr std::int32_t kOdd[] = {
+    -1, -2, 4, 7, 8, 200, 255, 1000, 0x7fffffff, static_cast<std::int32_t>(0x80000000), 0x02000000, 0x10000};
 
 // A field's value: from the field's range for most bytes, an odd value for
 // the top sixteen.

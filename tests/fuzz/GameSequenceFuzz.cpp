@@ -32,7 +32,7 @@
 #include "mahjong/tarq/TarqGame.h"
 #include "mahjong/tarq/TarqGameData.h"
 #include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 #include "tests/fuzz/FuzzEngineHost.h"
 #include "tests/fuzz/FuzzSteps.h"
 #include "tests/fuzz/MJBodyTemplates.h"
@@ -196,14 +196,22 @@ public:
 
     void Step(StepReader& in) {
         switch (in.Byte() % 16) {
-            case 0: case 1: case 2: case 3: case 4: case 5: case 6: {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6: {
                 const std::uint32_t code = kTableCodes[in.Byte() % std::size(kTableCodes)];
                 Notify(code, MakeTableBody(in, code, [this](int kind, int index) { return TileOnTable(kind, index); }));
                 break;
             }
-            case 7: case 8: Advance(10u * (in.Byte() + 1)); break;
+            case 7:
+            case 8: Advance(10u * (in.Byte() + 1)); break;
             case 9: NextTimer(); break;
-            case 10: case 11: ClickTile(in.Byte() % kMJHandScan); break;
+            case 10:
+            case 11: ClickTile(in.Byte() % kMJHandScan); break;
             case 12: ClickButton(in.Byte()); break;
             case 13: Drag(in.Byte() % kMJHandScan, in.Byte() % kMJHandScan); break;
             case 14: Answer(in); break;
@@ -228,7 +236,10 @@ private:
         switch (kind) {
             case 0: t = &game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(index % kMJHandScan)]; break;
             case 1: t = &game.m_mjCurrent[static_cast<std::size_t>(index % kMJSeats)]; break;
-            case 2: t = &game.m_mjDiscard[static_cast<std::size_t>(index % kMJSeats)][static_cast<std::size_t>(index / 4 % 8)]; break;
+            case 2:
+                t = &game.m_mjDiscard[static_cast<std::size_t>(index % kMJSeats)]
+                                     [static_cast<std::size_t>(index / 4 % 8)];
+                break;
             default: t = &game.m_mjFlower[static_cast<std::size_t>(index % kMJSeats)][0]; break;
         }
         return t->bInUse && t->nId >= 0 && t->nId < 144 ? t->nId : -1;
@@ -294,7 +305,8 @@ private:
     bool FireDueTimer(std::uint32_t by) {
         auto next = host.timers.end();
         for (auto it = host.timers.begin(); it != host.timers.end(); ++it)
-            if (it->second.first <= by && (next == host.timers.end() || it->second.first < next->second.first)) next = it;
+            if (it->second.first <= by && (next == host.timers.end() || it->second.first < next->second.first))
+                next = it;
         if (next == host.timers.end()) return false;
         const int id = next->first;
         // A window timer repeats until it is killed; one due several times

@@ -11,7 +11,7 @@
 #include "net/ZokCodecFlags.h"
 #include "net/ZokCrypt.h"
 #include "platform/LobbyChannel.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 #include "tests/fuzz/FuzzKey.h"
 
 namespace {

@@ -17,10 +17,10 @@ namespace fuzzsteps {
 
 // The table's codes, mahjong and framework, that reach the game or its panes.
 inline constexpr std::uint32_t kTableCodes[] = {
-    MJN_NEW_HAND,     MJN_DEAL,          MJN_DRAWN,        MJN_DISCARD,       MJN_DRAWN,        MJN_DISCARD,
-    MJN_COUNTDOWN_END, MJN_PENG_CLAIMED, MJN_CHI_CLAIMED,  MJN_GANG_CLAIMED,  MJN_PENG_PLACED,  MJN_CHI_PLACED,
-    MJN_GANG_PLACED,  MJN_CONCEALED_GANG, MJN_ADDED_GANG,  MJN_FLOWER,        MJN_HAND_RESULT,  MJN_LEAVE_RETURN,
-    MJN_LOOKON_ANSWER, MJN_PLAYER_STARTED, MJN_WAIT_TABLE, MJN_LOOKON_ASKED,  MJN_ADVERT_TEXT,  MJN_PLAYER_QUIT,
+    MJN_NEW_HAND,      MJN_DEAL,           MJN_DRAWN,       MJN_DISCARD,      MJN_DRAWN,       MJN_DISCARD,
+    MJN_COUNTDOWN_END, MJN_PENG_CLAIMED,   MJN_CHI_CLAIMED, MJN_GANG_CLAIMED, MJN_PENG_PLACED, MJN_CHI_PLACED,
+    MJN_GANG_PLACED,   MJN_CONCEALED_GANG, MJN_ADDED_GANG,  MJN_FLOWER,       MJN_HAND_RESULT, MJN_LEAVE_RETURN,
+    MJN_LOOKON_ANSWER, MJN_PLAYER_STARTED, MJN_WAIT_TABLE,  MJN_LOOKON_ASKED, MJN_ADVERT_TEXT, MJN_PLAYER_QUIT,
 };
 
 // n distinct tile ids of the 144 the table deals, in an order the input picks.
@@ -33,10 +33,10 @@ inline void PickTileList(StepReader& in, std::vector<std::uint8_t>& body, std::s
 // The table record of a new hand (211040), 932 bytes.
 inline std::vector<std::uint8_t> MakeTableRecord(StepReader& in, const TileSource& tiles) {
     static constexpr FieldAt kFields[] = {
-        {36, Field::Small},   {40, Field::Small},   {44, Field::Chair},   {52, Field::Chair},  {60, Field::Flags},
-        {72, Field::Seconds}, {92, Field::Small},   {96, Field::Small},   {100, Field::Small}, {104, Field::Small},
-        {128, Field::Place},  {132, Field::Place},  {136, Field::Tile},   {140, Field::Tile},  {144, Field::Tile},
-        {148, Field::Small},  {152, Field::Place},  {156, Field::Seconds}, {160, Field::Seconds},
+        {36, Field::Small},   {40, Field::Small},  {44, Field::Chair},    {52, Field::Chair},    {60, Field::Flags},
+        {72, Field::Seconds}, {92, Field::Small},  {96, Field::Small},    {100, Field::Small},   {104, Field::Small},
+        {128, Field::Place},  {132, Field::Place}, {136, Field::Tile},    {140, Field::Tile},    {144, Field::Tile},
+        {148, Field::Small},  {152, Field::Place}, {156, Field::Seconds}, {160, Field::Seconds},
     };
     std::vector<std::uint8_t> body = MakeBody(in, MJ_LEN_TABLE_RECORD, {}, tiles);
     for (const FieldAt& f : kFields) PutInt(body, f.offset, PickField(in, f.field, tiles));
@@ -54,11 +54,12 @@ inline std::vector<std::uint8_t> MakeTableRecord(StepReader& in, const TileSourc
 // The hand result (211080): the 1676-byte record and its entries.
 inline std::vector<std::uint8_t> MakeRoundRecord(StepReader& in, const TileSource& tiles) {
     static constexpr FieldAt kFields[] = {
-        {0, Field::Raw},    {8, Field::Small},  {16, Field::Chair}, {544, Field::Small}, {676, Field::Chair},
+        {0, Field::Raw},     {8, Field::Small},  {16, Field::Chair},  {544, Field::Small}, {676, Field::Chair},
         {680, Field::Chair}, {684, Field::Tile}, {696, Field::Small}, {700, Field::Small}, {1652, Field::Small},
     };
     const int entries = Pick(in, 0, 5);
-    const std::size_t size = MJ_LEN_ROUND_RECORD + MJ_LEN_ROUND_ENTRY * static_cast<std::size_t>(entries > 0 && entries <= 4 ? entries : 0);
+    const std::size_t size = MJ_LEN_ROUND_RECORD +
+                             MJ_LEN_ROUND_ENTRY * static_cast<std::size_t>(entries > 0 && entries <= 4 ? entries : 0);
     std::vector<std::uint8_t> body(size, 0);
     for (const FieldAt& f : kFields) PutInt(body, f.offset, PickField(in, f.field, tiles));
     PutInt(body, 724, entries);
@@ -84,9 +85,9 @@ inline std::vector<std::uint8_t> MakeTableBody(StepReader& in, std::uint32_t cod
     // The meld body of the pung, chow and kong notifications: melder,
     // discarder, the claimed tile, the hand's tiles, the kind, the
     // replacement tile and its wall place.
-    static constexpr FieldAt kMeld[] = {{12, Field::Chair}, {16, Field::Chair}, {20, Field::Tile}, {24, Field::Tile},
-                                        {28, Field::Tile},  {32, Field::Tile},  {36, Field::Small}, {40, Field::Tile},
-                                        {44, Field::Place}};
+    static constexpr FieldAt kMeld[] = {{12, Field::Chair}, {16, Field::Chair}, {20, Field::Tile},
+                                        {24, Field::Tile},  {28, Field::Tile},  {32, Field::Tile},
+                                        {36, Field::Small}, {40, Field::Tile},  {44, Field::Place}};
     switch (code) {
         case MJN_NEW_HAND: return MakeTableRecord(in, tiles);
         case MJN_HAND_RESULT: return MakeRoundRecord(in, tiles);
@@ -98,10 +99,10 @@ inline std::vector<std::uint8_t> MakeTableBody(StepReader& in, std::uint32_t cod
             return body;
         }
         case MJN_DRAWN:
-            return MakeBody(in, 32, std::array{FieldAt{0, Field::Chair}, FieldAt{4, Field::Tile}, FieldAt{8, Field::Place}},
-                            tiles);
+            return MakeBody(
+                in, 32, std::array{FieldAt{0, Field::Chair}, FieldAt{4, Field::Tile}, FieldAt{8, Field::Place}}, tiles);
         case MJN_DISCARD: {
-            static constexpr FieldAt kFields[] = {{4, Field::Chair}, {24, Field::Flags}, {28, Field::Flags},
+            static constexpr FieldAt kFields[] = {{4, Field::Chair},  {24, Field::Flags}, {28, Field::Flags},
                                                   {32, Field::Flags}, {36, Field::Flags}, {84, Field::Tile}};
             return MakeBody(in, 88, kFields, tiles);
         }
@@ -120,8 +121,8 @@ inline std::vector<std::uint8_t> MakeTableBody(StepReader& in, std::uint32_t cod
         case MJN_CONCEALED_GANG:
         case MJN_ADDED_GANG: return MakeBody(in, 64, kMeld, tiles);
         case MJN_FLOWER: {
-            static constexpr FieldAt kFields[] = {{12, Field::Chair}, {16, Field::Tile}, {20, Field::Tile},
-                                                  {24, Field::Place}};
+            static constexpr FieldAt kFields[] = {
+                {12, Field::Chair}, {16, Field::Tile}, {20, Field::Tile}, {24, Field::Place}};
             std::vector<std::uint8_t> body = MakeBody(in, 28, kFields, tiles);
             // Most flowers are the eight of the table.
             if (in.Byte() < 200) PutInt(body, 16, 136 + in.Byte() % 8);
@@ -143,7 +144,8 @@ inline std::vector<std::uint8_t> MakeTableBody(StepReader& in, std::uint32_t cod
             return body;
         }
         case MJN_PLAYER_QUIT: {
-            static constexpr FieldAt kFields[] = {{4, Field::User}, {8, Field::Small}, {20, Field::Raw}, {24, Field::Raw}};
+            static constexpr FieldAt kFields[] = {
+                {4, Field::User}, {8, Field::Small}, {20, Field::Raw}, {24, Field::Raw}};
             return MakeBody(in, 28, kFields, tiles);
         }
         default: return MakeBody(in, 16, {}, tiles);

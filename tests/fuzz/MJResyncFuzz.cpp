@@ -15,7 +15,7 @@
 #include "mahjong/table/MJGameHost.h"
 #include "mahjong/tarq/TarqGame.h"
 #include "mahjong/tarq/TarqGameData.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 #include "tests/fuzz/FuzzEngineHost.h"
 #include "tests/fuzz/NoSound.h"
 

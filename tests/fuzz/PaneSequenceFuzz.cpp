@@ -68,17 +68,41 @@ protected:
 
 // The framework's codes and the mahjong ones that reach the panes.
 constexpr std::uint32_t kCodes[] = {
-    GN_SEAT_UPDATE, GN_SEAT_UPDATE, GN_LOOK_ON_ENDED, GN_SCORE_UPDATE, 201210, 211200, GN_PLAYER_CALLED,
-    GN_LOBBY_POST,  GN_LOOKER_LEFT, GN_SILVER_SHORT, GN_SCORE_SHORT, GN_SCORE_OVER_LIMIT, GN_TOTAL_ROUNDS_OVER_LIMIT,
-    GN_TABLE_ROUNDS_OVER_LIMIT, GN_OUT_OF_HOURS, GN_SERVER_TEXT, GN_GAME_OVER_LINK, GN_RANDOM_SEAT, 211000,
-    MJN_PLAYER_STARTED, MJN_NEW_HAND, MJN_HAND_RESULT, MJN_WAIT_TABLE, MJN_ADVERT_TEXT, MJN_LOOKON_ASKED,
-    MJN_LOOKON_ANSWER, MJN_EXIT_REQUEST, MJN_EXIT_ANSWER, MJN_DISCARD,
+    GN_SEAT_UPDATE,
+    GN_SEAT_UPDATE,
+    GN_LOOK_ON_ENDED,
+    GN_SCORE_UPDATE,
+    201210,
+    211200,
+    GN_PLAYER_CALLED,
+    GN_LOBBY_POST,
+    GN_LOOKER_LEFT,
+    GN_SILVER_SHORT,
+    GN_SCORE_SHORT,
+    GN_SCORE_OVER_LIMIT,
+    GN_TOTAL_ROUNDS_OVER_LIMIT,
+    GN_TABLE_ROUNDS_OVER_LIMIT,
+    GN_OUT_OF_HOURS,
+    GN_SERVER_TEXT,
+    GN_GAME_OVER_LINK,
+    GN_RANDOM_SEAT,
+    211000,
+    MJN_PLAYER_STARTED,
+    MJN_NEW_HAND,
+    MJN_HAND_RESULT,
+    MJN_WAIT_TABLE,
+    MJN_ADVERT_TEXT,
+    MJN_LOOKON_ASKED,
+    MJN_LOOKON_ANSWER,
+    MJN_EXIT_REQUEST,
+    MJN_EXIT_ANSWER,
+    MJN_DISCARD,
 };
 
 // Texts of the bodies: lines as players write them, markup, a link, GBK
 // cut in the middle of a character.
-const char* const kTexts[] = {"你好", "<c=255>红<>字", "本局结束|http://www.varnel.example/score", "a|b|c", "\xc4",
-                              "东家", "<z=3>", ""};
+const char* const kTexts[] = {
+    "你好", "<c=255>红<>字", "本局结束|http://www.varnel.example/score", "a|b|c", "\xc4", "东家", "<z=3>", ""};
 
 void PutText(StepReader& in, std::vector<std::uint8_t>& body, std::size_t at, std::size_t width) {
     const std::uint8_t how = in.Byte();
@@ -228,7 +252,8 @@ std::vector<std::uint8_t> MakeLobbyPayload(StepReader& in, std::uint32_t code) {
             break;
     }
     const std::uint8_t changes = in.Byte();
-    for (int i = 0; i < (changes & 3) && !out.empty(); ++i) PutInt(out, (in.Word() % out.size()) & ~std::size_t{3}, in.Int());
+    for (int i = 0; i < (changes & 3) && !out.empty(); ++i)
+        PutInt(out, (in.Word() % out.size()) & ~std::size_t{3}, in.Int());
     if ((changes & 0xF0) == 0xF0) out.resize(in.Word() % (out.size() + 16));
     return out;
 }
@@ -240,7 +265,8 @@ CopyDataPayload Encipher(std::uint32_t code, std::span<const std::uint8_t> plain
     cd.dwData = code;
     crypt.Transform(kFuzzKey, 128, plain.data(), plain.size(), nullptr, length, ZOK_CIPHER_AES | ZOK_FLAG_ENCODE);
     cd.data.assign(length, 0);
-    crypt.Transform(kFuzzKey, 128, plain.data(), plain.size(), cd.data.data(), length, ZOK_CIPHER_AES | ZOK_FLAG_ENCODE);
+    crypt.Transform(kFuzzKey, 128, plain.data(), plain.size(), cd.data.data(), length,
+                    ZOK_CIPHER_AES | ZOK_FLAG_ENCODE);
     return cd;
 }
 
@@ -278,7 +304,11 @@ public:
 
     void Step(StepReader& in) {
         switch (in.Byte() % 12) {
-            case 0: case 1: case 2: case 3: case 4: {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4: {
                 const std::uint32_t code = kCodes[in.Byte() % std::size(kCodes)];
                 const std::vector<std::uint8_t> body = MakeFrameworkBody(in, code);
                 app.GetNotifyHandler()->OnNotify(code, body);
@@ -292,7 +322,8 @@ public:
                 break;
             }
             case 6: NextStage(); break;
-            case 7: case 8: Pump(1 + in.Byte() % 4); break;
+            case 7:
+            case 8: Pump(1 + in.Byte() % 4); break;
             case 9:
                 if (frame) platform::ui::SendMessage(frame->GetWindow(), platform::ui::WM_TIMER, 1 + in.Byte() % 5);
                 break;

@@ -26,8 +26,11 @@ constexpr const char* kPictures[][2] = {
     {"JPGResource", "DlgBarBK"},         {"JPGResource", "x"},
 };
 constexpr const char* kNumbers[][2] = {
-    {"BitmapResource", "DlgBarBKLeftWidth"}, {"DLGBAR", "AdvertLeft"}, {"DLGBAR", "BTNWidth"},
-    {"SPLITTER", "VerWidth"},                {"SPLITTER", "HorHeight"},
+    {"BitmapResource", "DlgBarBKLeftWidth"},
+    {"DLGBAR", "AdvertLeft"},
+    {"DLGBAR", "BTNWidth"},
+    {"SPLITTER", "VerWidth"},
+    {"SPLITTER", "HorHeight"},
 };
 
 }  // namespace

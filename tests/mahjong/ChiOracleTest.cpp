@@ -101,7 +101,7 @@ bool ModelChi(const std::vector<int>& hand, int tile, const Rules& r) {
 
 TEST(ChiOracle, RandomHandsAgreeWithTheModel) {
     std::mt19937 gen(20261218);
-    const unsigned flagSets[] = {0x0,  0x1,  0x9,  0x5,  0xD,  0x20,  0x21,       0x29,
+    const unsigned flagSets[] = {0x0,   0x1,   0x9, 0x5, 0xD,  0x20,  0x21,       0x29,
                                  0x100, 0x101, 0x4, 0x8, 0x25, 0x121, 0x81092003, 0x81092023};
     auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(gen); };
     // Tiles near one face, so that runs are common.
@@ -122,8 +122,10 @@ TEST(ChiOracle, RandomHandsAgreeWithTheModel) {
         const int size = pick(0, 17);
         for (int i = 0; i < size; ++i) {
             const int roll = pick(0, 19);
-            hand[static_cast<std::size_t>(pick(0, 31))] =
-                roll == 0 ? 200 : roll == 1 ? pick(136, 160) : roll < 5 ? pick(0, 135) : near(kind);
+            hand[static_cast<std::size_t>(pick(0, 31))] = roll == 0   ? 200
+                                                          : roll == 1 ? pick(136, 160)
+                                                          : roll < 5  ? pick(0, 135)
+                                                                      : near(kind);
         }
         const int tile = pick(0, 30) == 0 ? pick(136, 201) : near(kind);
 

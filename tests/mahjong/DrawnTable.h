@@ -22,7 +22,8 @@ class DrawnTable : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* skin : {"Classic", "Common"})
-            ASSERT_TRUE(std::filesystem::is_directory(kTableProgramDir / "skins" / skin)) << "the assets were not generated";
+            ASSERT_TRUE(std::filesystem::is_directory(kTableProgramDir / "skins" / skin))
+                << "the assets were not generated";
         setenv("VARNEL_PROGRAM_DIR", kTableProgramDir.c_str(), 1);
         host.resources.SetExitFunction([](int) { std::abort(); });
     }

@@ -14,7 +14,7 @@
 #include "mahjong/table/MJGameHost.h"
 #include "platform/ByteFields.h"
 #include "platform/Paths.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 #include "tests/engine/core/FakeEngineHost.h"
 
 // The game information over a table record of 932 bytes, with the product's
@@ -75,7 +75,8 @@ public:
     int GetChairNo() override { return chairNo; }
     int IsLookOn() override { return lookOn; }
     int GetSeatUserID(int chair) override {
-        return chair >= 0 && chair < static_cast<int>(seatUsers.size()) ? seatUsers[static_cast<std::size_t>(chair)] : 0;
+        return chair >= 0 && chair < static_cast<int>(seatUsers.size()) ? seatUsers[static_cast<std::size_t>(chair)]
+                                                                        : 0;
     }
     CGameInfo* GetGameInfo() override { return &info; }
     CSeatPlates* GetSeatPlates() override { return &plates; }
@@ -92,6 +93,7 @@ public:
     int IsGameRunning() override { return gameRunning; }
     std::string GetGameIniPath() override { return platform::PathToGbk(iniFile); }
     std::string GetSeatName(int chair) override {
-        return chair >= 0 && chair < static_cast<int>(seatNames.size()) ? seatNames[static_cast<std::size_t>(chair)] : "";
+        return chair >= 0 && chair < static_cast<int>(seatNames.size()) ? seatNames[static_cast<std::size_t>(chair)]
+                                                                        : "";
     }
 };

@@ -35,8 +35,12 @@ public:
     void CheckOwnGang() override { calls.push_back("own gang"); }
     void OfferWinOnDraw(int options) override { calls.push_back("win " + std::to_string(options)); }
     void RefreshTable(int part) override { calls.push_back("refresh " + std::to_string(part)); }
-    void PlacePengMeld(int seat, std::span<const std::uint8_t>) override { calls.push_back("lay peng " + std::to_string(seat)); }
-    void PlaceChiMeld(int seat, std::span<const std::uint8_t>) override { calls.push_back("lay chi " + std::to_string(seat)); }
+    void PlacePengMeld(int seat, std::span<const std::uint8_t>) override {
+        calls.push_back("lay peng " + std::to_string(seat));
+    }
+    void PlaceChiMeld(int seat, std::span<const std::uint8_t>) override {
+        calls.push_back("lay chi " + std::to_string(seat));
+    }
     std::vector<std::uint8_t> laidBody;
     void PlaceExposedGangMeld(int seat, std::span<const std::uint8_t> body) override {
         laidBody.assign(body.begin(), body.end());
@@ -57,8 +61,8 @@ struct Actions : ::testing::Test {
     Actions() {
         host.connection = &conn;
         host.seatHost.chairNo = host.chairNo;
-        host.info.Set(72, 15);   // discard-turn seconds
-        host.info.Set(156, 8);   // claim-window seconds
+        host.info.Set(72, 15);           // discard-turn seconds
+        host.info.Set(156, 8);           // claim-window seconds
         host.info.Set(136, Suit(0, 9));  // the joker face
         game.ClearTable();
         game.SetClockPos(6);
@@ -118,7 +122,8 @@ TEST_F(Actions, ADiscardChangesTheTableOnlyWhenTheServerTookIt) {
 TEST_F(Actions, OnlyAStandingTileOfTheHandIsDiscarded) {
     Stand({Suit(0, 1), kMJUnknownTile});
     for (int i = 0; i < 3; ++i)
-        Hand()[static_cast<std::size_t>(10 + i)] = MJTILE{.nId = Suit(1, 7, i), .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
+        Hand()[static_cast<std::size_t>(10 + i)] = MJTILE{
+            .nId = Suit(1, 7, i), .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
     for (int place : {10, 12, 1, 5, 14, -1}) {
         EXPECT_EQ(game.DiscardTile(place), 0) << place;
         EXPECT_TRUE(conn.sent.empty()) << place;
@@ -132,8 +137,8 @@ TEST_F(Actions, AFlowerWithAndWithoutAReplacement) {
     struct Case {
         const char* name;
         int result, replyTile, wallPlace;
-        int declared;     // DeclareFlower's result
-        bool changed;     // the flower left the hand
+        int declared;  // DeclareFlower's result
+        bool changed;  // the flower left the hand
         int seconds, clock;
     };
     const Case cases[] = {
@@ -264,8 +269,15 @@ TEST_F(Actions, AChowWithOneOrThreeCandidatePairs) {
     // Hand: 3 4 6 7 of the suit at places 1-4.
     const Case cases[] = {
         {"one pair, one raised", {Suit(2, 3), Suit(2, 4)}, {1}, 1, {Suit(2, 3), Suit(2, 4)}},
-        {"three pairs, one raised", {Suit(2, 3), Suit(2, 4), Suit(2, 4), Suit(2, 6), Suit(2, 6), Suit(2, 7)}, {2}, 0, {}},
-        {"three pairs, two raised", {Suit(2, 3), Suit(2, 4), Suit(2, 4), Suit(2, 6), Suit(2, 6), Suit(2, 7)}, {2, 3}, 1,
+        {"three pairs, one raised",
+         {Suit(2, 3), Suit(2, 4), Suit(2, 4), Suit(2, 6), Suit(2, 6), Suit(2, 7)},
+         {2},
+         0,
+         {}},
+        {"three pairs, two raised",
+         {Suit(2, 3), Suit(2, 4), Suit(2, 4), Suit(2, 6), Suit(2, 6), Suit(2, 7)},
+         {2, 3},
+         1,
          {Suit(2, 4), Suit(2, 6)}},
         {"no run", {Suit(2, 3), Suit(2, 4)}, {1, 4}, 0, {}},
     };
@@ -300,7 +312,8 @@ TEST_F(Actions, TheKongChoiceMakesAConcealedOrAnAddedKong) {
         Stand({Suit(0, 5, 3), Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2), Suit(1, 7, 3), Suit(2, 1), Suit(2, 1, 1),
                Suit(2, 1, 2)});
         for (int i = 0; i < 3; ++i)
-            Hand()[static_cast<std::size_t>(8 + i)] = MJTILE{.nId = Suit(1, 7, i), .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
+            Hand()[static_cast<std::size_t>(8 + i)] = MJTILE{
+                .nId = Suit(1, 7, i), .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
     };
     setUp();
     game.OnGang();
@@ -318,7 +331,8 @@ TEST_F(Actions, TheKongChoiceMakesAConcealedOrAnAddedKong) {
         int place;
         std::vector<std::uint32_t> codes;
     };
-    for (const Case& c : {Case{2, {MJ_REQ_CONCEALED_GANG_EXEC}}, Case{4, {MJ_REQ_GANG_CLAIM, MJ_REQ_ADDED_GANG_EXEC}}}) {
+    for (const Case& c :
+         {Case{2, {MJ_REQ_CONCEALED_GANG_EXEC}}, Case{4, {MJ_REQ_GANG_CLAIM, MJ_REQ_ADDED_GANG_EXEC}}}) {
         setUp();
         game.OnGang();
         MJBIND bind{.nEntity = 1, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = c.place, .nId = Hand()[c.place].nId};
@@ -361,7 +375,8 @@ TEST_F(Actions, TheDrawTakesTheReplyTileOnlyWhenOneCame) {
     EXPECT_EQ(game.m_mjCurrent[0].bInUse, 1);
     // A reply whose tile or wall place lies outside the table: nothing either.
     conn.result = 1;
-    for (auto [tile, place] : {std::pair{152, 30}, std::pair{-3, 30}, std::pair{Suit(2, 2), 144}, std::pair{Suit(2, 2), -1}}) {
+    for (auto [tile, place] :
+         {std::pair{152, 30}, std::pair{-3, 30}, std::pair{Suit(2, 2), 144}, std::pair{Suit(2, 2), -1}}) {
         conn.reply.words = {0, tile, place, 8};
         game.DrawTile();
         EXPECT_EQ(Hand()[0].bInUse, 0) << tile << " at " << place;
@@ -386,7 +401,7 @@ TEST_F(Actions, DroppingADraggedTileReordersTheHand) {
     const int joker = Suit(0, 9, 1);
     struct Case {
         const char* name;
-        bool drawn;           // place 0 holds the drawn tile
+        bool drawn;  // place 0 holds the drawn tile
         int from, target;
         std::vector<int> after;  // ids of places 0-5 (-1 empty)
         bool sound;
@@ -486,9 +501,9 @@ TEST_F(Actions, DefaultTrusteeSwitchesByItsIndicator) {
     game.ToggleTrustee();
     EXPECT_EQ(game.IsTrusteeIndicatorShown(), 0);
     EXPECT_EQ(game.m_nTrustee, 0u);
-    EXPECT_EQ(host.chat, (std::vector<std::string>{
-                             "<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n",
-                             "<c=255>[系统]<c=4953725>系统托管终止!\r\n"}));
+    EXPECT_EQ(host.chat,
+              (std::vector<std::string>{"<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n",
+                                        "<c=255>[系统]<c=4953725>系统托管终止!\r\n"}));
 }
 
 TEST_F(Actions, DefaultTrusteePassesEveryClaimAndDiscardsTheDrawnTile) {

@@ -106,15 +106,38 @@ TEST_F(Events, EachCodeReachesItsHandler) {
         bool endsCount;    // sets the expired-turn count back to 0
     };
     const Case cases[] = {
-        {210001, "", false}, {210002, "deal", false}, {210004, "reveal", false}, {210006, "after deal", false},
-        {210009, "", false}, {210023, "start", true}, {210024, "look on", true}, {210025, "chi", true},
-        {210026, "peng", true}, {210027, "gang", true}, {210028, "hu", true}, {210029, "pass", true},
-        {210030, "music", true}, {210031, "skin", true}, {210032, "sort", true}, {210033, "trustee", true},
-        {210034, "trustee", true}, {210035, "trustee", true}, {210036, "button hover", false},
-        {210037, "screenshot", true}, {210038, "", true}, {210039, "", false}, {210040, "clock", false},
-        {210052, "arrow", false}, {210054, "note board", false}, {210056, "draw landed", false},
-        {210057, "discard landed", false}, {210058, "sorted", false}, {210060, "joker mark off", false},
-        {210061, "", false}, {210062, "extra 210062", false}, {210000, "extra 210000", false},
+        {210001, "", false},
+        {210002, "deal", false},
+        {210004, "reveal", false},
+        {210006, "after deal", false},
+        {210009, "", false},
+        {210023, "start", true},
+        {210024, "look on", true},
+        {210025, "chi", true},
+        {210026, "peng", true},
+        {210027, "gang", true},
+        {210028, "hu", true},
+        {210029, "pass", true},
+        {210030, "music", true},
+        {210031, "skin", true},
+        {210032, "sort", true},
+        {210033, "trustee", true},
+        {210034, "trustee", true},
+        {210035, "trustee", true},
+        {210036, "button hover", false},
+        {210037, "screenshot", true},
+        {210038, "", true},
+        {210039, "", false},
+        {210040, "clock", false},
+        {210052, "arrow", false},
+        {210054, "note board", false},
+        {210056, "draw landed", false},
+        {210057, "discard landed", false},
+        {210058, "sorted", false},
+        {210060, "joker mark off", false},
+        {210061, "", false},
+        {210062, "extra 210062", false},
+        {210000, "extra 210000", false},
         {229500, "extra 229500", false},
     };
     for (const Case& c : cases) {
@@ -133,15 +156,15 @@ TEST_F(Events, SeatAndReplyEventsCarryTheirData) {
     reply.words = {0, 33, 4, 0};
     EXPECT_EQ(Send(210007, EngineData::Make<MJDRAWREPLY>(reply)), Calls{"replacement 210007 33"});
     EXPECT_EQ(Send(210008, EngineData::Make<MJDRAWREPLY>(reply)), Calls{"replacement 210008 33"});
-    EXPECT_EQ(Send(210008), Calls{});                   // no reply: nothing
+    EXPECT_EQ(Send(210008), Calls{});                      // no reply: nothing
     EXPECT_EQ(Send(210008, EngineData::Int(5)), Calls{});  // not a reply
 }
 
 TEST_F(Events, TileEventsFindTheirTileThroughTheControl) {
     const std::pair<std::uint32_t, std::string> routes[] = {
-        {210013, "hover 4 1"}, {210014, "hover 4 0"}, {210015, ""}, {210016, "gang click 4"},
-        {210017, "chi click 4"}, {210018, "click 4"}, {210019, "drag 4"}, {210020, "move 4"}, {210021, "drop 4"},
-        {210011, ""},  // the onlooker's hover, for a player
+        {210013, "hover 4 1"},   {210014, "hover 4 0"}, {210015, ""},       {210016, "gang click 4"},
+        {210017, "chi click 4"}, {210018, "click 4"},   {210019, "drag 4"}, {210020, "move 4"},
+        {210021, "drop 4"},      {210011, ""},  // the onlooker's hover, for a player
     };
     for (const auto& [code, call] : routes)
         EXPECT_EQ(Send(code, Mouse(70)), call.empty() ? Calls{} : Calls{call}) << code;

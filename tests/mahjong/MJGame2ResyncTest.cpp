@@ -29,7 +29,8 @@ struct Resync : ::testing::Test {
     void Count(int list, int chair, int n) { Put(kMelds + kListSize * list + 4 * chair, n); }
     void Entry(int list, int chair, int i, std::vector<int> words) {
         words.resize(7, 0);
-        for (std::size_t k = 0; k < 7; ++k) Put(kMelds + kListSize * list + 16 + 112 * chair + 28 * i + 4 * k, words[k]);
+        for (std::size_t k = 0; k < 7; ++k)
+            Put(kMelds + kListSize * list + 16 + 112 * chair + 28 * i + 4 * k, words[k]);
     }
     auto& HandOf(int chair) { return game.m_mjHand[static_cast<std::size_t>(game.ChairToSeat(chair))]; }
     // "kind:ids" of the group with this top place, ids sorted; "" when free.

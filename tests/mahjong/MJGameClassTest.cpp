@@ -35,8 +35,12 @@ public:
     }
     void MoveDraggedTile(int place) override { calls.push_back("move " + std::to_string(place)); }
     void ReleaseCapture() override { calls.push_back("release"); }
-    void LayChiMeld(int seat, std::span<const std::uint8_t>) override { calls.push_back("chi " + std::to_string(seat)); }
-    void LayPengMeld(int seat, std::span<const std::uint8_t>) override { calls.push_back("peng " + std::to_string(seat)); }
+    void LayChiMeld(int seat, std::span<const std::uint8_t>) override {
+        calls.push_back("chi " + std::to_string(seat));
+    }
+    void LayPengMeld(int seat, std::span<const std::uint8_t>) override {
+        calls.push_back("peng " + std::to_string(seat));
+    }
     void LayGangMeld(int seat, std::span<const std::uint8_t>) override {
         calls.push_back("gang " + std::to_string(seat));
     }
@@ -81,24 +85,32 @@ struct GameClass : ::testing::Test {
 TEST_F(GameClass, SideStartsWithFourAndThreeWallSides) {
     // 144 tiles, 18 stacks a side.
     const std::array<std::array<int, 4>, 4> fourSides = {{
-        {0, 36, 72, 108}, {36, 72, 108, 0}, {72, 108, 0, 36}, {108, 0, 36, 72},
+        {0, 36, 72, 108},
+        {36, 72, 108, 0},
+        {72, 108, 0, 36},
+        {108, 0, 36, 72},
     }};
     for (int own = 0; own < 4; ++own) {
         host.chairNo = own;
         for (int side = 0; side < 4; ++side) {
-            EXPECT_EQ(game.GetSideStartPlace(side), fourSides[static_cast<std::size_t>(own)][static_cast<std::size_t>(side)])
+            EXPECT_EQ(game.GetSideStartPlace(side),
+                      fourSides[static_cast<std::size_t>(own)][static_cast<std::size_t>(side)])
                 << "own " << own << " side " << side;
         }
     }
     // Three wall sides of 24 stacks.
     game.m_nWallSides = 3;
     const std::array<std::array<int, 4>, 4> threeSides = {{
-        {0, 0, 48, 96}, {48, 0, 96, 0}, {96, 0, 0, 48}, {0, 0, 0, 0},
+        {0, 0, 48, 96},
+        {48, 0, 96, 0},
+        {96, 0, 0, 48},
+        {0, 0, 0, 0},
     }};
     for (int own = 0; own < 4; ++own) {
         host.chairNo = own;
         for (int side = 0; side < 4; ++side) {
-            EXPECT_EQ(game.GetSideStartPlace(side), threeSides[static_cast<std::size_t>(own)][static_cast<std::size_t>(side)])
+            EXPECT_EQ(game.GetSideStartPlace(side),
+                      threeSides[static_cast<std::size_t>(own)][static_cast<std::size_t>(side)])
                 << "own " << own << " side " << side;
         }
     }

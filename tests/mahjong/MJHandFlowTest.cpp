@@ -27,22 +27,53 @@ public:
     void Note(std::string s) { calls.push_back(std::move(s)); }
     int GetTileCount() override { return 144; }
     int GetFlowerCount() override { return 8; }
-    void PlayTableSound(int sound, int flags) override { Note("sound " + std::to_string(sound) + " " + std::to_string(flags)); }
-    void QueueGameEvent(int code, int data, int ms) override { events.push_back({ms, std::to_string(code) + " " + std::to_string(data)}); }
+    void PlayTableSound(int sound, int flags) override {
+        Note("sound " + std::to_string(sound) + " " + std::to_string(flags));
+    }
+    void QueueGameEvent(int code, int data, int ms) override {
+        events.push_back({ms, std::to_string(code) + " " + std::to_string(data)});
+    }
     void DrawClock() override { clockPositions.push_back(m_nClockPos); }
     void RebindControls() override { Note("rebind"); }
-    int ExecPeng() override { Note("peng"); return 1; }
-    int ExecChi() override { Note("chi"); return execChiResult; }
-    int ExecExposedGang() override { Note("gang"); return 1; }
-    int ExecAddedGang(int tile) override { Note("added " + std::to_string(tile)); return execAddedResult; }
-    int DeclareWin() override { Note("win"); return 1; }
-    int DeclareFlower(int place) override { Note("flower " + std::to_string(place)); return 1; }
-    int DiscardTile(int place) override { Note("discard " + std::to_string(place)); return 1; }
+    int ExecPeng() override {
+        Note("peng");
+        return 1;
+    }
+    int ExecChi() override {
+        Note("chi");
+        return execChiResult;
+    }
+    int ExecExposedGang() override {
+        Note("gang");
+        return 1;
+    }
+    int ExecAddedGang(int tile) override {
+        Note("added " + std::to_string(tile));
+        return execAddedResult;
+    }
+    int DeclareWin() override {
+        Note("win");
+        return 1;
+    }
+    int DeclareFlower(int place) override {
+        Note("flower " + std::to_string(place));
+        return 1;
+    }
+    int DiscardTile(int place) override {
+        Note("discard " + std::to_string(place));
+        return 1;
+    }
     void DrawTile() override { Note("draw"); }
     void ToggleTrustee() override { Note("trustee"); }
     void TrusteeStep() override { Note("trustee step"); }
-    int SendDrawOnBehalf() override { Note("draw for seat 0"); return 1; }
-    int SendDiscardOnBehalf() override { Note("discard for seat 0"); return 1; }
+    int SendDrawOnBehalf() override {
+        Note("draw for seat 0");
+        return 1;
+    }
+    int SendDiscardOnBehalf() override {
+        Note("discard for seat 0");
+        return 1;
+    }
     bool Has(const std::string& s) const { return std::find(calls.begin(), calls.end(), s) != calls.end(); }
 };
 
@@ -53,9 +84,9 @@ struct Flow : ::testing::Test {
     void SetUp() override {
         game.ClearTable();
         game.m_bPlaying = 1;
-        host.info.Set(72, 15);   // discard-turn seconds
-        host.info.Set(156, 8);   // claim-window seconds
-        host.info.Set(160, 3);   // extra seconds
+        host.info.Set(72, 15);  // discard-turn seconds
+        host.info.Set(156, 8);  // claim-window seconds
+        host.info.Set(160, 3);  // extra seconds
         host.StartClockTimer();
     }
     auto& Hand(int seat) { return game.m_mjHand[static_cast<std::size_t>(seat)]; }
@@ -72,9 +103,8 @@ TEST(MJClockHand, PathsBetweenPositions) {
         std::vector<int> path;
     };
     const Row rows[] = {
-        {0, 6, {7, 6}},       {6, 0, {7, 0}},       {2, 6, {1, 0, 7, 6}}, {6, 2, {5, 4, 3, 2}},
-        {0, 2, {1, 2}},       {6, 4, {5, 4}},       {4, 0, {3, 2, 1, 0}}, {3, 6, {}},
-        {4, 4, {}},
+        {0, 6, {7, 6}}, {6, 0, {7, 0}},       {2, 6, {1, 0, 7, 6}}, {6, 2, {5, 4, 3, 2}}, {0, 2, {1, 2}},
+        {6, 4, {5, 4}}, {4, 0, {3, 2, 1, 0}}, {3, 6, {}},           {4, 4, {}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.from) + "->" + std::to_string(r.to));
@@ -122,10 +152,9 @@ TEST_F(Flow, TheTickSoundsOnlyTheLastSecondsOfADiscardTurn) {
         for (const auto& c : game.calls)
             if (c.rfind("sound", 0) == 0) sounds.push_back(c);
         if (discardPhase)
-            EXPECT_EQ(sounds, (std::vector<std::string>{"sound 29005 1", "sound 29004 1", "sound 29003 1", "sound 29002 1",
-                                                        "sound 29001 1", "sound 29000 1"}));
-        else
-            EXPECT_TRUE(sounds.empty());
+            EXPECT_EQ(sounds, (std::vector<std::string>{"sound 29005 1", "sound 29004 1", "sound 29003 1",
+                                                        "sound 29002 1", "sound 29001 1", "sound 29000 1"}));
+        else EXPECT_TRUE(sounds.empty());
         EXPECT_EQ(game.GetClockSeconds(), 0);
         // Ticks at 0 count no further.
         host.Advance(game, 3000);
@@ -325,7 +354,8 @@ TEST_F(Flow, TheDealAndTheFlowerShowQueueTheirEvents) {
     game.m_mjFlower[2][1].bInUse = 1;
     game.events.clear();
     game.RevealFlowers();
-    EXPECT_EQ(game.events, (std::vector<std::pair<long, std::string>>{{0, "210005 3"}, {300, "210005 2"}, {900, "210006 0"}}));
+    EXPECT_EQ(game.events,
+              (std::vector<std::pair<long, std::string>>{{0, "210005 3"}, {300, "210005 2"}, {900, "210006 0"}}));
     game.calls.clear();
     game.ShowSeatFlowers(0);
     game.ShowSeatFlowers(2);
@@ -334,8 +364,8 @@ TEST_F(Flow, TheDealAndTheFlowerShowQueueTheirEvents) {
 }
 
 TEST_F(Flow, TheFirstTurnStartsTheClockUnlessTheHandMovedAlready) {
-    host.info.Set(52, 2);       // the turn is the own chair's
-    host.info.Set(56, 0x101);   // ... and he has drawn
+    host.info.Set(52, 2);      // the turn is the own chair's
+    host.info.Set(56, 0x101);  // ... and he has drawn
     host.KillTableTimer(TimerHost::kClockId);
     game.StartTurnClock();
     EXPECT_EQ(host.clockRunning, 1);
@@ -361,8 +391,8 @@ TEST_F(Flow, TheFirstTurnStartsTheClockUnlessTheHandMovedAlready) {
 TEST_F(Flow, OwnKongIsOfferedOnlyWithAStandingTileOfTheFour) {
     struct Row {
         const char* name;
-        int standing;   // tiles of the four still standing (the rest a laid group)
-        int meld;       // the laid group's kind
+        int standing;  // tiles of the four still standing (the rest a laid group)
+        int meld;      // the laid group's kind
         int offered;
     };
     const Row rows[] = {

@@ -54,8 +54,8 @@ struct Notify : ::testing::Test {
     RecordingGame game{host, host.engine, host.resources};
     Notify() {
         host.seatHost.chairNo = host.chairNo;
-        host.info.Set(72, 15);    // discard seconds
-        host.info.Set(156, 8);    // claim seconds
+        host.info.Set(72, 15);  // discard seconds
+        host.info.Set(156, 8);  // claim seconds
         game.ClearTable();
     }
     auto& Hand(int seat) { return game.m_mjHand[static_cast<std::size_t>(seat)]; }
@@ -86,7 +86,10 @@ struct Notify : ::testing::Test {
 // ---- Decoders ------------------------------------------------------------------
 
 TEST(NotifyBodies, EveryDecoderRefusesABodyShortOfItsLastField) {
-    struct Case { std::size_t need; bool (*decodes)(MJBody); };
+    struct Case {
+        std::size_t need;
+        bool (*decodes)(MJBody);
+    };
     const Case cases[] = {
         {16, [](MJBody b) { return MJDecodeStarted(b).has_value(); }},
         {28, [](MJBody b) { return MJDecodeQuit(b).has_value(); }},
@@ -144,7 +147,11 @@ TEST(NotifyBodies, TextsAreBoundedAndEndAtTheirZero) {
 }
 
 TEST(NotifyBodies, RoundEntryCountIsCappedAtFourAndAtTheBody) {
-    const struct { int sent; std::size_t entries; int want; } cases[] = {
+    const struct {
+        int sent;
+        std::size_t entries;
+        int want;
+    } cases[] = {
         {2, 2, 2}, {9, 6, 4}, {4, 1, 1}, {-1, 4, 0}, {0x7fffffff, 4, 4}, {3, 0, 0},
     };
     for (const auto& c : cases) {
@@ -323,8 +330,11 @@ TEST_F(Notify, HandEndOpensEveryHandAndShowsTheWinningTile) {
         auto record = Body(MJ_LEN_ROUND_RECORD, {{0, apart ? 0x2000000 : 0}, {680, 3}, {684, 49}, {660 + 12, 2}});
         for (int chair = 0; chair < 4; ++chair)
             for (int i = 0; i < 32; ++i)
-                (void)platform::WriteI32(record, 848 + 128 * static_cast<std::size_t>(chair) + 4 * static_cast<std::size_t>(i),
-                                         i < 14 && chair == 3 ? 1 + 4 * i : i < 13 ? 2 + 4 * i : -1);
+                (void)platform::WriteI32(record,
+                                         848 + 128 * static_cast<std::size_t>(chair) + 4 * static_cast<std::size_t>(i),
+                                         i < 14 && chair == 3 ? 1 + 4 * i
+                                         : i < 13             ? 2 + 4 * i
+                                                              : -1);
         game.OnHandEnd(record);
         EXPECT_TRUE(game.Has("win 0"));
         EXPECT_TRUE(game.Has("sound29106 0"));
@@ -349,8 +359,10 @@ TEST_F(Notify, HandEndTakesTheTileWonOnFromTheDiscardersPlace) {
     game.m_mjCurrent[static_cast<std::size_t>(discarder)].bInUse = 1;
     game.m_mjCurrent[static_cast<std::size_t>(other)] = game.m_mjCurrent[static_cast<std::size_t>(discarder)];
     game.m_mjCurrent[static_cast<std::size_t>(other)].nId = 50;
-    auto record = Body(MJ_LEN_ROUND_RECORD, {{676, 1}, {680, 3}, {684, 49}, {660 + 12, 2}, {848 + 3 * 128, 49}, {852 + 3 * 128, -1}});
-    for (int chair = 0; chair < 3; ++chair) (void)platform::WriteI32(record, 848 + 128 * static_cast<std::size_t>(chair), -1);
+    auto record = Body(MJ_LEN_ROUND_RECORD,
+                       {{676, 1}, {680, 3}, {684, 49}, {660 + 12, 2}, {848 + 3 * 128, 49}, {852 + 3 * 128, -1}});
+    for (int chair = 0; chair < 3; ++chair)
+        (void)platform::WriteI32(record, 848 + 128 * static_cast<std::size_t>(chair), -1);
     game.OnHandEnd(record);
     EXPECT_EQ(game.m_mjCurrent[static_cast<std::size_t>(discarder)].bInUse, 0);
     EXPECT_EQ(game.m_mjCurrent[static_cast<std::size_t>(other)].bInUse, 1);
@@ -394,38 +406,67 @@ TEST_F(Notify, TruncatedAndOutOfRangeBodiesLeaveTheModelUnchanged) {
     Hand(3)[0] = MJTILE{.nId = 60, .nFace = 1, .bStanding = 1, .bInUse = 1};
     game.m_mjCurrent[1] = MJTILE{.nId = 40, .bInUse = 1};
     using Handler = void (*)(RecordingGame&, MJBody);
-    struct Case { const char* name; Handler run; std::vector<std::uint8_t> valid; std::vector<std::vector<std::uint8_t>> bad; };
+    struct Case {
+        const char* name;
+        Handler run;
+        std::vector<std::uint8_t> valid;
+        std::vector<std::vector<std::uint8_t>> bad;
+    };
     const Case cases[] = {
-        {"draw", [](RecordingGame& g, MJBody b) { g.OnTileDrawn(b); }, Body(12, {{0, 3}, {4, 200}, {8, 5}}),
+        {"draw",
+         [](RecordingGame& g, MJBody b) { g.OnTileDrawn(b); },
+         Body(12, {{0, 3}, {4, 200}, {8, 5}}),
          {Body(12, {{0, 4}, {4, 200}, {8, 5}}), Body(12, {{0, -1}, {8, 5}}), Body(12, {{0, 3}, {4, 200}, {8, 152}}),
           Body(12, {{0, 3}, {4, 200}, {8, -2}}), Body(12, {{0, 3}, {4, 999}, {8, 5}})}},
-        {"discard", [](RecordingGame& g, MJBody b) { g.OnDiscard(b); }, Body(88, {{4, 3}, {84, 40}}),
+        {"discard",
+         [](RecordingGame& g, MJBody b) { g.OnDiscard(b); },
+         Body(88, {{4, 3}, {84, 40}}),
          {Body(88, {{4, 7}, {84, 40}}), Body(88, {{4, 3}, {84, 152}}), Body(88, {{4, 3}, {84, -1}})}},
-        {"deal", [](RecordingGame& g, MJBody b) { g.OnDealTiles(b); }, Body(16, {{4, kOwnChair}, {8, 1}, {12, 4}}),
+        {"deal",
+         [](RecordingGame& g, MJBody b) { g.OnDealTiles(b); },
+         Body(16, {{4, kOwnChair}, {8, 1}, {12, 4}}),
          {Body(16, {{4, kOwnChair}, {8, 1}, {12, 500}}), Body(16, {{4, 9}, {8, 1}, {12, 4}}),
           Body(16, {{4, kOwnChair}, {8, 0}, {12, 4}}), Body(16, {{4, kOwnChair}, {8, 2}, {12, 4}})}},
-        {"flower", [](RecordingGame& g, MJBody b) { g.OnFlower(b); }, Body(28, {{12, 3}, {16, 144}, {20, 9}, {24, 140}}),
+        {"flower",
+         [](RecordingGame& g, MJBody b) { g.OnFlower(b); },
+         Body(28, {{12, 3}, {16, 144}, {20, 9}, {24, 140}}),
          {Body(28, {{12, 5}, {16, 144}, {20, -1}}), Body(28, {{12, 3}, {16, 144}, {20, 9}, {24, 168}}),
           Body(28, {{12, 3}, {16, 300}, {20, -1}}), Body(28, {{12, 3}, {16, 144}, {20, 9}, {24, -1}})}},
-        {"peng", [](RecordingGame& g, MJBody b) { g.OnPengPlaced(b); }, Body(64, {{12, 3}, {16, 0}}),
+        {"peng",
+         [](RecordingGame& g, MJBody b) { g.OnPengPlaced(b); },
+         Body(64, {{12, 3}, {16, 0}}),
          {Body(64, {{12, 3}, {16, -1}}), Body(64, {{12, 8}, {16, 0}}), Body(64, {{12, 3}, {16, 0}, {24, 500}})}},
-        {"chi", [](RecordingGame& g, MJBody b) { g.OnChiPlaced(b); }, Body(64, {{12, 3}, {16, 0}}),
+        {"chi",
+         [](RecordingGame& g, MJBody b) { g.OnChiPlaced(b); },
+         Body(64, {{12, 3}, {16, 0}}),
          {Body(64, {{12, 3}, {16, 0}, {28, -7}})}},
-        {"kong", [](RecordingGame& g, MJBody b) { g.OnGangPlaced(MJN_GANG_PLACED, b); },
-         Body(64, {{12, 3}, {16, 0}, {44, 150}}), {Body(64, {{12, 3}, {16, 0}, {44, 152}}), Body(64, {{12, 3}, {16, 4}, {44, 1}}),
+        {"kong",
+         [](RecordingGame& g, MJBody b) { g.OnGangPlaced(MJN_GANG_PLACED, b); },
+         Body(64, {{12, 3}, {16, 0}, {44, 150}}),
+         {Body(64, {{12, 3}, {16, 0}, {44, 152}}), Body(64, {{12, 3}, {16, 4}, {44, 1}}),
           Body(64, {{12, 3}, {16, 0}, {32, 152}, {44, 150}})}},
-        {"concealed", [](RecordingGame& g, MJBody b) { g.OnGangPlaced(MJN_CONCEALED_GANG, b); },
-         Body(64, {{12, 3}, {44, 150}}), {Body(64, {{12, 3}, {44, 1000}}), Body(64, {{12, 3}, {20, -1}, {44, 150}})}},
-        {"added", [](RecordingGame& g, MJBody b) { g.OnGangPlaced(MJN_ADDED_GANG, b); },
-         Body(64, {{12, 3}, {44, 150}}), {Body(64, {{12, -5}, {44, 150}}), Body(64, {{12, 3}, {20, 999}, {44, 150}})}},
-        {"pengclaim", [](RecordingGame& g, MJBody b) { g.OnPengClaimed(b); }, Body(16, {{12, 3}}), {Body(16, {{12, 4}})}},
+        {"concealed",
+         [](RecordingGame& g, MJBody b) { g.OnGangPlaced(MJN_CONCEALED_GANG, b); },
+         Body(64, {{12, 3}, {44, 150}}),
+         {Body(64, {{12, 3}, {44, 1000}}), Body(64, {{12, 3}, {20, -1}, {44, 150}})}},
+        {"added",
+         [](RecordingGame& g, MJBody b) { g.OnGangPlaced(MJN_ADDED_GANG, b); },
+         Body(64, {{12, 3}, {44, 150}}),
+         {Body(64, {{12, -5}, {44, 150}}), Body(64, {{12, 3}, {20, 999}, {44, 150}})}},
+        {"pengclaim",
+         [](RecordingGame& g, MJBody b) { g.OnPengClaimed(b); },
+         Body(16, {{12, 3}}),
+         {Body(16, {{12, 4}})}},
         {"chiclaim", [](RecordingGame& g, MJBody b) { g.OnChiClaimed(b); }, Body(16, {{12, 3}}), {Body(16, {{12, 4}})}},
-        {"gangclaim", [](RecordingGame& g, MJBody b) { g.OnGangClaimed(b); },
+        {"gangclaim",
+         [](RecordingGame& g, MJBody b) { g.OnGangClaimed(b); },
          Body(32, {{0, 3}, {4, 3}, {8, 40}, {12, 2}, {16 + 4 * kOwnChair, MJ_CLAIM_HU}}),
          {Body(32, {{0, 4}, {12, 2}}), Body(32, {{0, 3}, {4, 9}, {8, 40}, {12, 2}, {16 + 4 * kOwnChair, MJ_CLAIM_HU}}),
           Body(32, {{0, 3}, {4, 3}, {8, 400}, {12, 2}, {16 + 4 * kOwnChair, MJ_CLAIM_HU}})}},
         {"handend", [](RecordingGame& g, MJBody b) { g.OnHandEnd(b); }, Body(MJ_LEN_ROUND_RECORD, {{680, -1}}), {}},
-        {"leave", [](RecordingGame& g, MJBody b) { g.OnPlayerLeaveReturn(b); }, Body(20, {{12, 1}, {16, 2}}),
+        {"leave",
+         [](RecordingGame& g, MJBody b) { g.OnPlayerLeaveReturn(b); },
+         Body(20, {{12, 1}, {16, 2}}),
          {Body(20, {{12, 4}, {16, 2}})}},
     };
     const auto before = Snapshot();

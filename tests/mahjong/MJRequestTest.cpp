@@ -36,10 +36,16 @@ struct ReplyRow {
     std::size_t size;
 };
 const ReplyRow kReplies[] = {
-    {"done", true, 10, 32},           {"pending", true, 210050, 0}, {"no tile", true, 229101, 0},
-    {"refused", true, 229450, 0},     {"timed out", false, 1030, 0}, {"not connected", false, 1031, 0},
-    {"done, reply cut", true, 10, 8}, {"unsent", false, 0, 0},
-    {"done, no options word", true, 10, 15}, {"done, the words read", true, 10, 16},
+    {"done", true, 10, 32},
+    {"pending", true, 210050, 0},
+    {"no tile", true, 229101, 0},
+    {"refused", true, 229450, 0},
+    {"timed out", false, 1030, 0},
+    {"not connected", false, 1031, 0},
+    {"done, reply cut", true, 10, 8},
+    {"unsent", false, 0, 0},
+    {"done, no options word", true, 10, 15},
+    {"done, the words read", true, 10, 16},
 };
 
 TEST(MJReplies, EachSenderTellsTheCodesApart) {
@@ -48,15 +54,9 @@ TEST(MJReplies, EachSenderTellsTheCodesApart) {
     };
     // In the order of kReplies.
     const Expect expected[] = {
-        {1, 55, 1, 1, 1, 10, 10},
-        {0, 9, 0, 0, 0, 210050, 210050},
-        {0, -1, 0, 0, 0, 229101, 229101},
-        {0, 9, 0, 0, 0, 229450, 229450},
-        {0, 9, 0, 0, 0, 0, 10100},
-        {0, 9, 0, 0, 0, 0, 10100},
-        {0, -1, 0, 1, 1, 10, 10},
-        {0, 9, 0, 0, 0, 0, 10100},
-        {0, -1, 0, 1, 1, 10, 10},
+        {1, 55, 1, 1, 1, 10, 10},        {0, 9, 0, 0, 0, 210050, 210050}, {0, -1, 0, 0, 0, 229101, 229101},
+        {0, 9, 0, 0, 0, 229450, 229450}, {0, 9, 0, 0, 0, 0, 10100},       {0, 9, 0, 0, 0, 0, 10100},
+        {0, -1, 0, 1, 1, 10, 10},        {0, 9, 0, 0, 0, 0, 10100},       {0, -1, 0, 1, 1, 10, 10},
         {1, 55, 1, 1, 1, 10, 10},
     };
     for (std::size_t i = 0; i < std::size(kReplies); ++i) {

@@ -107,8 +107,8 @@ TEST(MJTableBinding, TileControlMessages) {
         int state;
         bool drawn;
         std::uint32_t click;
-    } rows[] = {{0, true, 210018}, {0, false, 0}, {1, false, 210015}, {2, false, 210016},
-                {3, false, 210017}, {4, true, 0}};
+    } rows[] = {{0, true, 210018},  {0, false, 0},      {1, false, 210015},
+                {2, false, 210016}, {3, false, 210017}, {4, true, 0}};
     for (const Row& r : rows)
         EXPECT_EQ(Code(MJTileControlMessagesFor(false, true, r.state, r.drawn), 8), r.click) << r.state;
 }
@@ -124,10 +124,9 @@ TEST(MJTableBinding, BindingCheckReleasesOnEveryChangedSnapshotField) {
 
     using Change = void (*)(MJTILE&);
     const Change changes[] = {
-        [](MJTILE& t) { t.bInUse = 0; },   [](MJTILE& t) { t.nFace = 1; },  [](MJTILE& t) { t.nState = 0; },
-        [](MJTILE& t) { t.nId = 41; },     [](MJTILE& t) { t.bLocked = 1; }, [](MJTILE& t) { t.nSide = 2; },
-        [](MJTILE& t) { t.bRaised = 1; },  [](MJTILE& t) { t.nMeld = kMJMeldPeng; },
-        [](MJTILE& t) { t.bStanding = 0; },
+        [](MJTILE& t) { t.bInUse = 0; },  [](MJTILE& t) { t.nFace = 1; },           [](MJTILE& t) { t.nState = 0; },
+        [](MJTILE& t) { t.nId = 41; },    [](MJTILE& t) { t.bLocked = 1; },         [](MJTILE& t) { t.nSide = 2; },
+        [](MJTILE& t) { t.bRaised = 1; }, [](MJTILE& t) { t.nMeld = kMJMeldPeng; }, [](MJTILE& t) { t.bStanding = 0; },
     };
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         MJTILE changed = place;

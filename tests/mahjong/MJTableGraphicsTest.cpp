@@ -131,9 +131,9 @@ TEST_F(TableGraphics, GameEntryRunsItsStepsInOrder) {
     steps.InitScreen(nullptr, 1024, 768);
     steps.OnScreenReady();
     steps.OnGameEnter();
-    const std::vector<std::string> want = {"buttons", "tiles",   "controls", "clock",   "info",  "marks",
-                                           "plates",  "dice",    "mouse",    "sort",    "weights", "playing",
-                                           "clear",   "extra",   "layout"};
+    const std::vector<std::string> want = {"buttons", "tiles",   "controls", "clock", "info",
+                                           "marks",   "plates",  "dice",     "mouse", "sort",
+                                           "weights", "playing", "clear",    "extra", "layout"};
     EXPECT_EQ(steps.steps, want);
     EXPECT_EQ(steps.GetFontSize(), 16);
     steps.Shutdown();

@@ -133,8 +133,8 @@ TEST(MJTableLayout, RegionsLieInsideTheSceneAndApart) {
             for (std::size_t j = i + 1; j < regions.size(); ++j)
                 // The four walls meet at the corners of the square they form.
                 if (regions[i].first.rfind("wall", 0) != 0 || regions[j].first.rfind("wall", 0) != 0)
-                  EXPECT_FALSE(Overlap(r, regions[j].second))
-                    << regions[i].first << " " << Show(r) << " / " << regions[j].first << " " << Show(regions[j].second);
+                    EXPECT_FALSE(Overlap(r, regions[j].second)) << regions[i].first << " " << Show(r) << " / "
+                                                                << regions[j].first << " " << Show(regions[j].second);
         }
         // The clock and the info panel sit inside the centre box, side by side.
         const MJRECT box = MJCenterBoxRect(scene), clock = MJClockRect(scene), info = MJInfoPanelRect(scene);
@@ -259,8 +259,9 @@ TEST_F(Layout, EveryMeldOnEverySideFromEveryGiverLiesApart) {
             game.ClearTable();
             ShowAll(seat);
             // Two tiles of the local hand only fill place 0 after a pung.
-            if (seat == 3) Stand({Suit(1, 1), Suit(1, 2), Suit(0, 1), Suit(0, 1, 1), Suit(0, 2), Suit(0, 2, 1), Suit(0, 2, 2),
-                                  Suit(0, 3), Suit(0, 3, 1), Suit(0, 4), Suit(0, 4, 1), Suit(0, 4, 2), Suit(0, 4, 3)});
+            if (seat == 3)
+                Stand({Suit(1, 1), Suit(1, 2), Suit(0, 1), Suit(0, 1, 1), Suit(0, 2), Suit(0, 2, 1), Suit(0, 2, 2),
+                       Suit(0, 3), Suit(0, 3, 1), Suit(0, 4), Suit(0, 4, 1), Suit(0, 4, 2), Suit(0, 4, 3)});
             const int giver = game.SeatToChair(giverSide);
             // Pung, kong on a discard, concealed kong and a pung turned into
             // an added kong: four groups.
@@ -288,7 +289,7 @@ TEST_F(Layout, EveryMeldOnEverySideFromEveryGiverLiesApart) {
                 const bool upTop = seat == 1 || seat == 2;
                 const bool kong = g != 0;
                 std::vector<int> bottom = kong && upTop && g != 3 ? std::vector<int>{top - 1, top - 2, top - 3}
-                                                                : std::vector<int>{top, top - 1, top - 2};
+                                                                  : std::vector<int>{top, top - 1, top - 2};
                 const int fourth = !kong ? -1 : (upTop && g != 3) ? top : top - 3;
                 for (int k = 0; k < 3; ++k) {
                     const MJTILE& t = Hand(seat)[static_cast<std::size_t>(bottom[static_cast<std::size_t>(k)])];
@@ -297,7 +298,8 @@ TEST_F(Layout, EveryMeldOnEverySideFromEveryGiverLiesApart) {
                     // The giver's end lies crosswise, except on a concealed kong.
                     EXPECT_EQ(cross, g != 2 && slot != 1 && k == slot) << g << " " << k;
                     const MJRECT f = Face(seat, t);
-                    EXPECT_TRUE(f.left >= area.left && f.top >= area.top && f.right <= area.right && f.bottom <= area.bottom)
+                    EXPECT_TRUE(f.left >= area.left && f.top >= area.top && f.right <= area.right &&
+                                f.bottom <= area.bottom)
                         << g << " " << k << " " << Show(f) << " in " << Show(area);
                     for (const MJRECT& other : faces) EXPECT_FALSE(Overlap(f, other)) << g << " " << k;
                     faces.push_back(f);
@@ -421,7 +423,8 @@ TEST_F(Layout, WallPlacesFollowTheSidesStarts) {
     game.GetWallPlaceRect(500, r);
     EXPECT_EQ(Show(r), "0,0-0,0");
     // Every wall place in play belongs to one side.
-    for (int place = 0; place < 144; ++place) EXPECT_GE(game.m_mjWall[static_cast<std::size_t>(place)].nZOrder, 1000) << place;
+    for (int place = 0; place < 144; ++place)
+        EXPECT_GE(game.m_mjWall[static_cast<std::size_t>(place)].nZOrder, 1000) << place;
 }
 
 TEST_F(Layout, RedrawByPartAndRelayout) {
@@ -431,10 +434,10 @@ TEST_F(Layout, RedrawByPartAndRelayout) {
     game.calls.clear();
     game.Relayout();
     const std::vector<std::string> expected = {
-        "scroll",   "buttons",  "release",  "background", "wall",     "hand1",    "hand2",    "hand3",
-        "hand0",    "discards0", "discards1", "discards2", "discards3", "flowers0", "flowers1", "flowers2",
-        "flowers3", "current0", "current1", "current2",   "current3", "clock",    "plate1",   "plate2",
-        "plate3",   "plate0",   "invalidate"};
+        "scroll",   "buttons",  "release",   "background", "wall",      "hand1",     "hand2",
+        "hand3",    "hand0",    "discards0", "discards1",  "discards2", "discards3", "flowers0",
+        "flowers1", "flowers2", "flowers3",  "current0",   "current1",  "current2",  "current3",
+        "clock",    "plate1",   "plate2",    "plate3",     "plate0",    "invalidate"};
     EXPECT_EQ(game.calls, expected);
 }
 

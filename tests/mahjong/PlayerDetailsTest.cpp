@@ -31,7 +31,7 @@ TEST(PlayerDetails, Rates) {
         {1, 1, 1, 1, "33.33%", "33.33%"},
         {0, 2, 0, 2, "0.00%", "100.00%"},
         {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0, "33.33%", "0.00%"},  // no overflow of the sum
-        {-3, 1, 0, 0, "100%", "0.00%"},                               // no games, whatever the counts
+        {-3, 1, 0, 0, "100%", "0.00%"},                              // no games, whatever the counts
     };
     for (const Case& c : kCases) {
         PlayerDetails d = MakePlayerDetails(Record(c.wins, c.losses, c.draws, c.drops));

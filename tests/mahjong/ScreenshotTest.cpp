@@ -38,8 +38,7 @@ TEST(Screenshot, SixteenBitChannelsExpand) {
         0x21, 0x04, 0xE0, 0x03, 0x1E, 0x00, 0xEE, 0xEE,  // 1/1/1, green 31, blue 30
     };
     const std::vector<std::uint8_t> expected = {
-        255, 255, 255, 255, 0, 0, 0, 0, 255,
-        16, 16, 16, 0, 255, 0, 0, 0, 248,
+        255, 255, 255, 255, 0, 0, 0, 0, 255, 16, 16, 16, 0, 255, 0, 0, 0, 248,
     };
     EXPECT_EQ(ConvertDibToRgb(dib, 3, 2, 16), expected);
     EXPECT_TRUE(ConvertDibToRgb(std::span(dib).first(15), 3, 2, 16).empty()) << "too small for its size";
@@ -52,7 +51,8 @@ TEST(Screenshot, ThirtyTwoBitPixelsLoseTheirFourthByte) {
 }
 
 TEST(Screenshot, ChatLineSaysWhereTheFileWentOrThatItFailed) {
-    EXPECT_EQ(ScreenshotChatLine(true, "/s/temp/a.jpg"), "<c=255>[系统]：<c=16711680>游戏截图已保存到/s/temp/a.jpg\r\n");
+    EXPECT_EQ(ScreenshotChatLine(true, "/s/temp/a.jpg"),
+              "<c=255>[系统]：<c=16711680>游戏截图已保存到/s/temp/a.jpg\r\n");
     EXPECT_EQ(ScreenshotChatLine(false, "/s/<x>.jpg"), "<c=255>[系统]：<c=16711680>游戏截图没能保存到/s/＜x＞.jpg\r\n");
 }
 
@@ -93,11 +93,11 @@ TEST(JpegFile, WritesABaselineJpegTopRowFirst) {
 TEST(JpegFile, NoImageOrNoFolderWritesNothing) {
     TempDir dir;
     std::string shown;
-    platform::SetMessageBoxHandler([&](std::string_view text, std::string_view, platform::MessageBoxType,
-                                       platform::MessageBoxIcon) {
-        shown = std::string(text);
-        return platform::MessageBoxResult::Ok;
-    });
+    platform::SetMessageBoxHandler(
+        [&](std::string_view text, std::string_view, platform::MessageBoxType, platform::MessageBoxIcon) {
+            shown = std::string(text);
+            return platform::MessageBoxResult::Ok;
+        });
     std::vector<std::uint8_t> rgb(12, 128);
     EXPECT_EQ(JpegFile::WriteRgbJpeg((dir / "a.jpg").string(), {}, 2, 2, 75), 0);
     EXPECT_EQ(JpegFile::WriteRgbJpeg((dir / "a.jpg").string(), rgb, 0, 2, 75), 0);

@@ -16,9 +16,9 @@ using Bytes = std::vector<std::uint8_t>;
 struct RecordBuilder {
     Bytes bytes = Bytes(1676, 0);
     RecordBuilder() {
-        Set(16, 0);      // dealer
-        Set(676, -1);    // no discarder
-        Set(680, -1);    // no winner
+        Set(16, 0);    // dealer
+        Set(676, -1);  // no discarder
+        Set(680, -1);  // no winner
     }
     RecordBuilder& Set(std::size_t at, int v) {
         platform::WriteI32(bytes, at, v);
@@ -64,19 +64,26 @@ TEST(Settlement, PlayerStatusTexts) {
         std::array<std::string, 4> status;
     } cases[] = {
         {"self-drawn with a pay-all player",
-         RecordBuilder().Chairs(660, {0, 3, 0, 0}).Set(680, 1).Set(696, 103), {"", "自摸", "承包(x5)", ""}},
-        {"pay-all on a discard", RecordBuilder().Chairs(660, {0, 3, 0, 0}).Set(680, 1).Set(676, 2).Set(696, 104),
+         RecordBuilder().Chairs(660, {0, 3, 0, 0}).Set(680, 1).Set(696, 103),
+         {"", "自摸", "承包(x5)", ""}},
+        {"pay-all on a discard",
+         RecordBuilder().Chairs(660, {0, 3, 0, 0}).Set(680, 1).Set(676, 2).Set(696, 104),
          {"", "胡", "", "承包"}},
         {"dealt in (bit 24)",
-         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(680, 0).Set(676, 3).Set(0, 1 << 24), {"胡", "", "", "放冲"}},
+         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(680, 0).Set(676, 3).Set(0, 1 << 24),
+         {"胡", "", "", "放冲"}},
         {"robbed kong (bit 26)",
-         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(680, 0).Set(676, 3).Set(0, 1 << 26), {"胡", "", "", "抢杠"}},
+         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(680, 0).Set(676, 3).Set(0, 1 << 26),
+         {"胡", "", "", "抢杠"}},
         {"bit 24 wins over bit 26",
-         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(676, 1).Set(0, (1 << 24) | (1 << 26)), {"胡", "放冲", "", ""}},
+         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(676, 1).Set(0, (1 << 24) | (1 << 26)),
+         {"胡", "放冲", "", ""}},
         {"flags equal to 2 mark no discarder",
-         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(676, 3).Set(0, 2), {"胡", "", "", ""}},
+         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(676, 3).Set(0, 2),
+         {"胡", "", "", ""}},
         {"a discarder outside the table is ignored",
-         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(676, 9).Set(0, 1 << 24), {"胡", "", "", ""}},
+         RecordBuilder().Chairs(660, {2, 0, 0, 0}).Set(676, 9).Set(0, 1 << 24),
+         {"胡", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,9 +107,9 @@ TEST(Settlement, ItemsAndSummaryOfTheWinner) {
     r.FanNames("清一色|对对胡|门清");
     auto s = Read(r.bytes, {Entry(0, {}, 0), Entry(1, {{0, -2}, {2, -1}, {1, 5}}, 3)});
     auto items = MakeSettlementItems(s, 1);
-    std::vector<std::pair<std::string, std::string>> expected = {
-        {"底数", "2台"}, {"财神", "3台"}, {"总计", "5台"}, {"", ""},
-        {"清一色", "2番"}, {"门清", "1番"}, {"总计", "3番"}, {"", ""}};
+    std::vector<std::pair<std::string, std::string>> expected = {{"底数", "2台"}, {"财神", "3台"},   {"总计", "5台"},
+                                                                 {"", ""},        {"清一色", "2番"}, {"门清", "1番"},
+                                                                 {"总计", "3番"}, {"", ""}};
     EXPECT_EQ(items.rows, expected);
     EXPECT_EQ(items.summary, "总共40台(3番)\n\n\n赢40两4分");
 

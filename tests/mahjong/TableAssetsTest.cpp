@@ -72,27 +72,27 @@ protected:
             EXPECT_LE(a.cellHeight, a.height);
             const Pixel corner = PixelAt(*pic, 0, 0);
             switch (a.edge) {
-            case Edge::Keyed: {
-                bool keyed = false;
-                for (int y : {0, pic->nHeight - 1})
-                    for (int x : {0, pic->nWidth - 1}) {
-                        const Pixel p = PixelAt(*pic, x, y);
-                        keyed = keyed || IsKey(p, a.key) || p.a == 0;
-                    }
-                EXPECT_TRUE(keyed) << "no key colour in a corner";
-                break;
-            }
-            case Edge::Alpha:
-                EXPECT_TRUE(pic->nFlags & PIC_ALPHA);
-                EXPECT_EQ(corner.a, 0);
-                break;
-            case Edge::Opaque: {
-                int keyed = 0;
-                for (int y = 0; y < pic->nHeight; ++y)
-                    for (int x = 0; x < pic->nWidth; ++x) keyed += IsKey(PixelAt(*pic, x, y), a.key);
-                EXPECT_EQ(keyed, 0) << "key-coloured holes in an opaque picture";
-                break;
-            }
+                case Edge::Keyed: {
+                    bool keyed = false;
+                    for (int y : {0, pic->nHeight - 1})
+                        for (int x : {0, pic->nWidth - 1}) {
+                            const Pixel p = PixelAt(*pic, x, y);
+                            keyed = keyed || IsKey(p, a.key) || p.a == 0;
+                        }
+                    EXPECT_TRUE(keyed) << "no key colour in a corner";
+                    break;
+                }
+                case Edge::Alpha:
+                    EXPECT_TRUE(pic->nFlags & PIC_ALPHA);
+                    EXPECT_EQ(corner.a, 0);
+                    break;
+                case Edge::Opaque: {
+                    int keyed = 0;
+                    for (int y = 0; y < pic->nHeight; ++y)
+                        for (int x = 0; x < pic->nWidth; ++x) keyed += IsKey(PixelAt(*pic, x, y), a.key);
+                    EXPECT_EQ(keyed, 0) << "key-coloured holes in an opaque picture";
+                    break;
+                }
             }
         }
     }
@@ -130,7 +130,8 @@ TEST_F(TableAssetsTest, EveryVoiceAndTheMusicDecode) {
     const fs::path sound = kProgramDir / std::string(mjassets::kSoundFolder);
     for (std::string_view folder : mjassets::kVoiceFolders) {
         const fs::path dir = sound / std::string(folder);
-        for (int index : mjassets::kVoiceIndices) CheckSound(*samples, dir / (std::to_string(index) + ".wav"), 0.2, 2.0);
+        for (int index : mjassets::kVoiceIndices)
+            CheckSound(*samples, dir / (std::to_string(index) + ".wav"), 0.2, 2.0);
         for (std::string_view name : mjassets::kActionVoices)
             CheckSound(*samples, dir / (std::string(name) + ".wav"), 0.2, 2.0);
         CheckSound(*samples, dir / std::string(mjassets::kDiceVoice), 0.2, 2.0);

@@ -62,7 +62,10 @@ TEST(TarqAutoPlayer, ScoreDiscardValuesTheHandWithoutOneTile) {
         {"a dead pung", {west, east, east, east}, {31}, twoSuits, 200},
         {"four of a kind is neither pair nor pung", {west, east, east, east, east}, {}, twoSuits, 0},
         {"four of a kind in a sequence",
-         {west, Suit(2, 4), Suit(2, 4, 1), Suit(2, 4, 2), Suit(2, 4, 3), Suit(2, 5), Suit(2, 6)}, {}, twoSuits, 100},
+         {west, Suit(2, 4), Suit(2, 4, 1), Suit(2, 4, 2), Suit(2, 4, 3), Suit(2, 5), Suit(2, 6)},
+         {},
+         twoSuits,
+         100},
         {"a sequence", {west, Suit(2, 1), Suit(2, 2), Suit(2, 3)}, {}, twoSuits, 100},
         {"a partial sequence with its upper face live", {west, Suit(2, 1), Suit(2, 2)}, {}, twoSuits, 50},
         {"a partial sequence with its upper face dead", {west, Suit(2, 1), Suit(2, 2)}, {23}, twoSuits, 0},
@@ -95,8 +98,8 @@ void SetLocalHand(ProductRulesGame& game, const std::vector<int>& standing, cons
 }
 
 void Discard(ProductRulesGame& game, int seat, int place, int id, int face = 1) {
-    game.m_mjDiscard[static_cast<std::size_t>(seat)][static_cast<std::size_t>(place)] =
-        MJTILE{.nId = id, .nFace = face, .bInUse = 1};
+    game.m_mjDiscard[static_cast<std::size_t>(seat)][static_cast<std::size_t>(place)] = MJTILE{
+        .nId = id, .nFace = face, .bInUse = 1};
 }
 
 TEST(TarqAutoPlayer, ChooseDiscardCountsWhatEverySeatShows) {

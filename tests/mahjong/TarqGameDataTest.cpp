@@ -9,7 +9,7 @@
 
 #include "mahjong/rules/MJHandFlow.h"
 #include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 namespace {
 
@@ -33,12 +33,15 @@ std::vector<std::uint8_t> NumberedTableRecord() {
 TEST_F(TarqGameDataFixture, TableRecordLandsInItsPieces) {
     data.CopyTableRecord(NumberedTableRecord());
     auto area = data.GetGameData();
-    const struct { std::size_t areaAt; int recordAt; } kExpected[] = {
-        {0, 0},       {192, 192},   // the head, first and last words
-        {4852, 196},  {4864, 208},  // hand tile counts
-        {4868, 212},  {4992, 336},  // the tile list
-        {4228, 340},  {4800, 912},  // the 576-byte block
-        {4804, 916},  {4816, 928},  // the last four ints
+    const struct {
+        std::size_t areaAt;
+        int recordAt;
+    } kExpected[] = {
+        {0, 0},      {192, 192},   // the head, first and last words
+        {4852, 196}, {4864, 208},  // hand tile counts
+        {4868, 212}, {4992, 336},  // the tile list
+        {4228, 340}, {4800, 912},  // the 576-byte block
+        {4804, 916}, {4816, 928},  // the last four ints
     };
     for (const auto& e : kExpected) EXPECT_EQ(platform::ReadI32(area, e.areaAt), e.recordAt) << e.areaAt;
     EXPECT_EQ(platform::ReadI32(area, 5012), 0) << "the results board is the enter-game data's";

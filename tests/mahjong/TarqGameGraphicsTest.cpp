@@ -75,9 +75,9 @@ TEST_F(ProductGraphics, GameEntryMakesTheProductsObjectsFromItsOwnPictures) {
     ASSERT_TRUE(g.GetPictureInfo(trustee, g.PictureKey("托管")));
     EXPECT_EQ(trustee.frames, 4);
 
-    const std::pair<int, std::string_view> buttons[] = {{kMusic, "音乐"},    {kSkin, "换肤"}, {kSort, "排序"},
-                                                        {kTrustee, "托管"},  {kScreenshot, "截图"},
-                                                        {kLookOn, "askkanpai"}, {kStart, "start"}};
+    const std::pair<int, std::string_view> buttons[] = {
+        {kMusic, "音乐"},      {kSkin, "换肤"},        {kSort, "排序"},  {kTrustee, "托管"},
+        {kScreenshot, "截图"}, {kLookOn, "askkanpai"}, {kStart, "start"}};
     for (const auto& [event, picture] : buttons) {
         CStateControl* b = g.SystemButton(event);
         ASSERT_NE(b, nullptr) << picture;
@@ -135,8 +135,8 @@ TEST_F(ProductGraphics, GameEntryMakesTheProductsObjectsFromItsOwnPictures) {
 
 TEST_F(ProductGraphics, ButtonsStandWhereTheDisplayPutsThem) {
     auto& g = Enter();
-    const std::pair<int, MJPOINT> places[] = {{kStart, {512, 658}}, {kLookOn, {40, 756}},   {kMusic, {25, 756}},
-                                              {kSkin, {75, 756}},   {kScreenshot, {125, 756}}, {kSort, {175, 756}},
+    const std::pair<int, MJPOINT> places[] = {{kStart, {512, 658}},  {kLookOn, {40, 756}},      {kMusic, {25, 756}},
+                                              {kSkin, {75, 756}},    {kScreenshot, {125, 756}}, {kSort, {175, 756}},
                                               {kTrustee, {999, 756}}};
     for (const auto& [event, at] : places) {
         CEngineEntity* e = g.SystemButton(event)->GetEntity();
@@ -185,7 +185,8 @@ TEST_F(ProductGraphics, AnOnlookerNeverGetsTheSystemButtons) {
     auto& g = Enter();
     auto shown = [&] {
         int n = 0;
-        for (int event : {kMusic, kSkin, kSort, kTrustee, kScreenshot}) n += g.SystemButton(event)->GetEntity()->IsShown();
+        for (int event : {kMusic, kSkin, kSort, kTrustee, kScreenshot})
+            n += g.SystemButton(event)->GetEntity()->IsShown();
         return n + (g.OperateBar()->GetBar()->IsShown() ? 10 : 0);
     };
     g.ShowSystemButtons(1);
@@ -231,10 +232,12 @@ TEST_F(ProductGraphics, ThePanelShowsTheStakesDigitsAndTheTilesLeft) {
         EXPECT_EQ(Mismatches(frame, "台图标", 0, 0, 40, 27, left + c.labelX, top + row), 0);
         const std::string digits = c.digitX.empty() ? "" : std::to_string(c.stake);
         for (std::size_t i = 0; i < c.digitX.size(); ++i)
-            EXPECT_EQ(Mismatches(frame, "数字图标", 12 * (digits[i] - '0'), 0, 12, 17, left + c.digitX[i], top + digitY), 0)
+            EXPECT_EQ(
+                Mismatches(frame, "数字图标", 12 * (digits[i] - '0'), 0, 12, 17, left + c.digitX[i], top + digitY), 0)
                 << i;
         if (c.iconX >= 0)
-            EXPECT_EQ(Mismatches(frame, c.silver ? "台两图标" : "台分图标", 0, 0, 26, 27, left + c.iconX, top + row), 0);
+            EXPECT_EQ(Mismatches(frame, c.silver ? "台两图标" : "台分图标", 0, 0, 26, 27, left + c.iconX, top + row),
+                      0);
         else
             for (int x = 114; x < panel->GetWidth(); ++x) EXPECT_EQ(panel->PixelAt(x, digitY + 8) >> 24, 0u) << x;
         // Seven tiles left: the units at 72 and no tens over the label at 60.

@@ -34,7 +34,9 @@ public:
         events.push_back("started " + std::to_string(user) + " " + std::to_string(room) + " " + std::to_string(table) +
                          " " + std::to_string(chair));
     }
-    void SetTableTimer(int id, int ms) override { events.push_back("timer " + std::to_string(id) + " " + std::to_string(ms)); }
+    void SetTableTimer(int id, int ms) override {
+        events.push_back("timer " + std::to_string(id) + " " + std::to_string(ms));
+    }
     int clockRunning = 0;
     int IsClockTimerRunning() override { return clockRunning; }
 };
@@ -75,11 +77,13 @@ struct Product : ::testing::Test {
     auto& Hand() { return game.m_mjHand[kMJLocalSeat]; }
     void Stand(std::vector<int> ids, int first = 0) {
         for (std::size_t i = 0; i < ids.size(); ++i)
-            Hand()[static_cast<std::size_t>(first) + i] = MJTILE{.nId = ids[i], .nFace = 1, .bStanding = 1, .bInUse = 1};
+            Hand()[static_cast<std::size_t>(first) + i] = MJTILE{
+                .nId = ids[i], .nFace = 1, .bStanding = 1, .bInUse = 1};
     }
     void Pung(int first, std::vector<int> ids) {
         for (std::size_t i = 0; i < ids.size(); ++i)
-            Hand()[static_cast<std::size_t>(first) + i] = MJTILE{.nId = ids[i], .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
+            Hand()[static_cast<std::size_t>(first) + i] = MJTILE{
+                .nId = ids[i], .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
     }
 };
 
@@ -119,13 +123,14 @@ TEST_F(Product, KongAfterAPung) {
 // In the own kong choice only a face held four times is a candidate: a
 // triplet stays locked, and a click on it sends nothing.
 TEST_F(Product, TheOwnKongChoiceFreesOnlyFacesHeldFourTimes) {
-    Stand({Suit(0, 5, 3), Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2), Suit(2, 1), Suit(2, 1, 1), Suit(2, 1, 2), Honour(4)});
+    Stand(
+        {Suit(0, 5, 3), Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2), Suit(2, 1), Suit(2, 1, 1), Suit(2, 1, 2), Honour(4)});
     game.OnGang();
     ASSERT_EQ(game.m_nChoiceState, 2);
     for (int p = 0; p < 8; ++p) EXPECT_EQ(Hand()[p].bLocked, p < 4 ? 0 : 1) << p;
     auto click = [&](int place) {
-        game.OnGangChoiceClick(MJBIND{.nEntity = 1, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = place,
-                                      .nId = Hand()[place].nId});
+        game.OnGangChoiceClick(
+            MJBIND{.nEntity = 1, .nKind = MJKIND_STANDING, .nSeat = 3, .nIndex = place, .nId = Hand()[place].nId});
     };
     click(5);  // a tile of the triplet
     EXPECT_TRUE(conn.sent.empty());
@@ -241,7 +246,7 @@ TEST_F(Product, ThePlayerAwayIsPlayedForOnTheCountDown) {
     };
     // Not drawn, no claim window: the draw goes out once 3 seconds passed.
     game.m_nClockSeconds = 9;
-    EXPECT_EQ(tick(), "");  // 8 left: 2 passed
+    EXPECT_EQ(tick(), "");                 // 8 left: 2 passed
     EXPECT_EQ(tick(), "SendDrawNoCheck");  // 7 left
     // In a claim window the limit is the window's 8 seconds.
     game.m_bClaimWindow = 1;
@@ -374,10 +379,10 @@ TEST_F(Product, ACountDownRunningOutInTrusteeModeLeavesItOn) {
 }
 
 TEST_F(Product, ThePanelsReadTheTable) {
-    host.info.Set(84, 1);    // a silver table
-    host.info.Set(36, 50);   // its stake
-    host.info.Set(44, 3);    // the dealer's chair: seat 0 for own chair 2
-    host.info.Set(92, 4);    // dice
+    host.info.Set(84, 1);   // a silver table
+    host.info.Set(36, 50);  // its stake
+    host.info.Set(44, 3);   // the dealer's chair: seat 0 for own chair 2
+    host.info.Set(92, 4);   // dice
     host.info.Set(96, 9);
     for (int p = 0; p < 150; ++p) game.m_mjWall[static_cast<std::size_t>(p)].bInUse = p % 10 == 0;
     EXPECT_EQ(game.CountWallTiles(), 15);  // places 0-143 only

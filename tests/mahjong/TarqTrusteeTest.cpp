@@ -55,12 +55,12 @@ protected:
         game.m_nTrustee = 3;
     }
     void Stand(int place, int id, int locked = 0) {
-        game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)] =
-            MJTILE{.nId = id, .bStanding = 1, .bInUse = 1, .bLocked = locked};
+        game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)] = MJTILE{
+            .nId = id, .bStanding = 1, .bInUse = 1, .bLocked = locked};
     }
     void Meld(int place, int id) {
-        game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)] =
-            MJTILE{.nId = id, .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
+        game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(place)] = MJTILE{
+            .nId = id, .nFace = 1, .bInUse = 1, .nMeld = kMJMeldPeng};
     }
     // Two ticks: the move is made on the second.
     std::vector<std::string> Move() {
@@ -77,8 +77,9 @@ using Calls = std::vector<std::string>;
 TEST_F(Trustee, SwitchesOnAndOffByTheIndicator) {
     game.m_nTrustee = 0;
     trustee.ToggleTrustee();
-    EXPECT_EQ(table.calls, (Calls{"indicator 1", "<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n",
-                                  "mouse 1", "button 0"}));
+    EXPECT_EQ(table.calls,
+              (Calls{"indicator 1", "<c=255>[系统]<c=4953725>游戏已进入系统托管状态，点击鼠标左键解除!\r\n", "mouse 1",
+                     "button 0"}));
     EXPECT_EQ(game.m_nTrustee, 3u);
 
     table.calls.clear();

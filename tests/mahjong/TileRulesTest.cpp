@@ -25,10 +25,9 @@ TEST(TileRules, ShapeValueAndIndexOfEdgeIds) {
     struct Case {
         int tile, shape, value, index;
     } cases[] = {
-        {0, 0, 1, 1},    {9, 0, 1, 1},    {35, 0, 9, 9},   {36, 1, 1, 11},  {107, 2, 9, 29},
-        {108, 3, 1, 31}, {114, 3, 7, 37}, {115, 3, 1, 31}, {135, 3, 7, 37}, {136, 4, 1, 41},
-        {151, 4, 16, 56}, {152, -1, 0, 0}, {200, -1, 0, 0}, {-1, -1, 0, 0},  {INT_MIN, -1, 0, 0},
-        {INT_MAX, -1, 0, 0},
+        {0, 0, 1, 1},    {9, 0, 1, 1},    {35, 0, 9, 9},       {36, 1, 1, 11},      {107, 2, 9, 29},  {108, 3, 1, 31},
+        {114, 3, 7, 37}, {115, 3, 1, 31}, {135, 3, 7, 37},     {136, 4, 1, 41},     {151, 4, 16, 56}, {152, -1, 0, 0},
+        {200, -1, 0, 0}, {-1, -1, 0, 0},  {INT_MIN, -1, 0, 0}, {INT_MAX, -1, 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MJGetTileShape(c.tile), c.shape) << c.tile;
@@ -77,13 +76,9 @@ TEST(TileRules, JokersByFaceAndByIndicator) {
         unsigned flags;
         int joker;
     } cases[] = {
-        {Suit(0, 5, 3), j1, j2, 1, 1},
-        {Suit(2, 1, 2), j1, j2, 1, 1},
-        {Suit(0, 5, 3), j1, j2, 0, 0},   // jokers inactive
-        {Suit(2, 1, 2), -1, j2, 1, 0},   // no joker face 1: no jokers at all
-        {Suit(1, 5), j1, j2, 1, 0},
-        {200, j1, j2, 1, 0},
-        {-1, Suit(0, 1), -1, 1, 0},
+        {Suit(0, 5, 3), j1, j2, 1, 1}, {Suit(2, 1, 2), j1, j2, 1, 1}, {Suit(0, 5, 3), j1, j2, 0, 0},  // jokers inactive
+        {Suit(2, 1, 2), -1, j2, 1, 0},  // no joker face 1: no jokers at all
+        {Suit(1, 5), j1, j2, 1, 0},    {200, j1, j2, 1, 0},           {-1, Suit(0, 1), -1, 1, 0},
         {152, j1, j2, 1, 0},
     };
     for (const auto& c : cases) {
@@ -275,8 +270,8 @@ TEST(TileRules, ChowCandidatePairsInHandOrder) {
 }
 
 TEST(TileRules, ConcealedKongTakesTheLowestIndexAndSkipsJokers) {
-    const auto hand = Hand({Suit(0, 5, 0), Suit(0, 3, 0), Suit(0, 5, 1), Suit(0, 3, 1), Suit(0, 5, 2),
-                            Suit(0, 3, 2), Suit(0, 5, 3), Suit(0, 3, 3), Suit(2, 9)});
+    const auto hand = Hand({Suit(0, 5, 0), Suit(0, 3, 0), Suit(0, 5, 1), Suit(0, 3, 1), Suit(0, 5, 2), Suit(0, 3, 2),
+                            Suit(0, 5, 3), Suit(0, 3, 3), Suit(2, 9)});
     const auto threes = Out({Suit(0, 3, 0), Suit(0, 3, 1), Suit(0, 3, 2), Suit(0, 3, 3)});
     const auto fives = Out({Suit(0, 5, 0), Suit(0, 5, 1), Suit(0, 5, 2), Suit(0, 5, 3)});
     std::vector<int> out(32);

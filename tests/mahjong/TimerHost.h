@@ -31,7 +31,8 @@ public:
         for (int guard = 0; guard < 100000; ++guard) {
             auto next = timers.end();
             for (auto it = timers.begin(); it != timers.end(); ++it)
-                if (it->second.first <= end && (next == timers.end() || it->second.first < next->second.first)) next = it;
+                if (it->second.first <= end && (next == timers.end() || it->second.first < next->second.first))
+                    next = it;
             if (next == timers.end()) break;
             now = next->second.first;
             const int id = next->first;
@@ -41,4 +42,3 @@ public:
         now = end;
     }
 };
-

@@ -72,8 +72,8 @@ class TestServer {
 public:
     explicit TestServer(const std::vector<std::uint8_t>& key, std::vector<std::string> extra = {},
                         double lifetime = 300) {
-        std::vector<std::string> argv = {"/usr/bin/python3", VARNEL_TESTSERVER, "--key", KeyHex(key), "--lifetime",
-                                         std::to_string(lifetime)};
+        std::vector<std::string> argv = {"/usr/bin/python3", VARNEL_TESTSERVER, "--key",
+                                         KeyHex(key),        "--lifetime",      std::to_string(lifetime)};
         argv.insert(argv.end(), extra.begin(), extra.end());
         if (!process_.Start(argv)) return;
         auto line = process_.ReadLine(std::chrono::milliseconds(10000));

@@ -163,7 +163,8 @@ protected:
 
     // Connects through the proxy, hands the descriptor over and makes a
     // waited request to the game server behind it.
-    void ConnectAndRequest(int type, int proxyPort, const char* user, const char* password, const char* host = "127.0.0.1") {
+    void ConnectAndRequest(int type, int proxyPort, const char* user, const char* password,
+                           const char* host = "127.0.0.1") {
         int fd = -1;
         {
             // The proxy object is gone before the socket takes over: once
@@ -218,8 +219,8 @@ TEST_F(ProxySocketTest, DirectConnectWithoutProxy) { ConnectAndRequest(PROXY_NON
 TEST_F(ProxySocketTest, DanteSocks4AndSocks5) {
     Daemon dante;
     WriteFile(dante.dir.path() / "danted.conf", DanteConfig(dante));
-    ASSERT_TRUE(dante.Start("/usr/sbin/danted", {"-f", (dante.dir.path() / "danted.conf").string(),
-                                                 "-p", (dante.dir.path() / "danted.pid").string()}));
+    ASSERT_TRUE(dante.Start("/usr/sbin/danted", {"-f", (dante.dir.path() / "danted.conf").string(), "-p",
+                                                 (dante.dir.path() / "danted.pid").string()}));
     ConnectAndRequest(PROXY_SOCKS4, dante.port, nullptr, nullptr);
     ConnectAndRequest(PROXY_SOCKS5, dante.port, nullptr, nullptr);
     // A name that resolves here goes to the proxy as an address.
@@ -260,11 +261,12 @@ TEST_F(ProxySocketTest, MicrosocksWithUserAndPassword) {
 
 TEST_F(ProxySocketTest, TinyproxyConnectWithBasicAuthentication) {
     Daemon tiny;
-    WriteFile(tiny.dir.path() / "tinyproxy.conf",
-              "User nobody\nGroup nogroup\nPort " + std::to_string(tiny.port) +
-                  "\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\nAllow 127.0.0.1\n"
-                  "BasicAuth player s3cret\nConnectPort " + std::to_string(server_.port()) +
-                  "\nLogLevel Critical\nPidFile \"" + (tiny.dir.path() / "tinyproxy.pid").string() + "\"\n");
+    WriteFile(tiny.dir.path() / "tinyproxy.conf", "User nobody\nGroup nogroup\nPort " + std::to_string(tiny.port) +
+                                                      "\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\nAllow 127.0.0.1\n"
+                                                      "BasicAuth player s3cret\nConnectPort " +
+                                                      std::to_string(server_.port()) +
+                                                      "\nLogLevel Critical\nPidFile \"" +
+                                                      (tiny.dir.path() / "tinyproxy.pid").string() + "\"\n");
     ::chmod(tiny.dir.path().c_str(), 0755);
     ASSERT_TRUE(tiny.Start("/usr/bin/tinyproxy", {"-d", "-c", (tiny.dir.path() / "tinyproxy.conf").string()}));
     ConnectAndRequest(PROXY_HTTP, tiny.port, "player", "s3cret");
@@ -303,9 +305,9 @@ TEST(ProxySocketScripted, Socks4aPassesTheNameAndLeavesTheStreamIntact) {
         ::close(c);
     });
     CSyncProxySocket proxy;
-    EXPECT_EQ(proxy.ConnectWithTimeout("game.invalid", 27015, PROXY_SOCKS4A, "127.0.0.1", port.port(), nullptr,
-                                       nullptr, 5),
-              1);
+    EXPECT_EQ(
+        proxy.ConnectWithTimeout("game.invalid", 27015, PROXY_SOCKS4A, "127.0.0.1", port.port(), nullptr, nullptr, 5),
+        1);
     int fd = proxy.Detach();
     char tail[8] = {};
     pollfd p{fd, POLLIN, 0};
@@ -363,7 +365,8 @@ TEST(ProxySocketScripted, Socks5ProxyHangingUpGivesTheErrorOfItsStep) {
         int error;
     } cases[] = {
         {"gone before choosing a method", {{offer.size(), 0ms, ""}}, PROXYERROR_REQUESTFAILED},
-        {"gone before answering the login", {{offer.size(), 0ms, std::string("\x05\x02", 2)}, {login.size(), 0ms, ""}},
+        {"gone before answering the login",
+         {{offer.size(), 0ms, std::string("\x05\x02", 2)}, {login.size(), 0ms, ""}},
          PROXYERROR_AUTHFAILED},
     };
     for (const Case& c : cases) {
@@ -372,8 +375,8 @@ TEST(ProxySocketScripted, Socks5ProxyHangingUpGivesTheErrorOfItsStep) {
         ASSERT_TRUE(script.ok());
         PumpedClock time;
         CSyncProxySocket proxy(time.clock);
-        EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", script.port(), "player",
-                                           "s3cret", 5, time.Pump()),
+        EXPECT_EQ(proxy.ConnectWithTimeout("127.0.0.1", 1, PROXY_SOCKS5, "127.0.0.1", script.port(), "player", "s3cret",
+                                           5, time.Pump()),
                   0);
         EXPECT_EQ(proxy.GetLastProxyError(), c.error);
         EXPECT_EQ(time.pumped, PumpedClock::Calls(5));
@@ -419,9 +422,12 @@ TEST(ProxySocketScripted, ANameThatResolvesHereGoesAsAnAddressExceptOverHttp) {
         std::vector<ScriptedProxy::Step> steps;
         std::string request;
     } cases[] = {
-        {"socks4a", PROXY_SOCKS4A, {{9, 0ms, std::string("\x00\x5a\0\0\0\0\0\0", 8)}},
+        {"socks4a",
+         PROXY_SOCKS4A,
+         {{9, 0ms, std::string("\x00\x5a\0\0\0\0\0\0", 8)}},
          "\x04\x01" + port + lo + std::string(1, '\0')},
-        {"socks5", PROXY_SOCKS5,
+        {"socks5",
+         PROXY_SOCKS5,
          {{3, 0ms, std::string("\x05\x00", 2)}, {10, 0ms, std::string("\x05\x00\x00\x01\0\0\0\0\0\0", 10)}},
          std::string("\x05\x01\x00\x05\x01\x00\x01", 7) + lo + port},
         {"http", PROXY_HTTP, {{http.size(), 0ms, "HTTP/1.1 200 Connection established\r\n\r\n"}}, http},

@@ -14,8 +14,11 @@ std::string PythonEncode(const std::string& keyHex, std::uint32_t code, std::siz
     std::string dir = std::string(VARNEL_TESTSERVER).substr(0, std::string(VARNEL_TESTSERVER).rfind('/'));
     std::string script = "import sys; sys.path.insert(0, '" + dir +
                          "'); from varnel_testserver import wire; "
-                         "body = bytes((i * 31 + 7) % 256 for i in range(" + std::to_string(size) + ")); "
-                         "print(wire.encode(" + std::to_string(code) + ", body, bytes.fromhex('" + keyHex + "'), " +
+                         "body = bytes((i * 31 + 7) % 256 for i in range(" +
+                         std::to_string(size) +
+                         ")); "
+                         "print(wire.encode(" +
+                         std::to_string(code) + ", body, bytes.fromhex('" + keyHex + "'), " +
                          "compress=" + (compress ? "True" : "False") + ").hex())";
     ChildProcess python;
     if (!python.Start({"/usr/bin/python3", "-c", script})) return {};
@@ -47,7 +50,8 @@ TEST(WireAgreement, CodecMatchesThePythonEncoderByteForByte) {
             // And the Python bytes decode here.
             CZokBuffer again, assembled;
             std::vector<std::uint8_t> raw(python.size() / 2);
-            for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(std::stoi(python.substr(2 * i, 2), nullptr, 16));
+            for (std::size_t i = 0; i < raw.size(); ++i)
+                raw[i] = static_cast<std::uint8_t>(std::stoi(python.substr(2 * i, 2), nullptr, 16));
             again.Append(raw.data(), raw.size());
             ZokSplitPieces(again, assembled, ZOK_MAX_PIECE);
             assembled.Prepend(std::vector<std::uint8_t>(ZOK_CONNINFO_SIZE).data(), ZOK_CONNINFO_SIZE);

@@ -24,7 +24,8 @@ namespace {
 
 std::vector<std::uint8_t> Hex(std::string_view hex) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -129,8 +130,8 @@ TEST(ZokCrypt, PadsWithOneToSixteenZeroBytes) {
     std::vector<std::uint8_t> record(out, out + 32);
     EXPECT_EQ(crypt.Transform(kKey, 128, record, std::span<std::uint8_t>(record), n, ZOK_CIPHER_AES | 2), 0);
     record.resize(48);
-    ASSERT_EQ(crypt.Transform(kKey, 128, std::span<const std::uint8_t>(record.data(), 32), record, n,
-                              ZOK_CIPHER_AES | 2), 1);
+    ASSERT_EQ(
+        crypt.Transform(kKey, 128, std::span<const std::uint8_t>(record.data(), 32), record, n, ZOK_CIPHER_AES | 2), 1);
     for (int i = 0; i < 17; ++i) EXPECT_EQ(record[i], i);
 }
 
@@ -166,8 +167,8 @@ TEST(ZokPacketCodec, EncodedSizesAndPieces) {
         int pieces;
     } cases[] = {
         // 20 + (48 + b) - (48 + b) % 16 + 16 bytes
-        {0, 84, 1}, {1, 84, 1}, {15, 84, 1}, {16, 100, 1}, {17, 100, 1}, {3919, 3988, 1}, {3920, 4004, 2},
-        {10000, 10084, 3},
+        {0, 84, 1},   {1, 84, 1},      {15, 84, 1},     {16, 100, 1},
+        {17, 100, 1}, {3919, 3988, 1}, {3920, 4004, 2}, {10000, 10084, 3},
     };
     for (const Case& c : cases) {
         ZOKMSG m;
@@ -387,8 +388,8 @@ TEST(ZokFrame, VerifyChecksLengthsPieceLengthAndCrc) {
     };
     auto same = [](std::uint8_t*) {};
     using C = ZokFrameCheck;
-    EXPECT_EQ(check(1, true, same), C::Ok);     // length word 57
-    EXPECT_EQ(check(4000, true, same), C::Ok);  // 4056
+    EXPECT_EQ(check(1, true, same), C::Ok);            // length word 57
+    EXPECT_EQ(check(4000, true, same), C::Ok);         // 4056
     EXPECT_EQ(check(4001, true, same), C::BadLength);  // 4057
     EXPECT_EQ(check(10, true, [](std::uint8_t* f) { ZokPutU32(f, 56); }), C::BadLength);
     EXPECT_EQ(check(10, true, [](std::uint8_t* f) { ZokPutU32(f + 56, 9); }), C::BadPieceLength);

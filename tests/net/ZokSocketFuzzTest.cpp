@@ -67,8 +67,7 @@ TEST(ZokSocketFuzz, RandomFramesNeverBreakTheReceiver) {
         ZokBuildFrame(frame, h, piece, rng() % 8 != 0);
         if (rng() % 16 == 0) frame.GetData(20 + rng() % 40)[0] ^= 0x5A;  // break a header byte
         ASSERT_TRUE(WriteAll(pair[1], frame));
-        while (owner.Next(std::chrono::milliseconds(0))) {
-        }
+        while (owner.Next(std::chrono::milliseconds(0))) {}
     }
     // A sound message afterwards still arrives (sent a few times, since
     // the first ones may only clear a message left half-made).

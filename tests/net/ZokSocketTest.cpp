@@ -25,8 +25,16 @@ using Clock = std::chrono::steady_clock;
 
 // Codes of the test server's transport handlers.
 enum : std::uint32_t {
-    kEcho = 100, kEchoPushed = 101, kPush = 110, kPushed = 111, kDelay = 120, kSilent = 121,
-    kFault = 130, kAfterFault = 131, kClose = 140, kFrames = 150,
+    kEcho = 100,
+    kEchoPushed = 101,
+    kPush = 110,
+    kPushed = 111,
+    kDelay = 120,
+    kSilent = 121,
+    kFault = 130,
+    kAfterFault = 131,
+    kClose = 140,
+    kFrames = 150,
 };
 
 std::vector<std::uint8_t> Pattern(std::uint32_t index, std::size_t size) {
@@ -200,10 +208,10 @@ TEST_F(ZokSocketTest, FaultsOfThePeerAreReportedAndNeverCrash) {
     struct Case {
         const char* name;
         std::uint32_t fault;
-        bool replyOk;           // the waited request gets its reply
-        bool error;             // event 2 is reported
-        bool afterFault;        // a sound message after the fault still arrives
-        bool fatal;             // the stream cannot go on: reconnect after
+        bool replyOk;     // the waited request gets its reply
+        bool error;       // event 2 is reported
+        bool afterFault;  // a sound message after the fault still arrives
+        bool fatal;       // the stream cannot go on: reconnect after
     } cases[] = {
         {"bad CRC", 1, false, true, false, false},
         {"frame length 56", 2, false, true, false, true},

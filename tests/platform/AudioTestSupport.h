@@ -25,8 +25,13 @@ namespace audiotest {
 
 inline std::vector<std::uint8_t> MakeWav(const std::vector<std::int16_t>& samples, int rate, int channels) {
     std::vector<std::uint8_t> out;
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
     const std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 2);
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
     u32(36 + data);
@@ -56,13 +61,13 @@ inline std::vector<std::uint8_t> ToneWav(double frequency, int milliseconds, dou
 // A constant level in the device's own format (44100 Hz stereo), so that
 // the output level counts the voices playing it.
 inline std::vector<std::uint8_t> LevelWav(std::int16_t level, int milliseconds) {
-    return MakeWav(std::vector<std::int16_t>(static_cast<std::size_t>(44100) * milliseconds / 1000 * 2, level),
-                   44100, 2);
+    return MakeWav(std::vector<std::int16_t>(static_cast<std::size_t>(44100) * milliseconds / 1000 * 2, level), 44100,
+                   2);
 }
 
 inline void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs `body` in a child with SDL_AUDIODRIVER = driver (and the disk

@@ -15,7 +15,10 @@ TEST(Gbk, ConvertsBothWays) {
 }
 
 TEST(Gbk, BadBytesAreReplacedNotLost) {
-    EXPECT_EQ(platform::GbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(platform::GbkToUtf8("a\xFF"
+                                  "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(platform::GbkToUtf8("ab\xCD"), "ab\xEF\xBF\xBD") << "a lead byte cut off at the end";
     EXPECT_EQ(platform::Utf8ToGbk("a\xF0\x9F\x98\x80z"), "a?z") << "an emoji GBK lacks is one '?'";
     EXPECT_EQ(platform::Utf8ToGbk("a\xC3"), "a?");
@@ -35,7 +38,11 @@ TEST(Gbk, LeadBytesAreEightyOneToFe) {
     EXPECT_TRUE(platform::IsGbkLeadByte('\x81'));
     EXPECT_TRUE(platform::IsGbkLeadByte('\xFE'));
     EXPECT_FALSE(platform::IsGbkLeadByte('\xFF'));
-    EXPECT_EQ(platform::GbkCut("\x80\xFF" "a", 2), "\x80\xFF") << "single bytes cut anywhere";
+    EXPECT_EQ(platform::GbkCut("\x80\xFF"
+                               "a",
+                               2),
+              "\x80\xFF")
+        << "single bytes cut anywhere";
     EXPECT_EQ(platform::GbkCharLength("\xCD"), 1u) << "a lead byte cut off at the end";
 }
 
@@ -44,9 +51,17 @@ TEST(Gbk, ParsesIntegersAsTheCrtAtoi) {
         const char* text;
         int value;
     } cases[] = {
-        {"42", 42},          {"  -17xyz", -17},         {"\t\n+8", 8},          {"", 0},
-        {"abc", 0},          {"- 5", 0},                {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-99999999999", INT_MIN}, {"99999999999999999999", INT_MAX},
+        {"42", 42},
+        {"  -17xyz", -17},
+        {"\t\n+8", 8},
+        {"", 0},
+        {"abc", 0},
+        {"- 5", 0},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999", INT_MIN},
+        {"99999999999999999999", INT_MAX},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::CrtAtoi(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(platform::CrtAtoi(std::string_view("12", 1)), 1) << "the view's end is the text's end";
@@ -54,15 +69,32 @@ TEST(Gbk, ParsesIntegersAsTheCrtAtoi) {
 
 TEST(Gbk, LowerCasesOnlyAsciiOutsideDoubleByteCharacters) {
     // 0xB0 0x41 is one character whose second byte happens to be 'A'.
-    std::string s = "AbC\xB0" "A" "\x80" "Z";
+    std::string s =
+        "AbC\xB0"
+        "A"
+        "\x80"
+        "Z";
     platform::GbkToLower(s);
-    EXPECT_EQ(s, "abc\xB0" "A" "\x80" "z");
+    EXPECT_EQ(s,
+              "abc\xB0"
+              "A"
+              "\x80"
+              "z");
     char buf[] = "X\xB0";
     platform::GbkToLower(buf);
     EXPECT_STREQ(buf, "x\xB0") << "a lead byte at the end stops the walk";
     EXPECT_EQ(platform::GbkLowered("Q.IMGE"), "q.imge");
-    EXPECT_TRUE(platform::GbkEqualsNoCase("Seat\xB0" "A", "sEAT\xB0" "A"));
-    EXPECT_FALSE(platform::GbkEqualsNoCase("\xB0" "A", "\xB0" "a")) << "a second byte is not a letter";
+    EXPECT_TRUE(
+        platform::GbkEqualsNoCase("Seat\xB0"
+                                  "A",
+                                  "sEAT\xB0"
+                                  "A"));
+    EXPECT_FALSE(
+        platform::GbkEqualsNoCase("\xB0"
+                                  "A",
+                                  "\xB0"
+                                  "a"))
+        << "a second byte is not a letter";
     EXPECT_FALSE(platform::GbkEqualsNoCase("ab", "abc"));
 }
 

@@ -93,8 +93,7 @@ TEST(Paths, TheTmpFallbackTakesOnlyAPrivateFolderOfOurs) {
         void (*prepare)(const fs::path& fixed, const fs::path& elsewhere);
     };
     const Case cases[] = {
-        {"a link to another folder",
-         [](const fs::path& f, const fs::path& e) { fs::create_directory_symlink(e, f); }},
+        {"a link to another folder", [](const fs::path& f, const fs::path& e) { fs::create_directory_symlink(e, f); }},
         {"a folder others can write to",
          [](const fs::path& f, const fs::path&) {
              fs::create_directory(f);

@@ -42,23 +42,22 @@ TEST(Profile, ReadsTheWindowsCases) {
     TempDir dir;
     auto file = dir.Write("game.ini", kIni);
     const ReadCase cases[] = {
-        {"GameSet", "Volume", "7"},            // blanks around name and value
-        {"gameset", "VOLUME", "7"},            // names without case
-        {"  GameSet ", " Volume ", "7"},       // the caller's names are trimmed too
-        {"GameSet", "Name", "  quoted  "},     // quotes removed, what they hold kept
+        {"GameSet", "Volume", "7"},         // blanks around name and value
+        {"gameset", "VOLUME", "7"},         // names without case
+        {"  GameSet ", " Volume ", "7"},    // the caller's names are trimmed too
+        {"GameSet", "Name", "  quoted  "},  // quotes removed, what they hold kept
         {"GameSet", "Single", "x"},
-        {"GameSet", "Half", "\"open"},         // an unmatched quote stays
-        {"GameSet", "Dup", "first"},           // the first duplicate wins
+        {"GameSet", "Half", "\"open"},  // an unmatched quote stays
+        {"GameSet", "Dup", "first"},    // the first duplicate wins
         {"GameSet", "Empty", ""},
         {"GameSet", "Nick", "\xCD\xD0\xB9\xDC"},  // GBK bytes as they are
-        {"GameSet", "Later", "dflt"},          // a second copy of a section is not read
-        {"GameSet", "orphan", "dflt"},         // a key before any section belongs to none
+        {"GameSet", "Later", "dflt"},             // a second copy of a section is not read
+        {"GameSet", "orphan", "dflt"},            // a key before any section belongs to none
         {"AI", "Level", "3"},
         {"Missing", "Level", "dflt"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", file), c.expected)
-            << c.section << "/" << c.key;
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "dflt", file), c.expected) << c.section << "/" << c.key;
     EXPECT_EQ(GetPrivateProfileString("AI", "None", "def  ", file), "def") << "trailing blanks leave the default";
 }
 

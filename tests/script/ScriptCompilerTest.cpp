@@ -50,6 +50,7 @@ TEST_P(Golden, CompilesToTheseLines) {
     EXPECT_TRUE(host.errors.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Golden,
     ::testing::Values(
@@ -87,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "传出 缓存2,缓存3; 运算 +; 传入 缓存2; 传出 缓存1,缓存2; 运算 +; 传入 缓存1; 传出 缓存0,缓存1; 运算 +; "
                    "传入 x;"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Compiler, ForStepIgnoresSpacesBeforeTheParenthesis) {
     CScriptEngine engine;
@@ -169,14 +171,14 @@ TEST(Compiler, TooLongConditionCompilesAsAnUndefinedTest) {
 // ---- lexer ------------------------------------------------------------------
 
 TEST(Lexer, CountArgs) {
-    const std::pair<const char*, int> cases[] = {
-        {"", 0}, {"a", 1}, {"a, b", 2}, {"a,", 1}, {"(a)", 0}, {"\"x,y\"", 1}, {"f(a,b), c", 2}, {" = ", 0}};
+    const std::pair<const char*, int> cases[] = {{"", 0},    {"a", 1},       {"a, b", 2},      {"a,", 1},
+                                                 {"(a)", 0}, {"\"x,y\"", 1}, {"f(a,b), c", 2}, {" = ", 0}};
     for (auto [text, n] : cases) EXPECT_EQ(ScriptCountArgs(text), n) << text;
 }
 
 TEST(Lexer, Assignment) {
-    const std::pair<const char*, bool> cases[] = {{"x = 1;", true}, {"f(a != b);", false}, {"a == b;", false},
-                                                  {"a <= b;", false}, {"f(\"=\");", false}, {"f(); x = 1;", false}};
+    const std::pair<const char*, bool> cases[] = {{"x = 1;", true},   {"f(a != b);", false}, {"a == b;", false},
+                                                  {"a <= b;", false}, {"f(\"=\");", false},  {"f(); x = 1;", false}};
     for (auto [text, yes] : cases) EXPECT_EQ(ScriptIsAssignment(text), yes) << text;
 }
 

@@ -65,6 +65,7 @@ TEST_P(Bodies, RecordTheseValues) {
     EXPECT_EQ(engine.GetRunningCount(), 0u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Bodies,
     ::testing::Values(
@@ -114,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"Colour", "记录(RGB(1, 2, 3), 颜色(256, 0, 0));", "197121,0"},
         BodyCase{"ScreenSize", "获取当前屏幕大小(); 传入 w, h; 记录(w, h);", "1024,768"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(Run, TwelveLoopsInARowLeaveTheBlockStackAsItWas) {
     std::string body;
@@ -126,8 +128,9 @@ TEST_F(Run, TwelveLoopsInARowLeaveTheBlockStackAsItWas) {
 
 TEST_F(Run, ScriptsCallEachOtherSerially) {
     // 传出 copies items, so a sum is computed into a local first.
-    Load("脚本开始 add(a, b); 传出 a; 记录(a, b); c = a + b; 传出 c; 脚本结束;"
-         "脚本开始 t(); x = add(2, 3) * 10; 记录(x); 传出 \"p, q\"; 函数 add; 脚本结束;");
+    Load(
+        "脚本开始 add(a, b); 传出 a; 记录(a, b); c = a + b; 传出 c; 脚本结束;"
+        "脚本开始 t(); x = add(2, 3) * 10; 记录(x); 传出 \"p, q\"; 函数 add; 脚本结束;");
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FINISHED);
     // The quoted text crosses the call as two arguments.
     EXPECT_EQ(Seen(), "2,3 | 50 | p,q");
@@ -135,8 +138,9 @@ TEST_F(Run, ScriptsCallEachOtherSerially) {
 }
 
 TEST_F(Run, RunScriptBuiltinPassesTheFurtherArguments) {
-    Load("脚本开始 s(a, b); 记录(a, b); 脚本结束;"
-         "脚本开始 t(); 触发脚本(s, b, c); 触发脚本(none); 记录(after); 脚本结束;");
+    Load(
+        "脚本开始 s(a, b); 记录(a, b); 脚本结束;"
+        "脚本开始 t(); 触发脚本(s, b, c); 触发脚本(none); 记录(after); 脚本结束;");
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FINISHED);
     EXPECT_EQ(Seen(), "b,c | after");
     ASSERT_EQ(host.errors.size(), 1u);
@@ -144,8 +148,9 @@ TEST_F(Run, RunScriptBuiltinPassesTheFurtherArguments) {
 }
 
 TEST_F(Run, DetachedCallRunsFromMessage132AndDropsItsResults) {
-    Load("脚本开始 s(a); 记录(callee, a); 传出 r; 脚本结束;"
-         "脚本开始 t(); 并行; s(1); 函数 记录; 记录(caller); 脚本结束;");
+    Load(
+        "脚本开始 s(a); 记录(callee, a); 传出 r; 脚本结束;"
+        "脚本开始 t(); 并行; s(1); 函数 记录; 记录(caller); 脚本结束;");
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FINISHED);
     // The caller went on at once with an empty argument list.
     EXPECT_EQ(Seen(), " | caller");
@@ -160,9 +165,10 @@ TEST_F(Run, DetachedCallRunsFromMessage132AndDropsItsResults) {
 }
 
 TEST_F(Run, WaitInASerialChainSuspendsEveryCaller) {
-    Load("脚本开始 inner(); 记录(before); 等待(250); 记录(after); 传出 7; 脚本结束;"
-         "脚本开始 middle(); x = inner(); 记录(middle, x); y = x + 1; 传出 y; 脚本结束;"
-         "脚本开始 t(); y = middle(); 记录(top, y); 脚本结束;");
+    Load(
+        "脚本开始 inner(); 记录(before); 等待(250); 记录(after); 传出 7; 脚本结束;"
+        "脚本开始 middle(); x = inner(); 记录(middle, x); y = x + 1; 传出 y; 脚本结束;"
+        "脚本开始 t(); y = middle(); 记录(top, y); 脚本结束;");
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_WAITING);
     EXPECT_EQ(Seen(), "before");
     ASSERT_EQ(host.delays.size(), 1u);
@@ -177,8 +183,9 @@ TEST_F(Run, WaitInASerialChainSuspendsEveryCaller) {
 }
 
 TEST_F(Run, CalleeFailingAfterAWakeUpFailsItsWaitingCallers) {
-    Load("脚本开始 inner(); 等待(10); 运算 +; 脚本结束;"
-         "脚本开始 t(); inner(); 记录(never); 脚本结束;");
+    Load(
+        "脚本开始 inner(); 等待(10); 运算 +; 脚本结束;"
+        "脚本开始 t(); inner(); 记录(never); 脚本结束;");
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_WAITING);
     ASSERT_EQ(host.delays.size(), 1u);
     EXPECT_EQ(engine.OnMessage(131, host.delays[0].second), 0);
@@ -209,6 +216,7 @@ TEST_P(Failures, StopTheScriptAndReport) {
     EXPECT_EQ(engine.GetRunningCount(), 0u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Failures,
     ::testing::Values(
@@ -232,6 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "如果 (1) { 如果 (1) { 如果 (1) { 如果 (1) { 当 (0) { } 记录(x); } } } } } } } } } } } }",
                  "段落嵌套过多!"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(Run, UnknownFunctionNamesBothScripts) {
     EXPECT_EQ(RunBody("nothing(1);"), SCRIPT_FAILED);
@@ -241,8 +250,9 @@ TEST_F(Run, UnknownFunctionNamesBothScripts) {
 }
 
 TEST_F(Run, SelfCallIsStoppedByTheDepthLimit) {
-    Load("脚本开始 r(n); 传出 n + 1; 函数 r; 脚本结束;"
-         "脚本开始 t(); 触发脚本(t); 脚本结束;");
+    Load(
+        "脚本开始 r(n); 传出 n + 1; 函数 r; 脚本结束;"
+        "脚本开始 t(); 触发脚本(t); 脚本结束;");
     EXPECT_EQ(engine.RunScript("r", "0"), SCRIPT_FAILED);
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors[0], "脚本r调用嵌套过深!");
@@ -256,8 +266,9 @@ TEST_F(Run, SelfCallIsStoppedByTheDepthLimit) {
 TEST_F(Run, DetachedCallsCannotEscapeTheStepBudget) {
     // Each turn of the loop leaves two contexts behind for message 132.
     engine.SetStepBudget(100000);
-    Load("脚本开始 t(); 标记 L; 并行; s(); s(); 跳转 L; 脚本结束;"
-         "脚本开始 s(); 记录(s); 脚本结束;");
+    Load(
+        "脚本开始 t(); 标记 L; 并行; s(); s(); 跳转 L; 脚本结束;"
+        "脚本开始 s(); 记录(s); 脚本结束;");
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FAILED);
     ASSERT_FALSE(host.errors.empty());
     EXPECT_EQ(host.errors.back(), "脚本t运行超过步数限制!");
@@ -273,9 +284,10 @@ TEST_F(Run, DetachedCallsCannotEscapeTheStepBudget) {
 
 TEST_F(Run, ADetachedCallRunsOnTheBudgetItsCallerLeft) {
     engine.SetStepBudget(5000);
-    Load("脚本开始 t(); 并行; s(); 脚本结束;"
-         "脚本开始 s(); i = 0; 当 (1) { i = i + 1; } 脚本结束;"
-         "脚本开始 w(); 等待(10); i = 0; 当 (i < 300) { i = i + 1; } 记录(i); 脚本结束;");
+    Load(
+        "脚本开始 t(); 并行; s(); 脚本结束;"
+        "脚本开始 s(); i = 0; 当 (1) { i = i + 1; } 脚本结束;"
+        "脚本开始 w(); 等待(10); i = 0; 当 (i < 300) { i = i + 1; } 记录(i); 脚本结束;");
     EXPECT_EQ(engine.RunScript("t", ""), SCRIPT_FINISHED);
     ASSERT_EQ(host.detached.size(), 1u);
     engine.OnMessage(132, host.detached[0]);
@@ -313,8 +325,9 @@ TEST_F(Run, JumpToAChangedLabelPastTheEndEndsTheScript) {
 }
 
 TEST_F(Run, VariablesAndGlobals) {
-    Load("脚本开始 a(); 全局变量 g = \"hi\"; 变量 v = 5; 记录(v, g); 脚本结束;"
-         "脚本开始 b(); 传出 g; 函数 记录; 匹配 g; 标记 \"hi\"; 记录(found); 返回; 匹配完毕; 脚本结束;");
+    Load(
+        "脚本开始 a(); 全局变量 g = \"hi\"; 变量 v = 5; 记录(v, g); 脚本结束;"
+        "脚本开始 b(); 传出 g; 函数 记录; 匹配 g; 标记 \"hi\"; 记录(found); 返回; 匹配完毕; 脚本结束;");
     EXPECT_EQ(engine.RunScript("a", ""), SCRIPT_FINISHED);
     // 传出 reads locals only; 匹配 (like the tests) reads the globals too.
     EXPECT_EQ(engine.RunScript("b", ""), SCRIPT_FINISHED);
@@ -367,8 +380,8 @@ TEST_F(Builtins, PictureAndCanvasOperations) {
     EXPECT_EQ(pic.frame, 5);
     EXPECT_EQ(pic.calls, (std::vector<std::string>{"ApplyFrames 1 6", "ApplyFrames 0 -1"}));
     EXPECT_EQ(canvas.calls, (std::vector<std::string>{"SetFillColor", "DrawText hello", "DrawPicture pic"}));
-    EXPECT_EQ(host.log, (std::vector<std::string>{"root res", "preload a.png", "preload b.png", "sound ding.wav",
-                                                  "time mark"}));
+    EXPECT_EQ(host.log,
+              (std::vector<std::string>{"root res", "preload a.png", "preload b.png", "sound ding.wav", "time mark"}));
 }
 
 struct CallErrorCase {
@@ -378,14 +391,10 @@ struct CallErrorCase {
 
 TEST_F(Builtins, CallErrorsByCode) {
     const CallErrorCase cases[] = {
-        {"操作实体(7);", "参数不足!"},
-        {"操作实体(7, 坐标, 1);", "参数不足!"},
-        {"操作实体(99, 显示);", "失败!"},
-        {"操作实体(7, 跳舞);", "失败,参数不合法!"},
-        {"读取实体(7, 儿子, 0);", "失败!"},
-        {"贴图(7, pic);", "失败!"},  // not a canvas
-        {"绑定实体(7, 99);", "失败!"},
-        {"创建图片(missing);", "失败!"},
+        {"操作实体(7);", "参数不足!"},      {"操作实体(7, 坐标, 1);", "参数不足!"},
+        {"操作实体(99, 显示);", "失败!"},   {"操作实体(7, 跳舞);", "失败,参数不合法!"},
+        {"读取实体(7, 儿子, 0);", "失败!"}, {"贴图(7, pic);", "失败!"},  // not a canvas
+        {"绑定实体(7, 99);", "失败!"},      {"创建图片(missing);", "失败!"},
     };
     for (const CallErrorCase& c : cases) {
         FakeScriptHost h;

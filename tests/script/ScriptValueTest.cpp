@@ -38,9 +38,10 @@ TEST_P(Arithmetic, GivesTextAndType) {
     EXPECT_EQ(r.GetType(), c.type);
 }
 
-constexpr std::uint8_t S = V::TYPE_STRING, I = V::TYPE_INT, B = V::TYPE_BOOL, F = V::TYPE_FLOAT,
-                       U = V::TYPE_UINT, N = V::TYPE_NONE;
+constexpr std::uint8_t S = V::TYPE_STRING, I = V::TYPE_INT, B = V::TYPE_BOOL, F = V::TYPE_FLOAT, U = V::TYPE_UINT,
+                       N = V::TYPE_NONE;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Arithmetic,
     ::testing::Values(
@@ -70,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArithCase{"TextDivIsSub", &V::Div, "hello world", S, "lo", S, "lo", S},
         ArithCase{"ConcatIgnoresTypes", &V::Concat, "1", I, "2", F, "12", S}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ScriptValue, TextSubFoundClearsFlagMissingKeepsIt) {
     V left;
@@ -102,6 +104,7 @@ TEST_P(Comparison, FollowsLeftType) {
     EXPECT_EQ(V::IsNotLess(l, r), c.less ? 0 : 1);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, Comparison,
     ::testing::Values(
@@ -115,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"TextUnsignedBytes", "z", S, "\xB0\xA1", S, 0, 1},
         CompareCase{"NoneIsText", "abc", N, "abd", N, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ScriptValue, TextMatchesAndNumberTest) {
     V v = Val("如果", S);
@@ -131,10 +135,14 @@ TEST(ScriptValue, GetIntReadsAsTheWindowsLibrary) {
         const char* text;
         int value;
     } cases[] = {
-        {"  \t-42abc", -42}, {"+7", 7},        {"x1", 0},
-        {"", 0},             {"2147483647", INT_MAX},
+        {"  \t-42abc", -42},
+        {"+7", 7},
+        {"x1", 0},
+        {"", 0},
+        {"2147483647", INT_MAX},
         {"2147483648", INT_MAX},  // clamps instead of wrapping
-        {"-2147483648", INT_MIN}, {"-99999999999999999999", INT_MIN},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999", INT_MIN},
         {"TRUE", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(Val(c.text, S).GetInt(), c.value) << c.text;
@@ -174,7 +182,7 @@ TEST(ScriptValue, SniffType) {
     struct {
         const char* text;
         std::uint8_t type;
-    } cases[] = {{"+12", I}, {"1+2", S}, {".5", F}, {"", I},    {"1.2.3", F},
+    } cases[] = {{"+12", I}, {"1+2", S}, {".5", F}, {"", I},     {"1.2.3", F},
                  {"-", I},   {"12a", S}, {" 1", S}, {"-3.0", F}, {"\xB0\xA1", S}};
     for (const auto& c : cases) {
         V v = Val(c.text, U);

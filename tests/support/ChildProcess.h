@@ -63,8 +63,8 @@ public:
                 buffer_.erase(0, nl + 1);
                 return line;
             }
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
             if (left.count() <= 0 || out_ < 0) return std::nullopt;
             pollfd p{out_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -83,8 +83,8 @@ public:
     std::optional<std::string> WaitFor(const std::string& needle, std::chrono::milliseconds limit) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
             if (left.count() <= 0) return std::nullopt;
             auto line = ReadLine(left);
             if (!line) return std::nullopt;

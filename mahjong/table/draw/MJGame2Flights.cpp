@@ -45,8 +45,8 @@ void CMJGame2::FlyDiscard(int place, int tile) {
             ShowEntity(own, false);
         }
     }
-    fly->Setup(PictureKey(kOwnTiles), GetTileImageIndex(tile) * m_nOwnTileWidth, 0, m_nOwnTileWidth,
-               m_nOwnTileHeight, kNoColour);
+    fly->Setup(PictureKey(kOwnTiles), GetTileImageIndex(tile) * m_nOwnTileWidth, 0, m_nOwnTileWidth, m_nOwnTileHeight,
+               kNoColour);
     fly->SetSize(m_nOwnTileWidth, m_nOwnTileHeight);
     fly->SetLayer(kFlightLayer);
     MoveEntityTo(fly, x, y);
@@ -62,8 +62,8 @@ void CMJGame2::FlyDiscard(int place, int tile) {
 void CMJGame2::FlyDrawnTile(int tile) {
     CFrameAnimEntity* fly = dynamic_cast<CFrameAnimEntity*>(GetEntity(m_nFlyEntity));
     if (!fly) return;
-    const PICTUREFRAME joker =
-        IsJoker(tile) ? GetPictureFrame(GetResourceManager(), PictureKey(kJokerPicture), 0) : PICTUREFRAME{};
+    const PICTUREFRAME joker = IsJoker(tile) ? GetPictureFrame(GetResourceManager(), PictureKey(kJokerPicture), 0)
+                                             : PICTUREFRAME{};
     if (joker.width > 0 && joker.height > 0) {
         fly->Setup(joker.nPictureKey, 0, 0, joker.width, joker.height, kNoColour);
     } else {

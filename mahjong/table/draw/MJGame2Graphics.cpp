@@ -160,8 +160,8 @@ void CMJGame2::CreateTileEntities() {
     const std::uint32_t key = PictureKey(kOwnTiles);
     const int backX = kMJBackPicture * m_nOwnTileWidth;
     auto make = [&]() -> std::uint32_t {
-        CFrameAnimEntity* e =
-            CreatePictureEntity(kTilePlane, -100, -100, key, backX, 0, m_nOwnTileWidth, m_nOwnTileHeight, "", kNoColour);
+        CFrameAnimEntity* e = CreatePictureEntity(kTilePlane, -100, -100, key, backX, 0, m_nOwnTileWidth,
+                                                  m_nOwnTileHeight, "", kNoColour);
         return e ? e->GetId() : 0;
     };
     for (MJBIND& bind : m_mjBind) {
@@ -199,8 +199,8 @@ void CMJGame2::CreateClock() {
 
 void CMJGame2::CreateDealerMark() {
     for (int k = 0; k < 4; ++k) {
-        CFrameAnimEntity* e =
-            CreatePictureEntity(kTilePlane, -100, -100, PictureKey("东南西北"), 59 * k, 0, 59, 61, "", kNoColour);
+        CFrameAnimEntity* e = CreatePictureEntity(kTilePlane, -100, -100, PictureKey("东南西北"), 59 * k, 0, 59, 61, "",
+                                                  kNoColour);
         m_nWindMarks[std::size_t(k)] = e ? e->GetId() : 0;
         if (!e) continue;
         e->SetLayer(30);
@@ -262,10 +262,8 @@ namespace {
 void SetButtonFeedback(CEngineGame& game, CONTROLREC* rec, bool on) {
     game.SetControlMessage(rec, MOUSEEV_ENTER, on ? MJ_EVENT_BUTTON_HOVER : 0);
     for (std::uint32_t slot : kFeedbackSlots) {
-        if (on)
-            game.SetControlMessageEx(rec, slot, kFeedbackBase);
-        else
-            game.SetControlMessage(rec, slot, 0);
+        if (on) game.SetControlMessageEx(rec, slot, kFeedbackBase);
+        else game.SetControlMessage(rec, slot, 0);
     }
 }
 
@@ -375,7 +373,8 @@ void CMJGame2::ShowWinEffect(int seat) {
             for (int k = 0; k < 10; ++k) {
                 const int sx = x + std::rand() % width - width / 2;
                 const int sy = y + std::rand() % height - height / 2;
-                CFrameAnimEntity* spark = CreatePictureEntity(kTilePlane, sx, sy, sparks, 20 * r, 0, 20, 20, "", kNoColour);
+                CFrameAnimEntity* spark = CreatePictureEntity(kTilePlane, sx, sy, sparks, 20 * r, 0, 20, 20, "",
+                                                              kNoColour);
                 if (!spark) continue;
                 const int v = 1 + std::rand() % 30;
                 const int g = 1 + std::rand() % 4;

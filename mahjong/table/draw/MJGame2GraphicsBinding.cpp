@@ -95,18 +95,18 @@ void CMJGame2::CheckBindings() {
         if (bind.nKind == MJKIND_FREE) continue;
         MJTILE* place = GetTileRecord(bind.nKind, bind.nSeat, bind.nIndex);
         switch (MJCheckBinding(bind, i, place)) {
-        case MJBindVerdict::Keep: break;
-        case MJBindVerdict::Release:
-            // Only a place that names this record lets go of it.
-            ReleaseBinding(place && place->nObject == i ? place : nullptr, bind);
-            break;
-        case MJBindVerdict::Duplicate: {
-            char line[128];
-            std::snprintf(line, sizeof line, "麻将实体绑定错误，一个重复的可用绑定:mj->nObject:%d,i:%d\r\n",
-                          int(place->nObject), i);
-            LogLine(line);
-            break;
-        }
+            case MJBindVerdict::Keep: break;
+            case MJBindVerdict::Release:
+                // Only a place that names this record lets go of it.
+                ReleaseBinding(place && place->nObject == i ? place : nullptr, bind);
+                break;
+            case MJBindVerdict::Duplicate: {
+                char line[128];
+                std::snprintf(line, sizeof line, "麻将实体绑定错误，一个重复的可用绑定:mj->nObject:%d,i:%d\r\n",
+                              int(place->nObject), i);
+                LogLine(line);
+                break;
+            }
         }
     }
 }

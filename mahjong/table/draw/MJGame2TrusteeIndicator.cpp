@@ -61,10 +61,8 @@ void CMJGame2::ShowTrusteeIndicator(int show) {
     CEngineEntity* canvas = GetEntity(m_nTrusteeCanvas);
     if (!canvas) return;
     ShowEntity(canvas, show != 0);
-    if (show)
-        GetSystemObject().ResumeApply(m_nTrusteeCycle);
-    else
-        GetSystemObject().RequestApplyStop(m_nTrusteeCycle, 1);
+    if (show) GetSystemObject().ResumeApply(m_nTrusteeCycle);
+    else GetSystemObject().RequestApplyStop(m_nTrusteeCycle, 1);
 }
 
 // While trustee mode is on, a left click or a right-button press anywhere

@@ -45,9 +45,7 @@ MJPictureCell MJLaidFacePicture(int state, int tile) {
     return {s.caption, CMJGame::GetTileImageIndex(tile) * s.width, 0, s.width, s.height};
 }
 
-MJPictureCell MJLaidBackPicture(int side) {
-    return side == 0 || side == 2 ? kBackAcross : kBackLengthwise;
-}
+MJPictureCell MJLaidBackPicture(int side) { return side == 0 || side == 2 ? kBackAcross : kBackLengthwise; }
 
 MJHandPicture MJChooseHandPicture(int side, const MJTILE& place, int ownWidth, int ownHeight) {
     MJHandPicture out;
@@ -74,17 +72,17 @@ MJHandPicture MJChooseHandPicture(int side, const MJTILE& place, int ownWidth, i
 
 MJPictureCell MJButtonCell(int eventCode) {
     switch (eventCode) {
-    case MJ_EVENT_PENG: return {"碰杠吃胡过", 0 * 40, 0, 40, 40};
-    case MJ_EVENT_GANG: return {"碰杠吃胡过", 1 * 40, 0, 40, 40};
-    case MJ_EVENT_CHI: return {"碰杠吃胡过", 2 * 40, 0, 40, 40};
-    case MJ_EVENT_HU: return {"碰杠吃胡过", 3 * 40, 0, 40, 40};
-    case MJ_EVENT_PASS: return {"碰杠吃胡过", 4 * 40, 0, 40, 40};
-    // 音乐, 换肤, 排序 and 托管: cells 2 to 5 of the strip.
-    case MJ_EVENT_MUSIC:
-    case MJ_EVENT_SKIN:
-    case MJ_EVENT_SORT:
-    case MJ_EVENT_TRUSTEE: return {"BUFF", (eventCode - static_cast<int>(MJ_EVENT_MUSIC) + 2) * 30, 0, 30, 30};
-    default: return {};
+        case MJ_EVENT_PENG: return {"碰杠吃胡过", 0 * 40, 0, 40, 40};
+        case MJ_EVENT_GANG: return {"碰杠吃胡过", 1 * 40, 0, 40, 40};
+        case MJ_EVENT_CHI: return {"碰杠吃胡过", 2 * 40, 0, 40, 40};
+        case MJ_EVENT_HU: return {"碰杠吃胡过", 3 * 40, 0, 40, 40};
+        case MJ_EVENT_PASS: return {"碰杠吃胡过", 4 * 40, 0, 40, 40};
+        // 音乐, 换肤, 排序 and 托管: cells 2 to 5 of the strip.
+        case MJ_EVENT_MUSIC:
+        case MJ_EVENT_SKIN:
+        case MJ_EVENT_SORT:
+        case MJ_EVENT_TRUSTEE: return {"BUFF", (eventCode - static_cast<int>(MJ_EVENT_MUSIC) + 2) * 30, 0, 30, 30};
+        default: return {};
     }
 }
 
@@ -99,11 +97,11 @@ MJTileControlMessages MJTileControlMessagesFor(bool lookOn, bool clockAtMe, int 
     std::uint32_t click = 0;
     if (clockAtMe) {
         switch (choiceState) {
-        case MJ_CHOICE_NONE: click = handDrawn ? MJ_EVENT_DISCARD_CLICK : 0; break;
-        case MJ_CHOICE_PENG: click = MJ_EVENT_PENG_CHOICE_CLICK; break;
-        case MJ_CHOICE_GANG: click = MJ_EVENT_GANG_CHOICE_CLICK; break;
-        case MJ_CHOICE_CHI: click = MJ_EVENT_CHI_CHOICE_CLICK; break;
-        default: break;
+            case MJ_CHOICE_NONE: click = handDrawn ? MJ_EVENT_DISCARD_CLICK : 0; break;
+            case MJ_CHOICE_PENG: click = MJ_EVENT_PENG_CHOICE_CLICK; break;
+            case MJ_CHOICE_GANG: click = MJ_EVENT_GANG_CHOICE_CLICK; break;
+            case MJ_CHOICE_CHI: click = MJ_EVENT_CHI_CHOICE_CLICK; break;
+            default: break;
         }
     }
     return {{{MOUSEEV_ENTER, MJ_EVENT_TILE_ENTER},

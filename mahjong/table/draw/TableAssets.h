@@ -23,7 +23,7 @@ namespace mjassets {
 
 inline constexpr std::uint32_t kKeyMagenta = 0xFF00FF;  // COLORREF; also "no colour"
 inline constexpr std::uint32_t kKeyGreen = 0x00FF00;
-inline constexpr std::uint32_t kKeyBlue = 0xFF0000;     // the dice strips' key
+inline constexpr std::uint32_t kKeyBlue = 0xFF0000;  // the dice strips' key
 
 // Where the key colour lies: a keyed picture has it in a corner, an opaque
 // one nowhere (a key pixel would be a hole), and an alpha picture is
@@ -33,12 +33,12 @@ enum class Edge { Keyed, Opaque, Alpha };
 struct PictureAsset {
     std::string_view caption;  // the name the loader registers it under
     std::string_view file;
-    int width;                 // the whole picture
+    int width;  // the whole picture
     int height;
-    int frames;                // frames of a ".pps" or GIF; 1 for a single picture
-    int cellWidth;             // one cell of a strip (the picture itself when not a strip)
+    int frames;     // frames of a ".pps" or GIF; 1 for a single picture
+    int cellWidth;  // one cell of a strip (the picture itself when not a strip)
     int cellHeight;
-    int pitch;                 // x step between cells
+    int pitch;  // x step between cells
     std::uint32_t key;
     Edge edge;
 };
@@ -138,9 +138,9 @@ inline constexpr PictureAsset kProductPictures[] = {
 // Voices: "<counting index>.wav" for every tile face the table calls out,
 // the claim names, and the dice rattle. Voice folders are the sub-folders
 // of "sound/" whose names begin with '0' (male) or '1' (female).
-inline constexpr int kVoiceIndices[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                        21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37,
-                                        41, 42, 43, 44, 45, 46, 47, 48};
+inline constexpr int kVoiceIndices[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15,
+                                        16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31,
+                                        32, 33, 34, 35, 36, 37, 41, 42, 43, 44, 45, 46, 47, 48};
 inline constexpr std::string_view kActionVoices[] = {"peng0", "peng1", "gang0", "gang1", "gang2", "chi0",
                                                      "chi1",  "hu0",   "hu1",   "hua0",  "hua1"};
 inline constexpr std::string_view kDiceVoice = "dice.wav";

@@ -42,10 +42,10 @@ public:
     void OnRefuse();
 
     // For tests: the controls of the template.
-    QLabel* Picture() const { return m_picture; }         // 1908
-    CHoverLink* NameLink() const { return m_name; }       // 1910
-    CHoverLink* AgreeLink() const { return m_agree; }     // 1911
-    CHoverLink* RefuseLink() const { return m_refuse; }   // 1912
+    QLabel* Picture() const { return m_picture; }                // 1908
+    CHoverLink* NameLink() const { return m_name; }              // 1910
+    CHoverLink* AgreeLink() const { return m_agree; }            // 1911
+    CHoverLink* RefuseLink() const { return m_refuse; }          // 1912
     QPlainTextEdit* ReasonEdit() const { return m_reasonEdit; }  // 1913
     bool ShowsDefaultPicture() const { return m_bDefaultPicture; }
 

@@ -34,7 +34,8 @@ CExitRequestDlg::CExitRequestDlg(CGameApp& app, CTarqGameData& data, SendRequest
     setWindowTitle(FromGbk("请求退出"));
     setFixedSize(330, 150);
     m_instruction = new QLabel(
-        FromGbk("游戏还没结束，强退操作将扣除大量银两。输入\n理由请求其他玩家同意。（最多30个汉字，最多请求2次）"), this);
+        FromGbk("游戏还没结束，强退操作将扣除大量银两。输入\n理由请求其他玩家同意。（最多30个汉字，最多请求2次）"),
+        this);
     m_instruction->setGeometry(12, 8, 306, 36);
     m_reason = new CGbkLimitedEdit(this);
     m_reason->setGeometry(12, 48, 306, 56);

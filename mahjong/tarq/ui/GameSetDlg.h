@@ -20,8 +20,8 @@ public:
     const TarqSettings& GetSettings() const { return m_settings; }
 
     // For tests: the controls of the template.
-    QCheckBox* QuickCatchBox() const { return m_quickCatch; }     // 1088
-    QCheckBox* SilenceBox() const { return m_silence; }           // 1032
+    QCheckBox* QuickCatchBox() const { return m_quickCatch; }      // 1088
+    QCheckBox* SilenceBox() const { return m_silence; }            // 1032
     QCheckBox* RejectLookOnBox() const { return m_rejectLookOn; }  // 1067
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }

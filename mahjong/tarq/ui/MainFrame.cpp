@@ -45,7 +45,8 @@ bool CMainFrame::OnCreateClient() {
     m_pOuter->SetPane(0, 0, m_pTable);
     if (ITableGame* game = m_pTarq->GetTableGame()) (void)m_pTable->AttachGame(game);
     startup::Mark("engine attached");
-    m_settlement = std::make_unique<CTarqSettlement>(m_pTarq, m_pTarq->GetTarqGame(), m_pTarq->GetTarqGameData(), m_pTable);
+    m_settlement = std::make_unique<CTarqSettlement>(m_pTarq, m_pTarq->GetTarqGame(), m_pTarq->GetTarqGameData(),
+                                                     m_pTable);
     m_pOuter->SetColumnInfo(0, info->GetWindowWidth(), 0);
 
     m_pInner = new CFlatSplitterWnd(4, 1);
@@ -88,8 +89,8 @@ bool CMainFrame::ConfirmExit() {
     if (data.GetExitRequests(m_pTarq->GetChairNo()) < CExitRequestDlg::kMaxRequests) {
         m_pTarq->PlaySound(kLeaveSound, platform::kSndAsync);
         CTarqConnect& conn = m_pTarq->GetTarqConnect();
-        CExitRequestDlg dlg(*m_pTarq, data, [&conn](const std::string& reason) { (void)conn.SendExitRequest(reason); },
-                            this);
+        CExitRequestDlg dlg(
+            *m_pTarq, data, [&conn](const std::string& reason) { (void)conn.SendExitRequest(reason); }, this);
         return dlg.DoModal() == IDOK;
     }
     return CMJGameFrameWnd::ConfirmExit();

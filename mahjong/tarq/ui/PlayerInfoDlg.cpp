@@ -26,8 +26,8 @@ struct FieldRow {
     const char* label;
 };
 constexpr FieldRow kRows[] = {
-    {1042, "昵称"}, {1043, "财富等级"}, {1044, "银子"}, {1047, "级别"}, {1049, "积分"},
-    {1045, "经验"}, {1048, "断线率"},   {1046, "网速"}, {1050, "赢"},   {1051, "输"},
+    {1042, "昵称"}, {1043, "财富等级"}, {1044, "银子"},     {1047, "级别"},     {1049, "积分"},
+    {1045, "经验"}, {1048, "断线率"},   {1046, "网速"},     {1050, "赢"},       {1051, "输"},
     {1052, "和"},   {1053, "胜率"},     {1054, "我的好友"}, {1055, "不受欢迎"}, {1056, "正在旁观"},
 };
 
@@ -80,10 +80,10 @@ void CPlayerInfoDlg::SetPlayer(std::span<const std::uint8_t> record) {
     const PlayerDetails d = MakePlayerDetails(m_player.Bytes());
     LoadAvatar(d.nAvatarId);
     const std::pair<int, const std::string*> values[] = {
-        {1040, &d.strName},    {1042, &d.strNickname},   {1043, &d.strWealthTitle}, {1044, &d.strSilver},
-        {1047, &d.strLevel},   {1049, &d.strScore},      {1045, &d.strExperience},  {1048, &d.strDropRate},
-        {1046, &d.strNetSpeed}, {1050, &d.strWins},      {1051, &d.strLosses},      {1052, &d.strDraws},
-        {1053, &d.strWinRate}, {1054, &d.strFriend},     {1055, &d.strUnwelcome},   {1056, &d.strWatching},
+        {1040, &d.strName},     {1042, &d.strNickname}, {1043, &d.strWealthTitle}, {1044, &d.strSilver},
+        {1047, &d.strLevel},    {1049, &d.strScore},    {1045, &d.strExperience},  {1048, &d.strDropRate},
+        {1046, &d.strNetSpeed}, {1050, &d.strWins},     {1051, &d.strLosses},      {1052, &d.strDraws},
+        {1053, &d.strWinRate},  {1054, &d.strFriend},   {1055, &d.strUnwelcome},   {1056, &d.strWatching},
     };
     for (const auto& [id, text] : values) m_fields[id]->setText(FromGbk(*text));
     update();

@@ -23,7 +23,6 @@ std::string Columns(std::initializer_list<std::pair<const char*, int>> columns) 
     return text;
 }
 
-
 }  // namespace
 
 CResultDlg::CResultDlg(CGameApp* app, ISettlementSource* source, QWidget* parent)

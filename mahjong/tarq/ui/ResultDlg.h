@@ -57,10 +57,10 @@ private:
     CGameApp* m_pApp;
     ISettlementSource* m_pSource;
     SETTLEMENT m_result;
-    QLabel* m_avatar = nullptr;           // 1033
-    QLabel* m_name = nullptr;             // 1090
-    QLabel* m_summary = nullptr;          // 1091
-    QLabel* m_nextBase = nullptr;         // 1096
+    QLabel* m_avatar = nullptr;               // 1033
+    QLabel* m_name = nullptr;                 // 1090
+    QLabel* m_summary = nullptr;              // 1091
+    QLabel* m_nextBase = nullptr;             // 1096
     CReportListCtrl* m_itemList = nullptr;    // 1092
     CReportListCtrl* m_playerList = nullptr;  // 1093
     QPushButton* m_ok = nullptr;

@@ -27,9 +27,14 @@ constexpr std::size_t kWatchedNameSize = 32;
 }  // namespace
 
 CTarqApp::CTarqApp(platform::Clock& clock)
-    : CMJGameApp("Tarq", 31169, 14, 0, clock), m_connection(this, [this] { OnNetworkFault(); }), m_notify(*this), m_gameData(*this),
-      m_resources(std::make_unique<ResourceManager>()), m_engineHost(std::make_unique<CQtEngineHost>(this)),
-      m_game(GetGameHost(), *m_engineHost, *m_resources), m_seatPlates(*this) {
+    : CMJGameApp("Tarq", 31169, 14, 0, clock),
+      m_connection(this, [this] { OnNetworkFault(); }),
+      m_notify(*this),
+      m_gameData(*this),
+      m_resources(std::make_unique<ResourceManager>()),
+      m_engineHost(std::make_unique<CQtEngineHost>(this)),
+      m_game(GetGameHost(), *m_engineHost, *m_resources),
+      m_seatPlates(*this) {
     m_connection.SetProxyConnector([](const std::string& host, int port, int type, const std::string& proxyHost,
                                       int proxyPort, const std::string& user, const std::string& password,
                                       int timeoutSec) {

@@ -25,7 +25,6 @@
 #include "mahjong/tarq/ui/TarqConnect.h"
 #include "mahjong/tarq/ui/TarqNotify.h"
 
-
 class CEngineTableGame;
 class CMainFrame;
 class CQtEngineHost;

@@ -69,9 +69,9 @@ TEST_F(ApplyTest, MovesRoundHalvesAwayAndAccelerateUpToTheLimit) {
         int x, y, tx, ty, speed, wantX, wantY;
     } rows[] = {
         {0, 0, 30, 40, 10, 6, 8},
-        {0, 0, 10, 5, 3, 3, 1},         // d = 11: 2.73, 1.36
+        {0, 0, 10, 5, 3, 3, 1},  // d = 11: 2.73, 1.36
         {0, 0, -10, -5, 3, -3, -1},
-        {0, 0, 4, 0, 10, 4, 0},         // lands on the target
+        {0, 0, 4, 0, 10, 4, 0},  // lands on the target
         // Parked far outside: the distance needs 64 bits.
         {-100000, -100000, 100000, 100000, 10, -99993, -99993},
     };
@@ -196,8 +196,8 @@ TEST_F(ApplyTest, AnApplyHeldWaitingIsNoWorkUntilItIsReleased) {
     system->InitApplyParam(p, 30, 0, {}, 0);
     int steps = 0;
     const std::uint32_t id = system->AddApply(
-        e->GetId(), p, [&](CEngineEntity*, APPLYPARAM&, CEngineSystem&, std::uint32_t) { return ++steps, 0; }, 0, 0,
-        1, 2);
+        e->GetId(), p, [&](CEngineEntity*, APPLYPARAM&, CEngineSystem&, std::uint32_t) { return ++steps, 0; }, 0, 0, 1,
+        2);
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(system->HasPendingWork()) << "scheduled";
     Tick(30);

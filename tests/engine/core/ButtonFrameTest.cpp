@@ -15,7 +15,8 @@ protected:
     // Odd widths everywhere: left 5, right 7, middle 9, all 3 high.
     BUTTONFRAME::FramePictures Pictures(int left = 5, int right = 7, int middle = 9) {
         const std::uint32_t key = keys["strip3.pps"];
-        return {PICTUREFRAME{key, 0, 0, left, 3, nullptr, kNoColor}, PICTUREFRAME{key, 0, 4, right, 3, nullptr, kNoColor},
+        return {PICTUREFRAME{key, 0, 0, left, 3, nullptr, kNoColor},
+                PICTUREFRAME{key, 0, 4, right, 3, nullptr, kNoColor},
                 PICTUREFRAME{key, 0, 8, middle, 3, nullptr, kNoColor}};
     }
     BUTTONFRAME* Bar(int slots, std::uint32_t flags = 0) {

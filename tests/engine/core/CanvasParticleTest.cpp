@@ -148,7 +148,7 @@ TEST_F(CanvasTest, AnEmissionApplyWaitsEmitsAndEnds) {
         });
     }
     EXPECT_TRUE(done);
-    EXPECT_EQ(system->GetEntity(id), nullptr);  // destroyed at the end
+    EXPECT_EQ(system->GetEntity(id), nullptr);                    // destroyed at the end
     EXPECT_EQ(ApplyEmit(*system, Plain(), 0, 0, {}, false), 0u);  // not an emitter
     platform::SetRandom(nullptr);
 }

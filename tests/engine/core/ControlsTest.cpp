@@ -59,10 +59,10 @@ TEST_F(ControlsTest, ChangesUnderAStillCursorAskForTheMousePositionAgain) {
         const char* step;
         bool resend;
     } rows[] = {
-        {"show under the cursor", true},    // appears under it: enter is due
-        {"pump", false},                    // the resend entered it
-        {"move within", false},             // still under it
-        {"move away", true},                // left from under it
+        {"show under the cursor", true},  // appears under it: enter is due
+        {"pump", false},                  // the resend entered it
+        {"move within", false},           // still under it
+        {"move away", true},              // left from under it
         {"pump", false},
         {"move back", true},
         {"pump", false},
@@ -193,12 +193,10 @@ TEST_F(ControlsTest, AdvancedButtonAlphaFollowsItsState) {
         std::uint32_t enterCodes[2];  // messages sent before the refresh
         double alpha;
     } rows[] = {
-        {false, true, {2, 0}, 0.8},
-        {false, false, {2, 0}, 0.3},
-        {true, true, {4, 0}, 0.3},   // pressed
-        {true, true, {2, 0}, 1.0},   // hot
-        {true, true, {2, 3}, 0.8},   // left again
-        {true, false, {70, 69}, 0.3},  // disabled
+        {false, true, {2, 0}, 0.8},   {false, false, {2, 0}, 0.3}, {true, true, {4, 0}, 0.3},  // pressed
+        {true, true, {2, 0}, 1.0},                                                             // hot
+        {true, true, {2, 3}, 0.8},                                                             // left again
+        {true, false, {70, 69}, 0.3},                                                          // disabled
     };
     for (const Row& r : rows) {
         Send(rec, 5);
@@ -297,8 +295,7 @@ TEST_F(MessageBoxTest, AClickRemovesTheBoxAndBothButtons) {
     box->AttachToPlane(&system->GetDisplay(), kControlPlane);
     CSelfRemovingButton* ok = AddButton(box, 501, 40);
     CSelfRemovingButton* cancel = AddButton(box, 502, 80);
-    const std::uint32_t boxId = box->GetId(), okId = ok->GetEntity()->GetId(),
-                        cancelId = cancel->GetEntity()->GetId();
+    const std::uint32_t boxId = box->GetId(), okId = ok->GetEntity()->GetId(), cancelId = cancel->GetEntity()->GetId();
     const std::uint32_t okCtl = ok->GetControlId(), cancelCtl = cancel->GetControlId();
 
     ClickAt(80, 60);  // on Cancel

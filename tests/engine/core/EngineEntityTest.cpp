@@ -60,9 +60,9 @@ TEST_F(EntityTest, FollowFlagTable) {
     struct Row {
         const char* change;
         std::uint32_t flag;
-    } rows[] = {{"move", FOLLOW_MOVE}, {"rotate", FOLLOW_ROTATE}, {"show", FOLLOW_SHOW},   {"alpha", FOLLOW_ALPHA},
-                {"hit", FOLLOW_HITTEST}, {"size", FOLLOW_SIZE},    {"clip", FOLLOW_CLIP}, {"layer", FOLLOW_LAYER},
-                {"redraw", FOLLOW_REDRAW}};
+    } rows[] = {{"move", FOLLOW_MOVE},   {"rotate", FOLLOW_ROTATE}, {"show", FOLLOW_SHOW},
+                {"alpha", FOLLOW_ALPHA}, {"hit", FOLLOW_HITTEST},   {"size", FOLLOW_SIZE},
+                {"clip", FOLLOW_CLIP},   {"layer", FOLLOW_LAYER},   {"redraw", FOLLOW_REDRAW}};
     for (const Row& change : rows) {
         for (const Row& link : rows) {
             SCOPED_TRACE(std::string(change.change) + " over a link of " + link.change);
@@ -193,12 +193,12 @@ TEST_F(EntityTest, SegmentIntersectTable) {
         double x1, y1, x2, y2, x3, y3, x4, y4;
         int result;
     } rows[] = {
-        {0, 0, 10, 10, 0, 10, 10, 0, 1},   // cross
-        {0, 0, 10, 0, 5, 0, 5, 10, 2},     // an end on the other segment
-        {0, 0, 10, 0, 5, 0, 15, 0, 2},     // collinear overlap
-        {0, 0, 10, 0, 11, 0, 15, 0, 0},    // collinear apart
-        {0, 0, 10, 0, 0, 1, 10, 1, 0},     // parallel
-        {0, 0, 10, 10, 20, 0, 11, 9, 0},   // would cross beyond the ends
+        {0, 0, 10, 10, 0, 10, 10, 0, 1},  // cross
+        {0, 0, 10, 0, 5, 0, 5, 10, 2},    // an end on the other segment
+        {0, 0, 10, 0, 5, 0, 15, 0, 2},    // collinear overlap
+        {0, 0, 10, 0, 11, 0, 15, 0, 0},   // collinear apart
+        {0, 0, 10, 0, 0, 1, 10, 1, 0},    // parallel
+        {0, 0, 10, 10, 20, 0, 11, 9, 0},  // would cross beyond the ends
     };
     for (const Row& r : rows) {
         double x = -1, y = -1;
@@ -230,8 +230,8 @@ TEST_F(EntityTest, PointInTurnedBoxTable) {
         g.width = r.width;
         g.height = r.height;
         g.angle = r.angle;
-        EXPECT_EQ(PointInTurnedBox(g, r.x, r.y), r.inside) << r.width << "x" << r.height << "@" << r.angle << " "
-                                                           << r.x << "," << r.y;
+        EXPECT_EQ(PointInTurnedBox(g, r.x, r.y), r.inside)
+            << r.width << "x" << r.height << "@" << r.angle << " " << r.x << "," << r.y;
     }
 }
 

@@ -54,10 +54,10 @@ TEST_F(SystemTest, DispatchTable) {
         bool queued;
         bool blockAlive;  // after the dispatch, counting what the handler kept
     } rows[] = {
-        {0, 1, 1, 1, true, false, false}, {0, 1, 0, 1, true, false, true},  {2, 1, 1, 1, true, false, false},
-        {2, 1, 0, 1, true, false, true},  {1, 1, 1, 1, false, true, true},  {0, 2, 1, 0, false, false, false},
+        {0, 1, 1, 1, true, false, false},  {0, 1, 0, 1, true, false, true}, {2, 1, 1, 1, true, false, false},
+        {2, 1, 0, 1, true, false, true},   {1, 1, 1, 1, false, true, true}, {0, 2, 1, 0, false, false, false},
         {2, 2, 1, 0, false, false, false}, {1, 2, 1, 1, false, true, true}, {0, 0, 1, 1, false, true, true},
-        {1, 0, 1, 1, false, true, true},  {2, 0, 0, 1, false, true, true},
+        {1, 0, 1, 1, false, true, true},   {2, 0, 0, 1, false, true, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "mode " << r.mode << " target " << r.target << " result "
@@ -371,8 +371,8 @@ TEST_F(CommandTest, FeedbackDragChatAndResults) {
     EXPECT_EQ(Run(39), 1);
     EXPECT_EQ(Run(39, State(9999)), 1);
     EXPECT_EQ(Run(82, State(rec->nId, 12, 34)), 1);
-    EXPECT_EQ(host.chat, (std::vector<std::string>{"MousePoint:(12,34)\r\n",
-                                                    "GetObject:" + std::to_string(rec->nId) + "\r\n"}));
+    EXPECT_EQ(host.chat,
+              (std::vector<std::string>{"MousePoint:(12,34)\r\n", "GetObject:" + std::to_string(rec->nId) + "\r\n"}));
     EXPECT_EQ(Run(83, State(rec->nId, 20, 30)), 1);
     EXPECT_EQ(e->GetX(), 20);  // the control plane does not scroll
     EXPECT_EQ(Run(84), 0);

@@ -18,7 +18,6 @@
 namespace enginetest {
 namespace {
 
-
 TEST_F(KindTest, FramePictureFramesAndTimes) {
     CFrameAnimEntity* e = Frames("strip4.pps", 4, 4);
     EXPECT_EQ(e->GetFrameCount(), 4u);
@@ -72,7 +71,8 @@ TEST_F(KindTest, AGifPlaysThroughAStripChainFrameByFrameAtItsDelays) {
         frames[i].y = i * 6;
         frames[i].nDelay = gif->pDelays[i];
     }
-    auto* e = static_cast<CResPictureEntity*>(system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 8, 6, 0.0, 1, 1, 1.0));
+    auto* e = static_cast<CResPictureEntity*>(
+        system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 8, 6, 0.0, 1, 1, 1.0));
     EXPECT_EQ(e->Setup(&strip, 1.0, RESPIC_LOOP_LAST), kEngineOk);
     e->Play();
     e->AttachToPlane(&system->GetDisplay(), 2);
@@ -103,7 +103,8 @@ TEST_F(KindTest, APpsStripChainWithRepeatsAndAReportedEnd) {
     second.nFrameWidth = 4;
     second.nRepeat = 1;
     first.pNext = &second;
-    auto* e = static_cast<CResPictureEntity*>(system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 4, 4, 0.0, 1, 1, 1.0));
+    auto* e = static_cast<CResPictureEntity*>(
+        system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 4, 4, 0.0, 1, 1, 1.0));
     e->Setup(&first, 1.0, RESPIC_END_REPORT | RESPIC_END_4096);
     e->Play();
     e->AttachToPlane(&system->GetDisplay(), 2);
@@ -131,7 +132,8 @@ TEST_F(KindTest, AStripSpanningTwoDirtyRectanglesShowsOneFrame) {
     BuildFrameTable(strip, frames, 2, keys["anim.gif"], 0, 6, 5);
     strip.nFrameWidth = 8;
     frames[1].y = 6;
-    auto* e = static_cast<CResPictureEntity*>(system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 8, 6, 0.0, 1, 1, 1.0));
+    auto* e = static_cast<CResPictureEntity*>(
+        system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 8, 6, 0.0, 1, 1, 1.0));
     ASSERT_EQ(e->Setup(&strip, 1.5, RESPIC_LOOP_LAST), kEngineOk);
     e->Play();
     e->AttachToPlane(&system->GetDisplay(), 2);
@@ -218,7 +220,8 @@ TEST_F(KindTest, OwnedStripsAreFreedWithTheEntityAsMemoryResources) {
     auto* frames = static_cast<FRAMEENTRY*>(resources.NewMemRes(sizeof(FRAMEENTRY) * 3));
     new (strip) FRAMESTRIP;
     BuildFrameTable(*strip, frames, 3, keys["strip3.pps"], 0, 4, 100);
-    auto* e = static_cast<CResPictureEntity*>(system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 4, 4, 0.0, 1, 1, 1.0));
+    auto* e = static_cast<CResPictureEntity*>(
+        system->CreateEntity(ENTITY_RESPICTURE, "", 40, 40, 4, 4, 0.0, 1, 1, 1.0));
     std::uint64_t before = resources.GetMemResTotal();
     e->Setup(strip, 1.0, 0x14);
     EXPECT_EQ(e->State()->pStrip->nTotalTime, 300u);
@@ -322,9 +325,9 @@ TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
     for (int i = 0; i < 300; ++i) {
         const char* file = i % 3 == 0 ? "anim.gif" : "strip3.pps";
         int w = i % 3 == 0 ? 8 : 4, h = i % 3 == 0 ? 6 : 4;
-        auto* e = static_cast<CFrameAnimEntity*>(system->CreateEntity(
-            BIT_SINGLE, "", pick(-20, 180), pick(-20, 140), w, h, pick(0, 4) == 0 ? pick(1, 359) : 0.0,
-            pick(1, 50), 1, pick(3, 10) / 10.0));
+        auto* e = static_cast<CFrameAnimEntity*>(system->CreateEntity(BIT_SINGLE, "", pick(-20, 180), pick(-20, 140), w,
+                                                                      h, pick(0, 4) == 0 ? pick(1, 359) : 0.0,
+                                                                      pick(1, 50), 1, pick(3, 10) / 10.0));
         e->Setup(keys[file], 0, 0, w, h, i % 7 == 0 ? 0x204060 : kNoColor);
         e->SetFrame(std::uint32_t(pick(0, 2)));
         if (pick(0, 3) == 0) e->Scale(pick(5, 30) / 10.0, pick(5, 30) / 10.0);
@@ -350,8 +353,8 @@ TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
     std::vector<CEngineEntity*> everyFrame;
     for (int i = 0; i < 12; ++i) {
         auto* e = static_cast<CResPictureEntity*>(system->CreateEntity(ENTITY_RESPICTURE, "", pick(0, 160),
-                                                                       pick(0, 120), 8 + pick(0, 8), 6, i % 3 ? 0.0 : 33.0,
-                                                                       pick(1, 50), 1, 1.0));
+                                                                       pick(0, 120), 8 + pick(0, 8), 6,
+                                                                       i % 3 ? 0.0 : 33.0, pick(1, 50), 1, 1.0));
         e->Setup(&strip, i % 2 ? 1.0 : 2.0, RESPIC_LOOP_LAST);
         e->Play();
         e->AttachToPlane(&display, pick(1, 4));
@@ -372,8 +375,8 @@ TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
         ids.push_back(c->GetId());
     }
     for (int i = 0; i < 3; ++i) {
-        auto* p = static_cast<CParticleEntity*>(system->CreateEntity(ENTITY_PARTICLE, "", pick(20, 140), pick(20, 100), 4,
-                                                                     4, 0.0, pick(1, 50), 1, 1.0));
+        auto* p = static_cast<CParticleEntity*>(
+            system->CreateEntity(ENTITY_PARTICLE, "", pick(20, 140), pick(20, 100), 4, 4, 0.0, pick(1, 50), 1, 1.0));
         p->Setup(keys["strip3.pps"], 0, 0, 4, 4);
         p->AttachToPlane(&display, 2);
         p->SetRate(20, 30, EngineData::Make<PARTICLEPARAMS>(PARTICLEPARAMS{30, 30, 40, 6, 1}));
@@ -387,8 +390,8 @@ TEST_F(KindTest, PartialRedrawMatchesFullRedrawAtEveryFrame) {
                                    std::uint8_t(pick(0, 255)), std::uint8_t(pick(0, 1) ? 255 : pick(0, 255))});
     batch->AttachToPlane(&display, 2);
     for (int i = 0; i < 6; ++i) {
-        auto* f = static_cast<CFollowEntity*>(system->CreateEntity(ENTITY_FOLLOW, "", pick(0, 160), pick(0, 120), 1, 1,
-                                                                   0.0, pick(1, 50), 1, 1.0));
+        auto* f = static_cast<CFollowEntity*>(
+            system->CreateEntity(ENTITY_FOLLOW, "", pick(0, 160), pick(0, 120), 1, 1, 0.0, pick(1, 50), 1, 1.0));
         f->Attach(system->GetEntity(ids[std::size_t(pick(0, int(ids.size()) - 1))]), true);
         f->AttachToPlane(&display, pick(1, 4));
         ApplyMove(*system, f, 0, pick(0, 160), pick(0, 120), pick(1, 4), 30, 0, {}, 0);

@@ -88,7 +88,8 @@ protected:
         else if (op == "ru") mouse->OnRButtonUp();
         else if (op == "md") mouse->OnMButtonDown();
         else if (op == "mu") mouse->OnMButtonUp();
-        else if (op == "tick") for (long i = 0; i < a; ++i) mouse->OnTick();
+        else if (op == "tick")
+            for (long i = 0; i < a; ++i) mouse->OnTick();
         else if (op == "kd") mouse->OnKeyDown(std::uint32_t(a), 1, 0);
         else if (op == "ku") mouse->OnKeyUp(std::uint32_t(a), 0);
         else if (op == "wheel") mouse->OnMouseWheel(std::int32_t(a));

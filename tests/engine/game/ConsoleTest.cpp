@@ -20,11 +20,21 @@ TEST_F(Console, CommandsMatchWholeAndExactly) {
         int result;
     };
     const Row rows[] = {
-        {"/logon", 1},       {"/logoff", 1},        {"/showfps", 1},
-        {"/hidefps", 1},     {"/invalidate need", 1}, {"/invalidate fullscreen", 1},
-        {"/show invalidatearea", 1}, {"/hide invalidatearea", 1}, {"/marrowfen", 1},
-        {"/showfps ", 0},    {"/ShowFps", 0},       {" /logon", 0},
-        {"/invalidate", 0},  {"", 0},               {"showfps", 0},
+        {"/logon", 1},
+        {"/logoff", 1},
+        {"/showfps", 1},
+        {"/hidefps", 1},
+        {"/invalidate need", 1},
+        {"/invalidate fullscreen", 1},
+        {"/show invalidatearea", 1},
+        {"/hide invalidatearea", 1},
+        {"/marrowfen", 1},
+        {"/showfps ", 0},
+        {"/ShowFps", 0},
+        {" /logon", 0},
+        {"/invalidate", 0},
+        {"", 0},
+        {"showfps", 0},
     };
     for (const Row& r : rows) EXPECT_EQ(game.DoConsoleCommand(r.text), r.result) << '"' << r.text << '"';
 }

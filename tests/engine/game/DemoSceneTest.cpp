@@ -140,7 +140,8 @@ TEST(DemoScene, DrawsItsPicturesWhereItPlacesThem) {
         if (hand.pPixels[(std::size_t(24) * hand.nWidth + std::size_t(x)) * 4 + 3] == 255) hx = x;
     ASSERT_GE(hx, 0);
     // Pictures with an alpha channel are blended, which may round by one.
-    const Pixel got = At(frame, 40 - hand.nWidth / 2 + hx, 40 - hand.nHeight / 2 + 24), want = PicturePixel(hand, hx, 24);
+    const Pixel got = At(frame, 40 - hand.nWidth / 2 + hx, 40 - hand.nHeight / 2 + 24),
+                want = PicturePixel(hand, hx, 24);
     EXPECT_LE(std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b), 3) << got << " " << want;
     // The greeting: gold writing in its box at the top.
     int gold = 0;

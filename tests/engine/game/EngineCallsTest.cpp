@@ -122,8 +122,7 @@ TEST_F(EngineCalls, IsMouseOverUsesAStrictBoxTurnedBackByTheAngle) {
     };
     // A 10 x 4 box: turned by 90 degrees it stands upright.
     const Row rows[] = {
-        {0, 104, 104, true},  {0, 105, 104, false}, {0, 95, 100, false}, {0, 96, 96, true},
-        {0, 100, 105, false},
+        {0, 104, 104, true}, {0, 105, 104, false}, {0, 95, 100, false}, {0, 96, 96, true}, {0, 100, 105, false},
     };
     for (const Row& r : rows) {
         e->RotateTo(r.angle);
@@ -132,8 +131,8 @@ TEST_F(EngineCalls, IsMouseOverUsesAStrictBoxTurnedBackByTheAngle) {
     }
     CCanvasEntity* bar = game.CreateCanvasEntity(2, 50, 50, 10, 4, 0);
     const Row turned[] = {
-        {0, 54, 51, true}, {0, 51, 54, false}, {90, 51, 54, true}, {90, 54, 51, false},
-        {45, 48, 52, true}, {45, 52, 52, false},
+        {0, 54, 51, true},   {0, 51, 54, false}, {90, 51, 54, true},
+        {90, 54, 51, false}, {45, 48, 52, true}, {45, 52, 52, false},
     };
     for (const Row& r : turned) {
         bar->RotateTo(r.angle);
@@ -194,7 +193,8 @@ TEST_F(EngineCalls, ControlCallsLogMisuse) {
                             "控件移动错误，控件不存在", "BT_SetBackColor::error，控件不存在",
                             "BT_SetBackColor::error,Object is not a BIT_SINGLE", "鼠标控件设置错误，不合理的状态值"}));
     game.SetMouseMessage(29, 777, 5);
-    const ENGINEMSG* slot = game.GetSystemObject().GetControl(game.GetSystemObject().GetMouseControl())->GetMessageSlot(29);
+    const ENGINEMSG* slot =
+        game.GetSystemObject().GetControl(game.GetSystemObject().GetMouseControl())->GetMessageSlot(29);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->nCode, 777u);
     EXPECT_EQ(slot->nTarget, 5u);
@@ -210,10 +210,17 @@ TEST_F(EngineCalls, DrawToPlaneSkipsABoxWhollyOutsideTheCanvas) {
     };
     // A 20 x 20 box (half 10) on a 40 x 30 canvas, each side in turn.
     const Row rows[] = {
-        {-11, 5, 0, 0},  {-9, 5, 0, kEngineOk}, {50, 5, 0, 0},  {49, 5, 0, kEngineOk}, {5, 40, 0, 0},
-        {5, 39, 0, kEngineOk}, {5, -11, 0, 0}, {5, -9, 0, kEngineOk},
+        {-11, 5, 0, 0},
+        {-9, 5, 0, kEngineOk},
+        {50, 5, 0, 0},
+        {49, 5, 0, kEngineOk},
+        {5, 40, 0, 0},
+        {5, 39, 0, kEngineOk},
+        {5, -11, 0, 0},
+        {5, -9, 0, kEngineOk},
         // Turned: the box is the square of the half diagonal 14.
-        {-13, 5, 30, kEngineOk}, {-15, 5, 30, 0},
+        {-13, 5, 30, kEngineOk},
+        {-15, 5, 30, 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(game.DrawToPlane(canvas->GetId(), r.x, r.y, 20, 20, key, 0, 0, 64, 32, 0, r.angle, 1.0, 0, 0),

@@ -74,11 +74,12 @@ protected:
 };
 
 TEST_F(ScriptHostTest, BuiltInsMakeAndDriveRealEntities) {
-    Load("脚本开始 make();"
-         "p = 创建图片(strip4, 2); 操作实体(p, 坐标, 40, 30, 显示, 图层, 7);"
-         "c = 创建平面(20, 10, 255); 操作实体(c, 坐标, 100, 60, 显示); 绑定实体(p, c);"
-         "操作平面(c, 边界色, 65280, 文字, 2, 0, ab); 播放音效(ding.wav);"
-         "脚本结束;");
+    Load(
+        "脚本开始 make();"
+        "p = 创建图片(strip4, 2); 操作实体(p, 坐标, 40, 30, 显示, 图层, 7);"
+        "c = 创建平面(20, 10, 255); 操作实体(c, 坐标, 100, 60, 显示); 绑定实体(p, c);"
+        "操作平面(c, 边界色, 65280, 文字, 2, 0, ab); 播放音效(ding.wav);"
+        "脚本结束;");
     EXPECT_EQ(scripts->RunScript("make", ""), SCRIPT_FINISHED);
     EXPECT_TRUE(ShownTexts().empty());
     auto* picture = Newest<CFrameAnimEntity>(BIT_SINGLE);
@@ -93,7 +94,7 @@ TEST_F(ScriptHostTest, BuiltInsMakeAndDriveRealEntities) {
     EXPECT_EQ(canvas->GetParent(), picture);
     EXPECT_EQ(canvas->PixelAt(16, 7), 0xFFFF0000u);  // filled red
     EXPECT_EQ(canvas->PixelAt(0, 0), 0xFF00FF00u);   // green border
-    int text = 0;  // the black caption inside the border
+    int text = 0;                                    // the black caption inside the border
     for (int y = 1; y < 9; ++y)
         for (int x = 1; x < 19; ++x) text += canvas->PixelAt(x, y) != 0xFFFF0000u;
     EXPECT_GT(text, 3);
@@ -116,8 +117,9 @@ TEST_F(ScriptHostTest, BuiltInsMakeAndDriveRealEntities) {
 }
 
 TEST_F(ScriptHostTest, WaitsAndDetachedCallsComeBackThroughTheQueue) {
-    Load("脚本开始 slow(); c = 创建平面(8, 8); 等待(100); 操作实体(c, 显示); 脚本结束;"
-         "脚本开始 later(); 并行; slow(); 脚本结束;");
+    Load(
+        "脚本开始 slow(); c = 创建平面(8, 8); 等待(100); 操作实体(c, 显示); 脚本结束;"
+        "脚本开始 later(); 并行; slow(); 脚本结束;");
     EXPECT_EQ(scripts->RunScript("later", ""), SCRIPT_FINISHED);
     EXPECT_EQ(scripts->Interpreter().GetRunningCount(), 1u);  // the detached call waits in the queue
     EXPECT_EQ(Newest<CCanvasEntity>(ENTITY_CANVAS), nullptr);
@@ -132,8 +134,9 @@ TEST_F(ScriptHostTest, WaitsAndDetachedCallsComeBackThroughTheQueue) {
 
 TEST_F(ScriptHostTest, ARunawayScriptStopsAtItsBudgetAndTheFrameLoopGoesOn) {
     scripts->Interpreter().SetStepBudget(20000);
-    Load("脚本开始 spin(); i = 0; 当 (1) { i = i + 1; } 脚本结束;"
-         "脚本开始 start(); 等待(10); spin(); 脚本结束;");
+    Load(
+        "脚本开始 spin(); i = 0; 当 (1) { i = i + 1; } 脚本结束;"
+        "脚本开始 start(); 等待(10); spin(); 脚本结束;");
     EXPECT_EQ(scripts->RunScript("spin", ""), SCRIPT_FAILED);
     std::vector<std::string> texts = ShownTexts();
     ASSERT_FALSE(texts.empty());

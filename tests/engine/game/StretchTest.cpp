@@ -30,10 +30,10 @@ TEST(Stretch, EveryTargetPixelIsTheMeanOfTheAreaItCovers) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {{0, 255, 0, 255}, 2, {128, 128}},            // halving averages pairs
-        {{0, 255}, 4, {0, 0, 255, 255}},              // doubling repeats
-        {{0, 255}, 3, {0, 128, 255}},                 // the middle straddles both
-        {{0, 90, 180}, 2, {30, 150}},                 // 1.5 pixels each
+        {{0, 255, 0, 255}, 2, {128, 128}},  // halving averages pairs
+        {{0, 255}, 4, {0, 0, 255, 255}},    // doubling repeats
+        {{0, 255}, 3, {0, 128, 255}},       // the middle straddles both
+        {{0, 90, 180}, 2, {30, 150}},       // 1.5 pixels each
         {{200}, 5, {200, 200, 200, 200, 200}},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,7 @@ using Px = std::array<std::uint8_t, 4>;  // B, G, R, A
 struct OnePixel {
     std::string name;
     void (*member)(const BLITARGS&);
-    Px source;       // B, G, R, A (indexed members: index, alpha, -, -)
+    Px source;  // B, G, R, A (indexed members: index, alpha, -, -)
     Px frame;
     double alpha;
     std::uint32_t back;
@@ -94,22 +94,25 @@ TEST(Blitters, SinglePixelTable) {
         {"source alpha 0 skipped", BlitRgba, {10, 20, 200, 0}, kRed, 1.0, 0x000000, kRed},
         {"over: empty stays empty", BlitRgbaOver, {10, 20, 200, 128}, kEmpty, 1.0, kNone, kEmpty},
         {"over: opaque keeps alpha", BlitRgbaOver, {10, 20, 200, 128}, kRed, 1.0, kNone, {5, 10, 227, 255}},
-        {"rotated member: alpha -1 uses a as is", BlitRgbaRotated, {10, 20, 200, 128}, kEmpty, -1.0, kNone,
+        {"rotated member: alpha -1 uses a as is",
+         BlitRgbaRotated,
+         {10, 20, 200, 128},
+         kEmpty,
+         -1.0,
+         kNone,
          {10, 20, 200, 128}},
         // 32-bit keyed.
         {"keyed copies", BlitRgbKeyed, {10, 20, 200, 255}, kRed, 1.0, kNone, {10, 20, 200, 255}},
         {"keyed pixel skipped", BlitRgbKeyed, {255, 0, 255, 0}, kRed, 1.0, kNone, kRed},
         {"keyed at 0.5", BlitRgbKeyed, {10, 20, 200, 255}, kRed, 0.5, kNone, {4, 9, 227, 255}},
-        {"keyed at 0.5 on white back", BlitRgbKeyed, {10, 20, 200, 255}, kEmpty, 0.5, 0xFFFFFF,
-         {133, 138, 227, 255}},
+        {"keyed at 0.5 on white back", BlitRgbKeyed, {10, 20, 200, 255}, kEmpty, 0.5, 0xFFFFFF, {133, 138, 227, 255}},
         {"row copy", BlitRgbCopy, {10, 20, 200, 255}, kRed, 1.0, kNone, {10, 20, 200, 255}},
         // Indexed: palette entry i is R = i, G = i + 1, B = i + 2; the key is 5.
         {"index colour", BlitIndexed, {3, 0, 0, 0}, kEmpty, 1.0, kNone, {5, 4, 3, 255}},
         {"key index shows the frame", BlitIndexed, {5, 0, 0, 0}, kRed, 1.0, kNone, kRed},
         {"index at 0.5", BlitIndexed, {3, 0, 0, 0}, kRed, 0.5, kNone, {2, 1, 129, 255}},
         {"index + alpha onto red", BlitIndexedAlpha, {3, 128, 0, 0}, kRed, 1.0, kNone, {2, 2, 128, 255}},
-        {"index + alpha 0 takes the back colour", BlitIndexedAlpha, {3, 0, 0, 0}, kRed, 1.0, 0x000000,
-         {0, 0, 0, 255}},
+        {"index + alpha 0 takes the back colour", BlitIndexedAlpha, {3, 0, 0, 0}, kRed, 1.0, 0x000000, {0, 0, 0, 255}},
         {"rgba alpha 0 does not", BlitRgba, {3, 3, 3, 0}, kRed, 1.0, 0x000000, kRed},
         {"index + alpha over empty", BlitIndexedAlphaOver, {3, 200, 0, 0}, kEmpty, 1.0, kNone, kEmpty},
         {"index past a 200-colour palette", BlitIndexedLimited, {230, 0, 0, 0}, kRed, 1.0, kNone, kRed},
@@ -119,7 +122,12 @@ TEST(Blitters, SinglePixelTable) {
         // (10 * 129 + 255 * 127) >> 8 = 131 and (200 * 129 + 255 * 127) >> 8 = 227.
         {"rgba onto white", BlitRgba, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 227, 255}},
         {"rgba over white", BlitRgbaOver, {10, 20, 200, 128}, {255, 255, 255, 255}, 1.0, kNone, {131, 136, 227, 255}},
-        {"rotated rgba onto white", BlitRgbaRotated, {10, 20, 200, 128}, {255, 255, 255, 255}, -1.0, kNone,
+        {"rotated rgba onto white",
+         BlitRgbaRotated,
+         {10, 20, 200, 128},
+         {255, 255, 255, 255},
+         -1.0,
+         kNone,
          {131, 136, 227, 255}},
     };
     for (const OnePixel& c : cases) EXPECT_EQ(BlitOne(c), c.want) << c.name;
@@ -266,18 +274,18 @@ TEST(Blitters, QuarterAndHalfTurnsInTenBitFixedPoint) {
     // 3 x 3, R = 3, hw = hh = 2. At 90 degrees c = 0 and s = 1023:
     // u = ((3 - j) * 1023 >> 10) + 2, v = 2 - ((3 - i) * 1023 >> 10).
     auto q = Rotate3x3(90);
-    EXPECT_EQ(BlueAt(q, 0, 5), 1);   // u 0, v 0
-    EXPECT_EQ(BlueAt(q, 0, 2), 3);   // u 2, v 0
-    EXPECT_EQ(BlueAt(q, 1, 4), 5);   // u 1, v 1
-    EXPECT_EQ(BlueAt(q, 3, 3), 9);   // u 2, v 2
-    EXPECT_EQ(BlueAt(q, 4, 3), 0);   // v 3: outside the picture
-    EXPECT_EQ(BlueAt(q, 0, 1), 0);   // u 3: outside
+    EXPECT_EQ(BlueAt(q, 0, 5), 1);  // u 0, v 0
+    EXPECT_EQ(BlueAt(q, 0, 2), 3);  // u 2, v 0
+    EXPECT_EQ(BlueAt(q, 1, 4), 5);  // u 1, v 1
+    EXPECT_EQ(BlueAt(q, 3, 3), 9);  // u 2, v 2
+    EXPECT_EQ(BlueAt(q, 4, 3), 0);  // v 3: outside the picture
+    EXPECT_EQ(BlueAt(q, 0, 1), 0);  // u 3: outside
     // At 180 degrees c = -1023 and s = 0.
     auto h = Rotate3x3(180);
-    EXPECT_EQ(BlueAt(h, 5, 5), 4);   // u 0, v 1
-    EXPECT_EQ(BlueAt(h, 2, 3), 9);   // u 2, v 2
-    EXPECT_EQ(BlueAt(h, 4, 4), 8);   // u 1, v 2
-    EXPECT_EQ(BlueAt(h, 1, 4), 0);   // u 3
+    EXPECT_EQ(BlueAt(h, 5, 5), 4);  // u 0, v 1
+    EXPECT_EQ(BlueAt(h, 2, 3), 9);  // u 2, v 2
+    EXPECT_EQ(BlueAt(h, 4, 4), 8);  // u 1, v 2
+    EXPECT_EQ(BlueAt(h, 1, 4), 0);  // u 3
 }
 
 TEST(Blitters, SmoothHalfTurnMixesFourNeighbours) {
@@ -407,10 +415,12 @@ TEST(Blitters, NothingOutsideTheClipEverChanges) {
     const std::vector<Kind> kinds = {
         {PIC_ALPHA, {BlitRgba, BlitRgbaOver, BlitRgbaRotated, BlitSmoothRotated, InvertRgbaRotated}},
         {PIC_KEY, {BlitRgbKeyed, BlitRgbCopy, BlitRgbRotated, BlitSmoothRotated}},
-        {PIC_INDEXED, {BlitIndexed, BlitIndexedRotated, BlitIndexedSmooth,
-                       [](const BLITARGS& a) { InvertIndexedRotated(a, false); }}},
-        {PIC_INDEXED | PIC_ALPHA, {BlitIndexedAlpha, BlitIndexedAlphaOver, BlitIndexedAlphaRotated,
-                                   BlitIndexedAlphaSmooth, [](const BLITARGS& a) { InvertIndexedRotated(a, true); }}},
+        {PIC_INDEXED,
+         {BlitIndexed, BlitIndexedRotated, BlitIndexedSmooth,
+          [](const BLITARGS& a) { InvertIndexedRotated(a, false); }}},
+        {PIC_INDEXED | PIC_ALPHA,
+         {BlitIndexedAlpha, BlitIndexedAlphaOver, BlitIndexedAlphaRotated, BlitIndexedAlphaSmooth,
+          [](const BLITARGS& a) { InvertIndexedRotated(a, true); }}},
     };
     constexpr int FW = 61, FH = 47, kGuard = 64;
     constexpr std::uint8_t kCanary = 0xC5;
@@ -425,7 +435,8 @@ TEST(Blitters, NothingOutsideTheClipEverChanges) {
                 std::uint8_t* frame = mem.data() + kGuard;
                 for (int i = 0; i < FW * FH * 4; i += 3) frame[i] = std::uint8_t(rng());
                 std::vector<std::uint8_t> before = mem;
-                int l = std::uniform_int_distribution<int>(0, FW)(rng), t = std::uniform_int_distribution<int>(0, FH)(rng);
+                int l = std::uniform_int_distribution<int>(0, FW)(rng),
+                    t = std::uniform_int_distribution<int>(0, FH)(rng);
                 RECT clip{l, t, std::uniform_int_distribution<int>(l, FW)(rng),
                           std::uniform_int_distribution<int>(t, FH)(rng)};
                 PIXELBUF target{frame, FW, FH};
@@ -616,9 +627,10 @@ TEST(Blitters, HalfDiagonalUsesIntegerHalves) {
     struct {
         int w, h, r;
     } cases[] = {
-        {0, 5, 0}, {5, -1, 0},  // nothing to turn
-        {3, 3, 3},              // halves 2 and 2: sqrt(8) + 0.5
-        {13, 9, 9},             // halves 7 and 5: sqrt(74) + 0.5
+        {0, 5, 0},
+        {5, -1, 0},                   // nothing to turn
+        {3, 3, 3},                    // halves 2 and 2: sqrt(8) + 0.5
+        {13, 9, 9},                   // halves 7 and 5: sqrt(74) + 0.5
         {2147483647, 1, 1073741824},  // the largest width, without overflow
     };
     for (const auto& c : cases) EXPECT_EQ(HalfDiagonal(c.w, c.h), c.r) << c.w << " x " << c.h;
@@ -627,8 +639,8 @@ TEST(Blitters, HalfDiagonalUsesIntegerHalves) {
 TEST(Blitters, PixelListWritesOnlyInsideTheClip) {
     std::vector<std::uint8_t> f(8 * 8 * 4, 0);
     PIXELBUF t{f.data(), 8, 8};
-    std::vector<PIXELPOINT> pts = {{12, 12, 1, 2, 3, 255}, {10, 10, 9, 9, 9, 255}, {30, 30, 1, 1, 1, 255},
-                                   {13, 12, 100, 100, 100, 128}};
+    std::vector<PIXELPOINT> pts = {
+        {12, 12, 1, 2, 3, 255}, {10, 10, 9, 9, 9, 255}, {30, 30, 1, 1, 1, 255}, {13, 12, 100, 100, 100, 128}};
     // Offset (10, 10): scene (12, 12) lands on (2, 2); (10, 10) on (0, 0),
     // outside the clip (1, 1)-(8, 8); (30, 30) on (20, 20), outside the frame.
     DrawPixelList(t, 10, 10, RECT{1, 1, 8, 8}, pts, 1.0);

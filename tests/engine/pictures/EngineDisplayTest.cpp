@@ -457,7 +457,8 @@ void DisplayTest::RandomRun(int background, int bits, unsigned seed) {
                     // would come back), or cut to a clip about its centre.
                     const int x = t.geom.x, y = t.geom.y;
                     t.geom.flags = rng() % 2 ? GEOM_INVERT : GEOM_CLIP;
-                    t.geom.clip = RECT{x - int(rng() % 12), y - int(rng() % 12), x + int(rng() % 12), y + int(rng() % 12)};
+                    t.geom.clip = RECT{x - int(rng() % 12), y - int(rng() % 12), x + int(rng() % 12),
+                                       y + int(rng() % 12)};
                     display->UpdateEntity(t.plane, t.handle, 2, t.geom.layer, 1.0, t.geom);
                     break;
                 }

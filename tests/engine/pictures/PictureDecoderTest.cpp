@@ -144,8 +144,7 @@ TEST_F(PictureDecoderTest, TruncatedAndDamagedFilesFailCleanly) {
         std::vector<std::uint8_t> bytes = ReadBytes(s_dir->path() / (c.name + "." + c.ext));
         // Every cut of the file either fails or yields a whole picture; the
         // sanitizers catch any read outside the buffer.
-        for (std::size_t cut : {std::size_t(0), std::size_t(5), bytes.size() / 3, bytes.size() / 2,
-                                bytes.size() - 1}) {
+        for (std::size_t cut : {std::size_t(0), std::size_t(5), bytes.size() / 3, bytes.size() / 2, bytes.size() - 1}) {
             std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + std::min(cut, bytes.size()));
             RESPICTURE pic;
             if (DecodePicture(part.data(), part.size(), "." + c.ext, pic)) {
@@ -231,8 +230,7 @@ std::atomic<std::size_t> g_largestAllocation{0};
 void NoteAllocation(const volatile void*, std::size_t size) {
     if (!g_watching.load()) return;
     std::size_t seen = g_largestAllocation.load();
-    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
-    }
+    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {}
 }
 void NoteFree(const volatile void*) {}
 

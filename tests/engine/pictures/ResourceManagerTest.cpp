@@ -190,11 +190,11 @@ TEST_F(ResourceManagerDeathTest, MissingPreloadStopsTicksShowsTheBoxAndFails) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            platform::SetMessageBoxHandler([](std::string_view text, std::string_view, platform::MessageBoxType,
-                                              platform::MessageBoxIcon) {
-                std::fprintf(stderr, "BOX[%.*s]\n", int(text.size()), text.data());
-                return platform::MessageBoxResult::Ok;
-            });
+            platform::SetMessageBoxHandler(
+                [](std::string_view text, std::string_view, platform::MessageBoxType, platform::MessageBoxIcon) {
+                    std::fprintf(stderr, "BOX[%.*s]\n", int(text.size()), text.data());
+                    return platform::MessageBoxResult::Ok;
+                });
             rm->SetFatalHook([] { std::fprintf(stderr, "TICKS STOPPED\n"); });
             rm->AddResource("nowhere.png", nullptr, ".imge", true, true);
         },
@@ -202,11 +202,11 @@ TEST_F(ResourceManagerDeathTest, MissingPreloadStopsTicksShowsTheBoxAndFails) {
     // A picture that does not decode ends the same way.
     EXPECT_EXIT(
         {
-            platform::SetMessageBoxHandler([](std::string_view text, std::string_view, platform::MessageBoxType,
-                                              platform::MessageBoxIcon) {
-                std::fprintf(stderr, "BOX[%.*s]\n", int(text.size()), text.data());
-                return platform::MessageBoxResult::Ok;
-            });
+            platform::SetMessageBoxHandler(
+                [](std::string_view text, std::string_view, platform::MessageBoxType, platform::MessageBoxIcon) {
+                    std::fprintf(stderr, "BOX[%.*s]\n", int(text.size()), text.data());
+                    return platform::MessageBoxResult::Ok;
+                });
             std::uint32_t k = rm->AddResource("raw.txt", "Bad", ".imge", false, true);
             rm->GetPicture(k);
         },
@@ -217,14 +217,14 @@ TEST_F(ResourceManagerDeathTest, AllThreeKeyOrdersTakenIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            platform::SetMessageBoxHandler([](std::string_view text, std::string_view, platform::MessageBoxType,
-                                              platform::MessageBoxIcon) {
-                // Narrow literals are GBK here, as the box's text is.
-                std::string want = std::string("资源:") + "资源名哈希冲突:c.pps resID=10 key1=20 key2=30" +
-                                   "未能正确的载入,请重新下载游戏!";
-                std::fprintf(stderr, "BOX %s\n", text == want ? "exact" : "other");
-                return platform::MessageBoxResult::Ok;
-            });
+            platform::SetMessageBoxHandler(
+                [](std::string_view text, std::string_view, platform::MessageBoxType, platform::MessageBoxIcon) {
+                    // Narrow literals are GBK here, as the box's text is.
+                    std::string want = std::string("资源:") + "资源名哈希冲突:c.pps resID=10 key1=20 key2=30" +
+                                       "未能正确的载入,请重新下载游戏!";
+                    std::fprintf(stderr, "BOX %s\n", text == want ? "exact" : "other");
+                    return platform::MessageBoxResult::Ok;
+                });
             // Primary keys 10, 20 and 30 held by other names, so that the
             // name (10, 20, 30) finds every order taken and none its own.
             rm->AddResourceByKeys(10, 20, 1, Abs("raw.txt"), 0, RES_UNKOWN, 0, 0, 0);

@@ -112,14 +112,16 @@ std::string Play(const std::string& line) {
     int place = 0;
     for (; place < static_cast<int>(hand.size()) && place < kMJConcealed; ++place) {
         if (hand[static_cast<std::size_t>(place)] < 0) continue;
-        own[static_cast<std::size_t>(place)] = MJTILE{.nId = hand[static_cast<std::size_t>(place)], .nFace = 1, .bStanding = 1, .bInUse = 1};
+        own[static_cast<std::size_t>(place)] = MJTILE{
+            .nId = hand[static_cast<std::size_t>(place)], .nFace = 1, .bStanding = 1, .bInUse = 1};
     }
     for (int chair = 0; chair < 4 && in; ++chair) {
         const int seat = game.ChairToSeat(chair);
         if (seat < 0) return "none";
         auto& discards = game.m_mjDiscard[static_cast<std::size_t>(seat)];
         const std::vector<int> d = ReadList(in);
-        for (std::size_t i = 0; i < d.size() && i < discards.size(); ++i) discards[i] = MJTILE{.nId = d[i], .nFace = 1, .bInUse = 1};
+        for (std::size_t i = 0; i < d.size() && i < discards.size(); ++i)
+            discards[i] = MJTILE{.nId = d[i], .nFace = 1, .bInUse = 1};
         int melds = 0;
         in >> melds;
         auto& row = game.m_mjHand[static_cast<std::size_t>(seat)];

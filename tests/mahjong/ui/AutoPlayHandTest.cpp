@@ -109,8 +109,8 @@ TEST_F(AutoPlayServer, TheAutomaticPlayFinishesSeededHands) {
     for (int seed : {5, 6}) {
         SCOPED_TRACE(seed);
         setenv("VARNEL_SYSTEM_DIR", (dir / "system").c_str(), 1);
-        port = StartMahjongServer(server, key, {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed),
-                                                "--claim-seconds", "0.1"});
+        port = StartMahjongServer(
+            server, key, {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed), "--claim-seconds", "0.1"});
         ASSERT_NE(port, 0);
         AutoPlayer me;
         me.Enter(0, port, key);
@@ -129,8 +129,8 @@ TEST_F(AutoPlayServer, TheAutomaticPlayFinishesSeededHands) {
         EXPECT_GT(me.expiries, 0);
         // Own turns that ran out count towards trustee mode, three at most.
         EXPECT_EQ(me.game.m_nTrustee, static_cast<unsigned>(std::min(3, me.game.discards + me.game.flowers)));
-        std::printf("seed %d: winner %d, %d draws, %d discards, %d flowers, %d count-downs ran out\n", seed,
-                    me.winner, me.game.draws, me.game.discards, me.game.flowers, me.expiries);
+        std::printf("seed %d: winner %d, %d draws, %d discards, %d flowers, %d count-downs ran out\n", seed, me.winner,
+                    me.game.draws, me.game.discards, me.game.flowers, me.expiries);
         me.app.conn.Close();
         server.Stop();
     }

@@ -191,7 +191,8 @@ TEST_F(LeaveFixture, ConsentNoteShowsTheRequesterAndAnswersOnce) {
     EXPECT_EQ(frame.got[0].lParam, 1u);
     // Its slide timer may already have run during the pump: the note then
     // deletes itself. It goes within a generous bound in any case.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return note.isNull(); }, 10000)) << "the answered note slides away and deletes itself";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return note.isNull(); }, 10000))
+        << "the answered note slides away and deletes itself";
     delete note.data();
 }
 

@@ -100,13 +100,13 @@ TEST_F(Table, EveryBodyByteForByte) {
     EXPECT_EQ(game.SendDrawRequest(reply), 1);
     EXPECT_EQ(Decoded(229000), "1 " + head + " behalf=0 table=5 sender=2 uid=1001");
     EXPECT_EQ(game.SendDiscard2(40), 10);
-    EXPECT_EQ(Decoded(221080), "1 " + head + " behalf=0 table=5 sender=2 uid=1001 machine=" + machine +
-                                   " own=1 n=1 tiles=40");
+    EXPECT_EQ(Decoded(221080),
+              "1 " + head + " behalf=0 table=5 sender=2 uid=1001 machine=" + machine + " own=1 n=1 tiles=40");
     EXPECT_EQ(game.SendDrawOnBehalf(), 1);
     EXPECT_EQ(Decoded(229000), "0 head=1004,3,5,3 behalf=0 table=5 sender=2 uid=1001");
     EXPECT_EQ(game.SendDiscardOnBehalf(), 1);
-    EXPECT_EQ(Decoded(221080), "0 head=1004,3,5,3 behalf=1 table=5 sender=2 uid=1001 machine=" + machine +
-                                   " own=0 n=0 tiles=");
+    EXPECT_EQ(Decoded(221080),
+              "0 head=1004,3,5,3 behalf=1 table=5 sender=2 uid=1001 machine=" + machine + " own=0 n=0 tiles=");
     EXPECT_EQ(game.SendPass(), 1);
     EXPECT_EQ(Decoded(229005), "0 " + head + " chair=1 tile=76");
 
@@ -179,14 +179,20 @@ TEST_F(Table, RepliesAsEachSenderSeesThem) {
         {221080, 229450, [&] { return game.SendDiscard2(5); }, 229450},
         {221080, 10, [&] { return game.SendDiscard2(5); }, 10},
         {229025, 210050, [&] { return game.SendPengExec(body); }, 210050},
-        {229030, 210050, [&] { return game.SendChiExec2(std::array<int, 2>{1, 2}, body); }, 210050},
+        {229030, 210050,
+         [&] {
+             return game.SendChiExec2(std::array<int, 2>{1, 2}, body);
+         },
+         210050},
         {229080, 210050, [&] { return game.SendWinOnDraw(); }, 210050},
         {229045, 210050, [&] { return game.SendExposedGang2(body, reply); }, 210050},
         {229047, 210050, [&] { return game.SendConcealedGang(Suit(0, 1), body, reply); }, 0},
-        {229015, 229450, [&] {
+        {229015, 229450,
+         [&] {
              IMJConnection::GangClaimReply r{};
              return game.SendGangClaim(r);
-         }, 0},
+         },
+         0},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.code << " answered " << r.replyCode);

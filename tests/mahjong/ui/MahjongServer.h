@@ -35,8 +35,8 @@ struct MJTestApp : CGameApp {
 
     // Connects as user `uid` in `chair` of table 5, room 3, and enters the game.
     void Enter(int uid, int chair, int port, const std::array<std::uint8_t, 16>& key, IZokSocketOwner& owner) {
-        ASSERT_TRUE(ParseCommandLine("7|127.0.0.1|3|4242|0|" + std::to_string(uid) + "|5|" + std::to_string(chair) +
-                                     "|0"));
+        ASSERT_TRUE(
+            ParseCommandLine("7|127.0.0.1|3|4242|0|" + std::to_string(uid) + "|5|" + std::to_string(chair) + "|0"));
         PLAYERINFO own;
         own.SetInt(0, uid);
         Seat(chair) = own;
@@ -64,8 +64,9 @@ inline int StartMahjongServer(ChildProcess& server, std::array<std::uint8_t, 16>
                               const std::vector<std::string>& extra) {
     std::random_device rd;
     for (auto& k : key) k = static_cast<std::uint8_t>(rd());
-    std::vector<std::string> argv = {"/usr/bin/python3", "-m", "varnel_testserver.mahjong", "--key", Hex(key),
-                                     "--lifetime", "300", "--seats", "1000,1002,1001,1004"};
+    std::vector<std::string> argv = {
+        "/usr/bin/python3",   "-m", "varnel_testserver.mahjong", "--key", Hex(key), "--lifetime", "300", "--seats",
+        "1000,1002,1001,1004"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     if (!server.Start(argv, {{"PYTHONPATH", std::string(VARNEL_SOURCE_DIR) + "/tools/testserver"}})) return 0;
     auto line = server.ReadLine(std::chrono::seconds(10));

@@ -47,7 +47,8 @@ public:
 class TestFolders {
 public:
     TestFolders()
-        : system_("VARNEL_SYSTEM_DIR", (dir / "system").string()), state_("VARNEL_STATE_DIR", (dir / "state").string()) {
+        : system_("VARNEL_SYSTEM_DIR", (dir / "system").string()),
+          state_("VARNEL_STATE_DIR", (dir / "state").string()) {
         dir.Write("system/qsfm.ini", "[SYSTEM]\r\nExePath=" + (dir / "platform" / "lobby").string() + "\r\n");
         dir.Write("platform/lobby", "");
     }
@@ -58,7 +59,9 @@ public:
         image.fill(QColor(200, 10, 10));
         image.save(QString::fromStdString((PortraitDir() / (std::to_string(avatarId) + "_0.bmp")).string()), "BMP");
     }
-    void WriteBadPortrait(int avatarId) { dir.Write("platform/Share/Image/portrait/" + std::to_string(avatarId) + "_0.bmp", "BM no picture"); }
+    void WriteBadPortrait(int avatarId) {
+        dir.Write("platform/Share/Image/portrait/" + std::to_string(avatarId) + "_0.bmp", "BM no picture");
+    }
 
     TempDir dir;
 

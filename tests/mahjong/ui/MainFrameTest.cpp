@@ -89,9 +89,7 @@ struct FrameFixture : ::testing::Test {
         platform::ui::SendMessage(f.GetWindow(), WM_GAMEENTERED);
     }
 
-    std::string ChatText(CMainFrame& f) {
-        return platform::ui::ToGbk(f.GetChatPane()->Display()->toPlainText());
-    }
+    std::string ChatText(CMainFrame& f) { return platform::ui::ToGbk(f.GetChatPane()->Display()->toPlainText()); }
 
     TestFolders folders;
     FrameApp app;
@@ -185,12 +183,9 @@ TEST_F(FrameFixture, ConfirmExitAsksTwiceThenAsksOrRefusesByTheRoom) {
         std::string text;  // the start of what the box says
         bool leaves;
     } kCases[] = {
-        {0, false, "continue", "request", "请求退出(2)", false},
-        {1, true, "continue", "request", "请求退出(1)", false},
-        {1, false, "force", "request", "请求退出(1)", true},
-        {2, false, "ok", "message", plain, true},
-        {2, false, "cancel", "message", plain, false},
-        {2, true, "ok", "message", refused, false},
+        {0, false, "continue", "request", "请求退出(2)", false}, {1, true, "continue", "request", "请求退出(1)", false},
+        {1, false, "force", "request", "请求退出(1)", true},     {2, false, "ok", "message", plain, true},
+        {2, false, "cancel", "message", plain, false},           {2, true, "ok", "message", refused, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.requests) + (c.forbid ? " forbid " : " ") + c.button);
@@ -278,11 +273,12 @@ TEST_F(FrameFixture, LookOnItemOnlyForAWatcherOfTheOwnChairAndTheSetFollowsRealS
         auto menu = list->BuildContextMenu(list->RowOfUser(user));
         auto [owner, pos] = menu->GetSubMenu(0)->FindItemOwner(CGamePlayerView::kCmdAllowLookOn);
         const CIconMenuData* d = owner ? owner->GetItemData(pos) : nullptr;
-        return d ? std::make_pair(platform::ui::ToGbk(d->strText), (d->nFlags & MF_GRAYED) == 0) : std::make_pair(std::string(), false);
+        return d ? std::make_pair(platform::ui::ToGbk(d->strText), (d->nFlags & MF_GRAYED) == 0)
+                 : std::make_pair(std::string(), false);
     };
     EXPECT_EQ(item(3000), std::make_pair(std::string("允许看我看牌"), true));
     EXPECT_EQ(item(3001), std::make_pair(std::string("允许看东看牌"), false));  // watches chair 0
-    EXPECT_FALSE(item(2000).second);                                              // a seated player
+    EXPECT_FALSE(item(2000).second);                                            // a seated player
 
     // A failed send changes nothing; a real one allows and writes the line.
     app.answers.sends = false;

@@ -12,7 +12,7 @@
 #include "client/GameApp.h"
 #include "mahjong/tarq/TarqGameData.h"
 #include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 class ResultsApp : public CGameApp {
 public:

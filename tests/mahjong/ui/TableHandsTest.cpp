@@ -103,13 +103,15 @@ struct TablePlayer {
     bool EverySideMelded() {
         for (int seat = 0; seat < kMJSeats; ++seat) {
             const auto& hand = game->m_mjHand[std::size_t(seat)];
-            if (std::none_of(hand.begin(), hand.end(), [](const MJTILE& t) { return t.bInUse && t.nMeld != kMJMeldNone; }))
+            if (std::none_of(hand.begin(), hand.end(),
+                             [](const MJTILE& t) { return t.bInUse && t.nMeld != kMJMeldNone; }))
                 return false;
         }
         return true;
     }
     int WallInUse() {
-        return int(std::count_if(game->m_mjWall.begin(), game->m_mjWall.end(), [](const MJTILE& t) { return t.bInUse; }));
+        return int(
+            std::count_if(game->m_mjWall.begin(), game->m_mjWall.end(), [](const MJTILE& t) { return t.bInUse; }));
     }
     const CFrameAnimEntity* PictureOf(const MJTILE& t) {
         return t.nObject ? game->BindingPicture(game->m_mjBind[std::size_t(t.nObject)]) : nullptr;
@@ -183,8 +185,8 @@ protected:
 // hand-<seed>-melds.png (once every side has a meld) and hand-<seed>-end.png;
 // `shuffle`: the seed of the server's --shuffle (-1 none).
 void TableHands::PlayHand(int seed, bool everySideMelds, int shuffle) {
-    std::vector<std::string> options = {"--seats", "1001,1002,2003,2004", "--play", std::to_string(seed),
-                                        "--claim-seconds", "0.1"};
+    std::vector<std::string> options = {
+        "--seats", "1001,1002,2003,2004", "--play", std::to_string(seed), "--claim-seconds", "0.1"};
     if (shuffle >= 0) options.insert(options.end(), {"--shuffle", std::to_string(shuffle)});
     const int port = StartMahjongServer(server, key, options);
     ASSERT_NE(port, 0);
@@ -193,7 +195,8 @@ void TableHands::PlayHand(int seed, bool everySideMelds, int shuffle) {
     std::string text;
     ASSERT_TRUE(me.app.conn.SendReady(text));
     ASSERT_TRUE(server.WaitFor("PLAY start 1", 10s));
-    const std::string png = "hand-" + std::to_string(seed) + (shuffle >= 0 ? "-shuffle-" + std::to_string(shuffle) : "");
+    const std::string png = "hand-" + std::to_string(seed) +
+                            (shuffle >= 0 ? "-shuffle-" + std::to_string(shuffle) : "");
 
     HandsGame& game = *me.game;
     int winner = -2;
@@ -273,9 +276,8 @@ void TableHands::PlayHand(int seed, bool everySideMelds, int shuffle) {
 // again with the server's table notices shuffled among the hand's (seeds
 // 1 to 5), which must change nothing that is drawn.
 TEST_F(TableHands, SeededHandsAreDrawnFromTheDealToTheEnd) {
-    const std::vector<std::tuple<int, bool, int>> runs = {{2, true, -1}, {8, false, -1}, {2, true, 1},
-                                                          {8, false, 2}, {2, true, 3},   {2, true, 4},
-                                                          {8, false, 5}};
+    const std::vector<std::tuple<int, bool, int>> runs = {{2, true, -1}, {8, false, -1}, {2, true, 1}, {8, false, 2},
+                                                          {2, true, 3},  {2, true, 4},   {8, false, 5}};
     for (const auto& [seed, everySideMelds, shuffle] : runs) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", shuffle " + std::to_string(shuffle));
         PlayHand(seed, everySideMelds, shuffle);

@@ -82,8 +82,7 @@ TEST(TarqAppGame, TheGamesHostCallsAreAnsweredByTheApplication) {
              return std::to_string(!id.empty() && id.size() <= 31);
          },
          "1"},
-        {"SendReady, not connected",
-         [&] { return std::to_string(host.SendReady(readyError)); }, "0"},
+        {"SendReady, not connected", [&] { return std::to_string(host.SendReady(readyError)); }, "0"},
         {"ShowMessage",
          [&] {
              host.ShowMessage("请等待", 65, 10);
@@ -192,12 +191,16 @@ TEST(TarqAppGame, AFaultAnsweredOnTheSecondTryRestoresTheServersTable) {
     const std::vector<int> localTiles = {3, 7, 11, 15, 40, 44, 48, 80, 84, 88, 120, 124, 128};
     std::vector<int> tileList(32, -1);
     std::copy(localTiles.begin(), localTiles.end(), tileList.begin());
-    const int port = StartMahjongServer(
-        server, key,
-        {"--resync", "after:2", "--resync-at", At(44, {0}), "--resync-at", At(52, {1, 0x101}), "--resync-at",
-         At(128, {10, -1}), "--resync-at", At(144, {-1, 0, 63}), "--resync-at", At(4212, {0, 2, 0, 0}), "--resync-at",
-         At(3636 + 144, {5, 9, -1}), "--resync-at", At(4852, {13, 14, 13, 13}), "--resync-at", At(4868, tileList),
-         "--resync-at", At(1200, std::vector<int>(580, 0))});
+    const int port = StartMahjongServer(server, key, {"--resync",    "after:2",
+                                                      "--resync-at", At(44, {0}),
+                                                      "--resync-at", At(52, {1, 0x101}),
+                                                      "--resync-at", At(128, {10, -1}),
+                                                      "--resync-at", At(144, {-1, 0, 63}),
+                                                      "--resync-at", At(4212, {0, 2, 0, 0}),
+                                                      "--resync-at", At(3636 + 144, {5, 9, -1}),
+                                                      "--resync-at", At(4852, {13, 14, 13, 13}),
+                                                      "--resync-at", At(4868, tileList),
+                                                      "--resync-at", At(1200, std::vector<int>(580, 0))});
     ASSERT_NE(port, 0);
     NoOwner owner;
 
@@ -240,8 +243,8 @@ TEST(TarqAppGame, AFaultAnsweredOnTheSecondTryRestoresTheServersTable) {
     EXPECT_EQ(discards[2].bInUse, 0);
     // The other two hold 13 each.
     for (int chair : {2, 3})
-        EXPECT_EQ(InUseIds(game.m_mjHand[static_cast<std::size_t>(game.ChairToSeat(chair))], 0, kMJConcealed - 1).size(),
-                  13u)
+        EXPECT_EQ(
+            InUseIds(game.m_mjHand[static_cast<std::size_t>(game.ChairToSeat(chair))], 0, kMJConcealed - 1).size(), 13u)
             << chair;
     server.Stop();
 }
@@ -291,7 +294,8 @@ std::string DiscardsOf(const std::array<MJTILE, kMJDiscardPlaces>& row) {
 
 int StandingCount(const std::array<MJTILE, kMJHandPlaces>& hand) {
     int n = 0;
-    for (int p = 0; p < kMJConcealed; ++p) n += hand[static_cast<std::size_t>(p)].bInUse && hand[static_cast<std::size_t>(p)].bStanding;
+    for (int p = 0; p < kMJConcealed; ++p)
+        n += hand[static_cast<std::size_t>(p)].bInUse && hand[static_cast<std::size_t>(p)].bStanding;
     return n;
 }
 
@@ -352,7 +356,8 @@ TEST(TarqAppGame, AFaultMidHandRestoresEverySeatsMeldsAsTheServerHoldsThem) {
         const std::span<const std::uint8_t> b(msg->body);
         switch (msg->GetCode()) {
             case 221200:
-                for (int i = 0; i < platform::ReadI32(b, 8); ++i) mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
+                for (int i = 0; i < platform::ReadI32(b, 8); ++i)
+                    mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
                 if (mine.size() == 14) discardLast();
                 break;
             case 221170: {

@@ -49,10 +49,22 @@ const std::vector<int> kShuffleSeeds = {1, 2, 3, 4, 5};
 // views of the table; the table's notices between them are not counted.
 bool IsHandNotification(std::uint32_t code) {
     switch (code) {
-        case MJN_NEW_HAND: case MJN_HAND_RESULT: case MJN_DISCARD: case MJN_DEAL: case MJN_DRAWN:
-        case MJN_COUNTDOWN_END: case MJN_PENG_CLAIMED: case MJN_CHI_CLAIMED: case MJN_GANG_CLAIMED:
-        case MJN_PENG_PLACED: case MJN_CHI_PLACED: case MJN_GANG_PLACED: case MJN_CONCEALED_GANG:
-        case MJN_ADDED_GANG: case MJN_FLOWER: case MJN_LEAVE_RETURN: return true;
+        case MJN_NEW_HAND:
+        case MJN_HAND_RESULT:
+        case MJN_DISCARD:
+        case MJN_DEAL:
+        case MJN_DRAWN:
+        case MJN_COUNTDOWN_END:
+        case MJN_PENG_CLAIMED:
+        case MJN_CHI_CLAIMED:
+        case MJN_GANG_CLAIMED:
+        case MJN_PENG_PLACED:
+        case MJN_CHI_PLACED:
+        case MJN_GANG_PLACED:
+        case MJN_CONCEALED_GANG:
+        case MJN_ADDED_GANG:
+        case MJN_FLOWER:
+        case MJN_LEAVE_RETURN: return true;
         default: return false;
     }
 }
@@ -86,7 +98,7 @@ struct Player {
     int modelChecks = 0;
     bool claims = false;
     bool keepTiles = true;  // the full play's discard keeps tiles that belong together
-    bool absent = false;  // left the table: no longer plays or is checked
+    bool absent = false;    // left the table: no longer plays or is checked
     // The own draw's tile is in the model with the draw's reply, before the
     // server counts the draw's own notification (which the game ignores):
     // the views until that notification are not compared.
@@ -302,9 +314,10 @@ struct Player {
             std::sort(standing.begin(), standing.end());
             std::sort(laid.begin(), laid.end());
             std::sort(flowers.begin(), flowers.end());
-            out += std::string(c ? "," : "") + "{\"hand\":" +
-                   (c == chair ? list(standing) : std::to_string(standing.size())) + ",\"laid\":" + list(laid) +
-                   ",\"discards\":" + list(discards) + ",\"flowers\":" + list(flowers) + "}";
+            out += std::string(c ? "," : "") +
+                   "{\"hand\":" + (c == chair ? list(standing) : std::to_string(standing.size())) +
+                   ",\"laid\":" + list(laid) + ",\"discards\":" + list(discards) + ",\"flowers\":" + list(flowers) +
+                   "}";
         }
         out += "],\"wall\":\"";
         for (int p = 0; p < 144; ++p) out += game.m_mjWall[static_cast<std::size_t>(p)].bInUse ? '1' : '0';
@@ -341,7 +354,8 @@ struct Player {
             case 221200:
                 ASSERT_EQ(platform::ReadI32(b, 4), chair);
                 mine.clear();
-                for (int i = 0; i < platform::ReadI32(b, 8); ++i) mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
+                for (int i = 0; i < platform::ReadI32(b, 8); ++i)
+                    mine.push_back(platform::ReadI32(b, 12 + 4 * static_cast<std::size_t>(i)));
                 ASSERT_EQ(mine.size(), dealer == chair ? 14u : 13u);
                 if (dealer == chair) Turn();
                 break;
@@ -409,7 +423,9 @@ struct Player {
                 winner = platform::ReadI32(b, 680);
                 if (winner == chair) {
                     const bool robbed = (platform::ReadI32(b, 0) >> 26) & 1;
-                    ++kinds[robbed ? "win robbing a kong" : platform::ReadI32(b, 676) < 0 ? "win on a draw" : "win on a discard"];
+                    ++kinds[robbed                          ? "win robbing a kong"
+                            : platform::ReadI32(b, 676) < 0 ? "win on a draw"
+                                                            : "win on a discard"];
                 }
                 break;
             }
@@ -534,15 +550,14 @@ std::string RobbedKongWall() {
 TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
     struct Hand {
         int seed;
-        int absent = -1;  // the chair that leaves after its first draws, -1 none
+        int absent = -1;        // the chair that leaves after its first draws, -1 none
         bool keepTiles = true;  // else every discard is the tile just drawn: slow hands, often drawn
         std::string stack;      // the wall stacked, see RobbedKongWall
         int shuffle = -1;       // the seed of --shuffle, -1 none
     };
     Kinds all;
-    std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""}, {8, -1, true, ""},
-                            {36, -1, true, ""}, {47, -1, true, ""}, {3, -1, false, ""},
-                            {1, 2, true, ""},   {1, -1, true, RobbedKongWall()}};
+    std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""},  {8, -1, true, ""}, {36, -1, true, ""},
+                            {47, -1, true, ""}, {3, -1, false, ""}, {1, 2, true, ""},  {1, -1, true, RobbedKongWall()}};
     // Some of them again, the table's notices shuffled among the hand's.
     for (std::size_t i = 0; i < kShuffleSeeds.size(); ++i) {
         Hand again = hands[std::vector<std::size_t>{0, 2, 6, 7, 1}[i]];
@@ -570,7 +585,7 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         for (Player& p : players) ASSERT_TRUE(p.app.conn.SendReady(text));
 
         std::array<std::map<int, std::string>, 4> serverViews;  // the last view per count
-        std::string awaited;  // a line of the server the test waits for
+        std::string awaited;                                    // a line of the server the test waits for
         auto drain = [&](std::chrono::milliseconds wait) {
             while (auto line = server.ReadLine(wait)) {
                 EXPECT_EQ(line->rfind("PLAY refused", 0), std::string::npos) << *line;
@@ -583,7 +598,8 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         };
         for (Player& p : players) p.winner = -2;
         auto running = [&] {
-            return std::any_of(players.begin(), players.end(), [](const Player& p) { return !p.absent && p.winner == -2; });
+            return std::any_of(players.begin(), players.end(),
+                               [](const Player& p) { return !p.absent && p.winner == -2; });
         };
         int actFor = -1;
         for (int round = 0; round < 3000 && running(); ++round) {
@@ -644,7 +660,8 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         for (Player& p : players) p.app.conn.Close();
         server.Stop();
         if (const char* keep = std::getenv("VARNEL_KEEP_RECORDS"))
-            std::filesystem::copy_file(recorded, std::filesystem::path(keep) / std::filesystem::path(recorded).filename(),
+            std::filesystem::copy_file(recorded,
+                                       std::filesystem::path(keep) / std::filesystem::path(recorded).filename(),
                                        std::filesystem::copy_options::overwrite_existing);
     }
     for (const char* kind : {"pung", "chow", "chow, one of several pairs", "kong on a discard", "concealed kong",
@@ -652,7 +669,6 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
                              "win on a draw", "drawn hand", "flower", "played for an absent player"})
         EXPECT_GT(all[kind], 0) << "no hand had: " << kind;
 }
-
 
 // ---- recorded hands ----------------------------------------------------
 //
@@ -666,7 +682,8 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
 
 std::vector<std::uint8_t> FromHex(const std::string& hex) {
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(std::uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(std::uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 

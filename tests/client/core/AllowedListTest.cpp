@@ -31,8 +31,7 @@ TEST(AllowedList, FileOfRecordsDecodesLowerCasedAndIgnoresAPartialRecord) {
 
     // The same bytes held in memory read the same.
     std::vector<std::string> fromMemory;
-    EXPECT_EQ(DecodeAllowedList({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, kKey,
-                                fromMemory),
+    EXPECT_EQ(DecodeAllowedList({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, kKey, fromMemory),
               2);
     EXPECT_EQ(fromMemory[1], "second.example");
 }
@@ -53,8 +52,9 @@ TEST(AllowedList, EveryWholeRecordDecodesWhateverFollowsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.size());
         std::vector<std::string> list;
-        EXPECT_EQ(DecodeAllowedList({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, kKey, list),
-                  c.count);
+        EXPECT_EQ(
+            DecodeAllowedList({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, kKey, list),
+            c.count);
         if (c.count > 0) EXPECT_EQ(list.back(), c.count == 1 ? "a.example" : c.count == 2 ? "b.example" : "c.example");
     }
 }
@@ -79,10 +79,10 @@ TEST(AllowedList, HostRules) {
         const char* host;
         bool allowed;
     } cases[] = {
-        {"allowed.com", true},          // whole
-        {"www.allowed.com", true},      // first label dropped
-        {"a.www.allowed.com", true},    // last two labels
-        {"notallowed.com", false},      // two labels are compared whole
+        {"allowed.com", true},        // whole
+        {"www.allowed.com", true},    // first label dropped
+        {"a.www.allowed.com", true},  // last two labels
+        {"notallowed.com", false},    // two labels are compared whole
         {"allowed.com.evil.example", false},
         {"com", false},
         {"", false},

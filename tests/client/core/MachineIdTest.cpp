@@ -50,7 +50,10 @@ TEST(MachineId, OneAdapterGivesItsDigitsAndZeros) {
     EXPECT_FALSE(std::filesystem::exists(dir / "qsfm.ini"));  // nothing written
 
     Buffer two{1, 2, 3, 4, 5, 6, 0xA, 0xB, 0xC, 0xD, 0xE, 0xF};
-    EXPECT_EQ(MakeMachineId(2, two, dir / "qsfm.ini"), "010203040506" "0a0b0c0d0e0f" "0000000");
+    EXPECT_EQ(MakeMachineId(2, two, dir / "qsfm.ini"),
+              "010203040506"
+              "0a0b0c0d0e0f"
+              "0000000");
 }
 
 TEST(MachineId, WithoutAdaptersMakesOneIdAndKeepsIt) {
@@ -107,16 +110,12 @@ TEST(MachineId, GetUniqueIDMatchesTheAdapters) {
 
 // ---- Real interfaces in a network namespace of the test's own ----------
 
-int RunQuiet(const std::string& command) {
-    return std::system(("timeout 10 " + command + " >/dev/null 2>&1").c_str());
-}
+int RunQuiet(const std::string& command) { return std::system(("timeout 10 " + command + " >/dev/null 2>&1").c_str()); }
 
 // A named network namespace, removed with everything in it.
 class NetNamespace {
 public:
-    explicit NetNamespace(std::string name) : name_(std::move(name)) {
-        made_ = RunQuiet("ip netns add " + name_) == 0;
-    }
+    explicit NetNamespace(std::string name) : name_(std::move(name)) { made_ = RunQuiet("ip netns add " + name_) == 0; }
     ~NetNamespace() {
         if (made_) RunQuiet("ip netns del " + name_);
     }
@@ -183,8 +182,8 @@ std::optional<Report> ReadInside(const NetNamespace& ns, const std::vector<std::
     r.indices.resize(names.size());
     std::uint32_t len = 0;
     bool ok = ReadAll(fds[0], &r.count, sizeof r.count) && ReadAll(fds[0], r.macs.data(), r.macs.size()) &&
-              ReadAll(fds[0], r.indices.data(), r.indices.size() * sizeof(int)) &&
-              ReadAll(fds[0], &len, sizeof len) && len <= 64;
+              ReadAll(fds[0], r.indices.data(), r.indices.size() * sizeof(int)) && ReadAll(fds[0], &len, sizeof len) &&
+              len <= 64;
     if (ok) {
         r.uniqueId.resize(len);
         ok = ReadAll(fds[0], r.uniqueId.data(), len);

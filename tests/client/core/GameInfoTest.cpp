@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ByteFields.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 namespace {
 
@@ -128,11 +128,8 @@ TEST_F(GameInfoFixture, FlagBitsAndJokerTile) {
     struct Case {
         int flags, drawn, apart, f24, f26;
     } cases[] = {
-        {0x2, 1, 0, 0, 0},
-        {0x2000000, 0, 1, 0, 0},
-        {0x1000000, 0, 0, 1, 0},
-        {0x4000000, 0, 0, 0, 1},
-        {int(0xFFFFFFFD), 0, 1, 1, 1},
+        {0x2, 1, 0, 0, 0},       {0x2000000, 0, 1, 0, 0},       {0x1000000, 0, 0, 1, 0},
+        {0x4000000, 0, 0, 0, 1}, {int(0xFFFFFFFD), 0, 1, 1, 1},
     };
     for (const auto& c : cases) {
         Put(info.round, 0, c.flags);
@@ -167,12 +164,9 @@ TEST_F(GameInfoFixture, PaneSizesByScreen) {
         int width, height, chairs, param3;
         int window, advert, operate, players, results;
     } cases[] = {
-        {1024, 768, 4, 1, 796, 128, 36, 200, 164},
-        {1024, 768, 4, 2, 796, 128, 36, 200, 164},
-        {800, 600, 4, 1, 612, 100, 36, 120, 132},
-        {800, 600, 4, 2, 612, 100, 72, 120, 132},
-        {800, 601, 3, 2, 622, 100, 36, 168, 140},
-        {1280, 1024, 3, 1, 995, 170, 36, 168, 140},
+        {1024, 768, 4, 1, 796, 128, 36, 200, 164}, {1024, 768, 4, 2, 796, 128, 36, 200, 164},
+        {800, 600, 4, 1, 612, 100, 36, 120, 132},  {800, 600, 4, 2, 612, 100, 72, 120, 132},
+        {800, 601, 3, 2, 622, 100, 36, 168, 140},  {1280, 1024, 3, 1, 995, 170, 36, 168, 140},
     };
     for (const auto& c : cases) {
         host.screenWidth = c.width;

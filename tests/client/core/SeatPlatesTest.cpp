@@ -8,7 +8,7 @@
 #include "client/core/GameInfo.h"
 #include "platform/ByteFields.h"
 #include "platform/Random.h"
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/client/FakeSeatHost.h"
+#include "tests/client/core/FakeSeatHost.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(SeatMapFixture, NeighbourAndOtherSides) {
     struct Case {
         int count, side, a, b;
     } cases[] = {
-        {4, 0, 1, 3}, {4, 2, 1, 3}, {4, 1, 0, 2}, {4, 3, 0, 2}, {3, 0, 2, 3},
+        {4, 0, 1, 3}, {4, 2, 1, 3}, {4, 1, 0, 2}, {4, 3, 0, 2},   {3, 0, 2, 3},
         {3, 1, 0, 2}, {3, 3, 0, 2}, {3, 2, 0, 3}, {2, 0, -1, -1}, {5, 3, -1, -1},
     };
     for (const auto& c : cases) {

@@ -76,7 +76,8 @@ TEST(LobbyChannel, SendWaitsForItsReplyWhileIncomingSendsAreServed) {
         ASSERT_TRUE(RecvPacket(c, p));
         EXPECT_EQ(p.message, 0x9105u);
         // Inside the answer: the lobby sends first, then replies.
-        SendPacket(c, LobbyPacket{platform::kLobbySend, 1, static_cast<std::uint32_t>(p.wParam), 0x4A, 0, 0, 1, {0xAB}});
+        SendPacket(c,
+                   LobbyPacket{platform::kLobbySend, 1, static_cast<std::uint32_t>(p.wParam), 0x4A, 0, 0, 1, {0xAB}});
         LobbyPacket r;
         ASSERT_TRUE(RecvPacket(c, r));
         EXPECT_EQ(r.kind, platform::kLobbyReply);
@@ -197,7 +198,8 @@ TEST(LobbyChannel, AnEmptyRecordIsIgnoredAndTheChannelStaysOpen) {
     // The client's own sends still get their answers.
     std::thread lobby([&] {
         LobbyPacket p;
-        if (RecvPacket(c, p)) SendPacket(c, LobbyPacket{platform::kLobbyReply, p.sequence, 0, 0, 0, 0, 0, {7, 0, 0, 0, 0, 0, 0, 0}});
+        if (RecvPacket(c, p))
+            SendPacket(c, LobbyPacket{platform::kLobbyReply, p.sequence, 0, 0, 0, 0, 0, {7, 0, 0, 0, 0, 0, 0, 0}});
     });
     EXPECT_EQ(ch.Send(0, 0x4A, 0, 0, 2, {}, 2000), std::optional<std::uint64_t>(7));
     lobby.join();

@@ -71,14 +71,11 @@ TEST(ClientUtil, ParseRGB) {
         const char* text;
         ColorRef color;
     } cases[] = {
-        {"46 70 26", MakeRgb(46, 70, 26)},
-        {"255", MakeRgb(255, 255, 255)},
-        {"10 20", MakeRgb(10, 20, 20)},
-        {"", kDefault},
+        {"46 70 26", MakeRgb(46, 70, 26)},  {"255", MakeRgb(255, 255, 255)},
+        {"10 20", MakeRgb(10, 20, 20)},     {"", kDefault},
         {"1   2    3  ", MakeRgb(1, 2, 3)},  // runs of blanks
         {"256 257 -1", MakeRgb(0, 1, 255)},  // modulo 256
-        {"x 5 y", MakeRgb(0, 5, 0)},
-        {"   ", MakeRgb(0, 0, 0)},
+        {"x 5 y", MakeRgb(0, 5, 0)},        {"   ", MakeRgb(0, 0, 0)},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseRGB(c.text, kDefault), c.color) << '"' << c.text << '"';
 }
@@ -93,9 +90,17 @@ TEST(ClientUtil, WealthTitleBoundaries) {
         int silver;
         const char* title;
     } cases[] = {
-        {819200, "董事长"}, {819199, "副董事长"}, {99, "待业"},       {0, "待业"},
-        {-1, "负债"},       {100, "临时工"},      {199, "临时工"},    {200, "合同工"},
-        {26214399, "超级大富豪"}, {26214400, "世界首富"}, {2147483647, "世界首富"},
+        {819200, "董事长"},
+        {819199, "副董事长"},
+        {99, "待业"},
+        {0, "待业"},
+        {-1, "负债"},
+        {100, "临时工"},
+        {199, "临时工"},
+        {200, "合同工"},
+        {26214399, "超级大富豪"},
+        {26214400, "世界首富"},
+        {2147483647, "世界首富"},
         {-2147483647 - 1, "负债"},
     };
     for (const auto& c : cases) EXPECT_EQ(GetWealthTitle(c.silver), c.title) << c.silver;
@@ -129,8 +134,8 @@ TEST(DpiScale, FactorsKeptFromTheFirstCall) {
         return ScreenDpi{120, 144};
     });
     EXPECT_EQ(ScaleDpiX(200), 250);
-    EXPECT_EQ(ScaleDpiX(3), 3);      // 3.75 truncated
-    EXPECT_EQ(ScaleDpiX(-3), -3);    // toward zero
+    EXPECT_EQ(ScaleDpiX(3), 3);    // 3.75 truncated
+    EXPECT_EQ(ScaleDpiX(-3), -3);  // toward zero
     EXPECT_EQ(ScaleDpiY(100), 150);
     EXPECT_EQ(ScaleDpiY(12), 18);
     EXPECT_EQ(reads, 2);  // once per axis, then kept
