@@ -174,13 +174,12 @@ bool CGameConnection::CheckVersion(std::string& text, int& requiredMajor, int& r
         text = "您的游戏程序太旧了,必须下载新的程序才能玩游戏。";
         requiredMajor = M;
         m_pApp->SetRequiredVersion(M, m_pApp->GetRequiredMinor());
-    } else if (M < ownMajor) {
-        text = "服务正在更新中，请稍候再试。";
-    } else if (m > ownMinor) {
+    } else if (M == ownMajor && m > ownMinor) {
         text = "您的游戏程序需要更新。";
         requiredMinor = m;
         m_pApp->SetRequiredVersion(m_pApp->GetRequiredMajor(), m);
     } else {
+        // The server's version is older, by its major or its minor number.
         text = "服务正在更新中，请稍候再试。";
     }
     return false;

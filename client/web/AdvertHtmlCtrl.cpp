@@ -5,7 +5,8 @@
 bool CAdvertHtmlCtrl::OnBeforeNavigate(const std::string& url, bool isMainFrame) {
     if (TakeUrlCommand(url)) return true;
     if (platform::GbkLowered(url).find("navcancl.") != std::string::npos) m_bFailed = true;
-    return CHtmlCtrl::OnBeforeNavigate(url, isMainFrame);
+    // The command step above is CGameHtmlCtrl's own: its override would take the address twice.
+    return CHtmlCtrl::OnBeforeNavigate(url, isMainFrame);  // NOLINT(bugprone-parent-virtual-call)
 }
 
 void CAdvertHtmlCtrl::OnNavigateComplete(const std::string& url) {

@@ -29,8 +29,6 @@ public:
     std::string AppendSignedQuery(const std::string& url) override;
     void OpenUrlSigned(const std::string& url) override;
 
-    using CFixHtmlView::NavigatePost;
-
 protected:
     // The lobby-scheme step of every navigation: true when the address was
     // taken as a command.

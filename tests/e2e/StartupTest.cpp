@@ -191,16 +191,12 @@ TEST(Startup, ARefusedConnectionAndASilentServerEndTheStart) {
 
 namespace {
 
+// A loopback port that was free a moment ago, for a program that listens on
+// it itself.
 int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    const LoopbackPort taken(LoopbackPort::kBoundOnly);
+    EXPECT_TRUE(taken.ok()) << "a loopback port to hand out";
+    return taken.port();
 }
 
 // Waits until the program listens on the loopback port (a connection is

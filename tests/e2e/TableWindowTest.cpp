@@ -216,7 +216,7 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
         },
         30s);
     ASSERT_TRUE(inkBefore) << "the panes settle";
-    const auto [listBefore, chatBefore] = *inkBefore;
+    const auto listBefore = inkBefore->first, chatBefore = inkBefore->second;
 
     ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("大家好，今天手气不错"));
     const std::string after = std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-after.png";

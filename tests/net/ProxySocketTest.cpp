@@ -29,16 +29,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// A loopback port that was free a moment ago, for a program that listens on
+// it itself.
 int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
+    const LoopbackPort taken(LoopbackPort::kBoundOnly);
+    EXPECT_TRUE(taken.ok()) << "a loopback port to hand out";
+    return taken.port();
 }
 
 bool WaitListening(int port, std::chrono::milliseconds limit) {

@@ -284,7 +284,7 @@ struct BacklogFillers {
     explicit BacklogFillers(const LoopbackPort& listener) {
         for (int& f : fds) {
             f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(f, listener.sockaddr_ptr(), sizeof(sockaddr_in));
+            (void)::connect(f, listener.sockaddr_ptr(), sizeof(sockaddr_in));  // in progress: not blocking
         }
         std::this_thread::sleep_for(100ms);
     }

@@ -189,7 +189,7 @@ TEST_F(PictureDecoderTest, ADecodedPictureOwnsItsBuffersAndMovesThem) {
     // Moving hands the buffers over once: the source is left empty, and
     // decoding again over a picture replaces (and frees) what it held.
     RESPICTURE second = std::move(first);
-    EXPECT_EQ(first.pPixels, nullptr);
+    EXPECT_EQ(first.pPixels, nullptr);  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(first.nWidth, 0);
     EXPECT_EQ(second.pPixels, pixels);
     PICTUREVIEW view = second;

@@ -21,6 +21,7 @@
 #include "net/ZokPieces.h"
 #include "net/ZokSocket.h"
 #include "net/ZokWire.h"
+#include "tests/support/LoopbackPort.h"
 
 namespace {
 
@@ -72,29 +73,20 @@ std::vector<std::uint8_t> ReplyFrame() { return BenchFrame(0x42, ZOK_FRAME_REPLY
 // the id of the frame it answers.
 class Peer {
 public:
+    // When no port could be taken, the benchmark's connection is refused.
     explicit Peer(bool greeting) : greeting_(greeting), reply_(ReplyFrame()) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listener_, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
     ~Peer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
+        ::shutdown(listener_.fd(), SHUT_RDWR);
         thread_.join();
     }
-    int port() const { return port_; }
+    int port() const { return listener_.port(); }
     const std::vector<std::uint8_t>& reply() const { return reply_; }
 
 private:
     void Serve() {
-        int c = ::accept(listener_, nullptr, nullptr);
+        int c = ::accept(listener_.fd(), nullptr, nullptr);
         if (c < 0) return;
         int one = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -112,8 +104,7 @@ private:
 
     bool greeting_;
     std::vector<std::uint8_t> reply_;
-    int listener_ = -1;
-    int port_ = 0;
+    LoopbackPort listener_;
     std::thread thread_;
 };
 
