@@ -5,7 +5,7 @@
 bool CAdvertHtmlCtrl::OnBeforeNavigate(const std::string& url, bool isMainFrame) {
     if (TakeUrlCommand(url)) return true;
     if (platform::GbkLowered(url).find("navcancl.") != std::string::npos) m_bFailed = true;
-    // The command step above is CGameHtmlCtrl's own: its override would take the address twice.
+    // CGameHtmlCtrl's override is the command step above, then this call.
     return CHtmlCtrl::OnBeforeNavigate(url, isMainFrame);  // NOLINT(bugprone-parent-virtual-call)
 }
 
