@@ -39,9 +39,7 @@ constexpr std::size_t kFlowerListsAt = 4228;
 constexpr std::size_t kFlowerListSize = 4 * 36;
 
 constexpr int kTileIds = 152;
-constexpr int kFirstFlower = 136;
 bool IsTile(int id) { return id >= 0 && id < kTileIds; }
-bool IsFlower(int id) { return id >= kFirstFlower && id < kTileIds; }
 
 // A meld body (the layout of the meld notifications) for one entry.
 using MeldBody = std::array<std::uint8_t, 64>;

@@ -342,7 +342,9 @@ TEST_F(Actions, TheKongChoiceMakesAConcealedOrAnAddedKong) {
         std::vector<std::uint32_t> codes;
         for (const auto& sent : conn.sent) codes.push_back(sent.code);
         EXPECT_EQ(codes, c.codes) << c.place;
-        if (c.codes.size() == 2) EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 36), MJ_GANG_ADDED);
+        if (c.codes.size() == 2) {
+            EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 36), MJ_GANG_ADDED);
+        }
     }
 }
 
@@ -430,7 +432,9 @@ TEST_F(Actions, DroppingADraggedTileReordersTheHand) {
         EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "sound 29100 17"), k.sound ? 1 : 0) << k.name;
         EXPECT_EQ(std::count(game.calls.begin(), game.calls.end(), "restore"), k.sound ? 0 : 1) << k.name;
         EXPECT_EQ(game.m_mjDrag.bDragging, 0) << k.name;
-        if (k.drawn) EXPECT_EQ(Hand()[1].bJokerMark, 1) << "the joker mark moves with its tile";
+        if (k.drawn) {
+            EXPECT_EQ(Hand()[1].bJokerMark, 1) << "the joker mark moves with its tile";
+        }
     }
 }
 
@@ -543,8 +547,12 @@ TEST_F(Actions, DefaultTrusteePassesEveryClaimAndDiscardsTheDrawnTile) {
         }
         ASSERT_EQ(conn.sent.size(), 1u) << c.name;
         EXPECT_EQ(conn.sent[0].code, c.code) << c.name;
-        if (c.code == MJ_REQ_DISCARD) EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), c.tile) << c.name;
-        if (c.code == MJ_REQ_FLOWER) EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 16), c.tile) << c.name;
+        if (c.code == MJ_REQ_DISCARD) {
+            EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 104), c.tile) << c.name;
+        }
+        if (c.code == MJ_REQ_FLOWER) {
+            EXPECT_EQ(platform::ReadI32(conn.sent[0].body, 16), c.tile) << c.name;
+        }
     }
 }
 

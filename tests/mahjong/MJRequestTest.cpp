@@ -69,7 +69,9 @@ TEST(MJReplies, EachSenderTellsTheCodesApart) {
         draw.SetTile(9);
         EXPECT_EQ(MJDrawOutcome(r.ok, r.code, reply, draw), e.draw);
         EXPECT_EQ(draw.GetTile(), e.drawTile);
-        if (e.draw) EXPECT_TRUE(draw.MayWin());
+        if (e.draw) {
+            EXPECT_TRUE(draw.MayWin());
+        }
         MJDRAWREPLY gang;
         gang.SetTile(9);
         EXPECT_EQ(MJGangExecOutcome(r.ok, r.code, reply, gang), e.gangExec);

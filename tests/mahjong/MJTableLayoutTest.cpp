@@ -132,9 +132,10 @@ TEST(MJTableLayout, RegionsLieInsideTheSceneAndApart) {
                 << regions[i].first << " " << Show(r);
             for (std::size_t j = i + 1; j < regions.size(); ++j)
                 // The four walls meet at the corners of the square they form.
-                if (regions[i].first.rfind("wall", 0) != 0 || regions[j].first.rfind("wall", 0) != 0)
+                if (regions[i].first.rfind("wall", 0) != 0 || regions[j].first.rfind("wall", 0) != 0) {
                     EXPECT_FALSE(Overlap(r, regions[j].second)) << regions[i].first << " " << Show(r) << " / "
                                                                 << regions[j].first << " " << Show(regions[j].second);
+                }
         }
         // The clock and the info panel sit inside the centre box, side by side.
         const MJRECT box = MJCenterBoxRect(scene), clock = MJClockRect(scene), info = MJInfoPanelRect(scene);

@@ -217,7 +217,9 @@ TEST_F(TablePlay, AClickUnderAStillPointerTakesTheTileLaidOutThere) {
     Land();
     EXPECT_EQ(game->m_mjCurrent[kMJLocalSeat].nId, tile);
     for (int p = 0; p < kMJConcealed; ++p)
-        if (hand[std::size_t(p)].bInUse) EXPECT_NE(hand[std::size_t(p)].nId, tile);
+        if (hand[std::size_t(p)].bInUse) {
+            EXPECT_NE(hand[std::size_t(p)].nId, tile);
+        }
 }
 
 TEST_F(TablePlay, TheDrawnJokerFliesInAndIsMarkedForASecond) {

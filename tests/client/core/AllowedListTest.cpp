@@ -55,7 +55,9 @@ TEST(AllowedList, EveryWholeRecordDecodesWhateverFollowsIt) {
         EXPECT_EQ(
             DecodeAllowedList({reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()}, kKey, list),
             c.count);
-        if (c.count > 0) EXPECT_EQ(list.back(), c.count == 1 ? "a.example" : c.count == 2 ? "b.example" : "c.example");
+        if (c.count > 0) {
+            EXPECT_EQ(list.back(), c.count == 1 ? "a.example" : c.count == 2 ? "b.example" : "c.example");
+        }
     }
 }
 

@@ -57,8 +57,12 @@ TEST_F(ApplyTest, AFadeByATenthReachesOneOnStepTenAndFinishesOnStepEleven) {
     int step = 0;
     for (; step < 20 && arrived.empty(); ++step) {
         Tick(30 * (step + 1));
-        if (step == 9) EXPECT_DOUBLE_EQ(e->GetAlpha(), 1.0);
-        if (step < 9) EXPECT_LT(e->GetAlpha(), 1.0);
+        if (step == 9) {
+            EXPECT_DOUBLE_EQ(e->GetAlpha(), 1.0);
+        }
+        if (step < 9) {
+            EXPECT_LT(e->GetAlpha(), 1.0);
+        }
     }
     EXPECT_EQ(step, 11);
     EXPECT_DOUBLE_EQ(Entry(e)->alpha, 1.0);
@@ -231,7 +235,9 @@ TEST_F(ApplyTest, AStepMessageWithOwnedDataIsSentEveryStepAndFreedOnce) {
         system->RunApplies();
         system->PumpMessages([&](ENGINEMSG& m) {
             EXPECT_EQ(m.data.As<Block>(), raw);
-            if (m.data.As<Block>()) EXPECT_EQ(m.data.As<Block>()->value, 42);
+            if (m.data.As<Block>()) {
+                EXPECT_EQ(m.data.As<Block>()->value, 42);
+            }
             ++seen;
             return 1;  // the handler's "free" must not touch the apply's block
         });

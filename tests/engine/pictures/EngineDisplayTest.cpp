@@ -416,7 +416,9 @@ void DisplayTest::RandomRun(int background, int bits, unsigned seed) {
     constexpr int W = 200, H = 150;
     CDisplaySurface partial(W, H, bits), full(W, H, bits);
     display->InitDepth(partial, W, H);
-    if (background > 0) ASSERT_EQ(display->SetBackground(keys[3], 1, 1, 11, 7, background == 1 ? 1 : 0), 999999);
+    if (background > 0) {
+        ASSERT_EQ(display->SetBackground(keys[3], 1, 1, 11, 7, background == 1 ? 1 : 0), 999999);
+    }
     std::mt19937 rng(seed);
     std::vector<std::unique_ptr<Thing>> things;
     std::uniform_int_distribution<int> px(-20, W + 20), py(-20, H + 20), layer(0, 6), pic(0, 4);

@@ -103,8 +103,12 @@ TEST_F(PictureDecoderTest, MatchesWhatTheToolsReport) {
         EXPECT_EQ(IsIndexed(pic), c.indexed != 0);
         EXPECT_EQ((pic.nFlags & PIC_ALPHA) != 0, c.alpha != 0);
         EXPECT_EQ((pic.nFlags & PIC_KEY) != 0, c.keyflag != 0);
-        if (c.key != -2) EXPECT_EQ(pic.nKey, c.key < 0 ? kNoColor : std::uint32_t(c.key));
-        if (c.indexed && c.palcount >= 0) EXPECT_EQ(pic.nPaletteCount, c.palcount);
+        if (c.key != -2) {
+            EXPECT_EQ(pic.nKey, c.key < 0 ? kNoColor : std::uint32_t(c.key));
+        }
+        if (c.indexed && c.palcount >= 0) {
+            EXPECT_EQ(pic.nPaletteCount, c.palcount);
+        }
         std::size_t n = std::size_t(c.width) * c.height;
         ASSERT_GE(expect.size(), n * 4 * c.frames);
         for (int f = 0; f < c.frames; ++f) {

@@ -80,7 +80,9 @@ TEST_F(LeaveFixture, CaptionEnabledStateAndLayoutByRequestsAndBan) {
         EXPECT_EQ(dlg.RequestButton()->geometry(), QRect(c.requestX, 115, 82, 25));
         EXPECT_EQ(dlg.ContinueButton()->geometry().x(), c.continueX);
         EXPECT_EQ(dlg.ForceButton()->isVisible(), c.force);
-        if (c.force) EXPECT_EQ(dlg.ForceButton()->geometry(), QRect(127, 115, 80, 25));
+        if (c.force) {
+            EXPECT_EQ(dlg.ForceButton()->geometry(), QRect(127, 115, 80, 25));
+        }
         // A fresh table for the next case.
         platform::WriteI32(app.GetTarqGameData().GetGameData(), 5088, 0);
     }

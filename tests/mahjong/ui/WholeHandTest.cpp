@@ -866,7 +866,9 @@ int ReplayHand(const std::string& path, int chair) {
     }
     // The hand's end, as the server saw it last.
     EXPECT_FALSE(server.empty());
-    if (!server.empty()) EXPECT_EQ(model[delivered], server.rbegin()->second) << path << ": the end";
+    if (!server.empty()) {
+        EXPECT_EQ(model[delivered], server.rbegin()->second) << path << ": the end";
+    }
     // Every request the replay made is the one the player sent, in order.
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> made;
     for (const Recorded& r : record)
@@ -875,7 +877,9 @@ int ReplayHand(const std::string& path, int chair) {
     for (const auto& [code, body] : conn.sent) {
         while (at < made.size() && made[at].first != code) ++at;
         EXPECT_LT(at, made.size()) << "request " << code << " was never made by the player";
-        if (at < made.size()) EXPECT_EQ(made[at++].second, body) << "request " << code;
+        if (at < made.size()) {
+            EXPECT_EQ(made[at++].second, body) << "request " << code;
+        }
     }
     return compared;
 }
