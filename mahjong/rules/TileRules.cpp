@@ -58,14 +58,14 @@ int MJDefaultIsJokerIndex(int index, int j1, int j2, unsigned flags) {
 int MJDefaultJokerIndex(int, int, unsigned) { return 37; }
 
 int MJGetTileShape(int tile) {
-    if (tile < 0 || tile > 151) return -1;
+    if (!MJIsTileId(tile)) return -1;
     if (tile < 108) return tile / 36;
     if (tile < 136) return 3;
     return 4;
 }
 
 int MJGetTileValue(int tile) {
-    if (tile < 0 || tile > 151) return 0;
+    if (!MJIsTileId(tile)) return 0;
     if (tile < 108) return tile % 9 + 1;
     if (tile < 136) return (tile - 108) % 7 + 1;
     return tile - 135;

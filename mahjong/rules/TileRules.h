@@ -30,6 +30,10 @@ inline constexpr int MJ_PENG = 1;
 inline constexpr int MJ_GANG = 2;
 inline constexpr int MJ_CHI = 4;
 
+// Tile ids of a table run 0 to MJ_TILE_ID_COUNT - 1.
+inline constexpr int MJ_TILE_ID_COUNT = 152;
+inline constexpr bool MJIsTileId(int id) { return id >= 0 && id < MJ_TILE_ID_COUNT; }
+
 // Number of slots in a counting table; valid indices are 1 to 63.
 inline constexpr int MJ_INDEX_COUNT = 64;
 using MJCountTable = std::array<std::int32_t, MJ_INDEX_COUNT>;

@@ -27,6 +27,7 @@
 #include "engine/EngineGame.h"
 #include "mahjong/protocol/MJGameCodes.h"
 #include "mahjong/rules/MJRecords.h"
+#include "mahjong/rules/TileRules.h"
 
 class CGameInfo;
 class CMJGameHost;
@@ -49,7 +50,7 @@ public:
 
     // ---- Rules and sizes -------------------------------------------------
     virtual unsigned GetRuleFlags() { return 0; }
-    virtual int GetTileCount() { return 152; }
+    virtual int GetTileCount() { return MJ_TILE_ID_COUNT; }
     virtual int GetFlowerCount() { return 0; }
     virtual int GetWallStacksPerSide() { return kMJHandScan; }
     virtual int GetHandSize() { return kMJConcealed; }

@@ -15,6 +15,7 @@
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/table/MJGameHost.h"
 #include "mahjong/rules/MJHandFlow.h"
+#include "mahjong/rules/TileRules.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -45,13 +46,8 @@ int FlagsOf(const std::array<int, 4>& flags, int chair) {
     return ValidChair(chair) ? flags[static_cast<std::size_t>(chair)] : 0;
 }
 
-// Tile ids run 0-151.
-constexpr int kTileIds = 152;
-
-bool KnownTile(int tile) { return tile >= 0 && tile < kTileIds; }
-
 // A known tile id, or the id of a face this client does not see.
-bool ValidTile(int tile) { return KnownTile(tile) || tile == kMJUnknownTile; }
+bool ValidTile(int tile) { return MJIsTileId(tile) || tile == kMJUnknownTile; }
 
 // Why a notification is dropped.
 constexpr std::string_view kShortBody = "a body too short";
@@ -202,7 +198,7 @@ int CMJGame2::OnDiscard(MJBody body) {
     }
     const int seat = ChairToSeat(note->nChair);
     const int tile = note->nTile;
-    if (!ValidSeat(seat) || !KnownTile(tile)) {
+    if (!ValidSeat(seat) || !MJIsTileId(tile)) {
         DropNote(MJN_DISCARD, kOutsideTable);
         return 1;
     }
@@ -314,7 +310,7 @@ void CMJGame2::OnGangClaimed(MJBody body) {
     if (!ValidSeat(seat)) return DropNote(MJN_GANG_CLAIMED, note ? kOutsideTable : kShortBody);
     const bool offer = !Host().IsLookOn() && (FlagsOf(note->nFlags, MyChair()) & MJ_CLAIM_HU);
     // The robbing option names a seated chair and a real tile.
-    if (offer && (!ValidSeat(ChairToSeat(note->nRobChair)) || !KnownTile(note->nTile)))
+    if (offer && (!ValidSeat(ChairToSeat(note->nRobChair)) || !MJIsTileId(note->nTile)))
         return DropNote(MJN_GANG_CLAIMED, "a robbing option outside the table");
     PlayActionVoice(seat, GetActionVoice(note->nKind == 1 ? kVoiceGang : kVoiceAddedGang));
     if (note->nKind == 2) {
@@ -410,7 +406,7 @@ void CMJGame2::OnFlower(MJBody body) {
     const auto note = MJDecodeFlower(body);
     if (!note) return DropNote(MJN_FLOWER, kShortBody);
     const int seat = ChairToSeat(note->nChair);
-    if (!ValidSeat(seat) || !KnownTile(note->nFlower)) return DropNote(MJN_FLOWER, kOutsideTable);
+    if (!ValidSeat(seat) || !MJIsTileId(note->nFlower)) return DropNote(MJN_FLOWER, kOutsideTable);
     const bool replaced = note->nReplacement != -1;
     if (replaced &&
         (!ValidTile(note->nReplacement) || note->nPlace < 0 || note->nPlace >= std::min(GetTileCount(), kMJWallPlaces)))
@@ -471,7 +467,7 @@ void CMJGame2::OnHandEnd(MJBody record) {
             ShowWinEffect(seat);
             if (apart) RemoveIdFromList(ids, winTile);
             OpenHand(seat, ids, 0);
-            if (KnownTile(winTile)) ShowWinningTile(seat, winTile);
+            if (MJIsTileId(winTile)) ShowWinningTile(seat, winTile);
         } else {
             OpenHand(seat, ids, IsSeatToDiscard(seat));
         }
@@ -481,7 +477,7 @@ void CMJGame2::OnHandEnd(MJBody record) {
     // leaves the discarder's place, so the tile is not shown twice.
     const int discarder = platform::ReadI32(record, 676, -1);
     const int discarderSeat = ChairToSeat(discarder);
-    if (discarder >= 0 && discarder < players && ValidSeat(discarderSeat) && KnownTile(winTile) &&
+    if (discarder >= 0 && discarder < players && ValidSeat(discarderSeat) && MJIsTileId(winTile) &&
         m_mjCurrent[static_cast<std::size_t>(discarderSeat)].nId == winTile)
         FreeCurrentTile(discarder);
     ClearPlaying();

@@ -23,6 +23,7 @@
 #include "client/core/GameInfo.h"
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/table/MJGameHost.h"
+#include "mahjong/rules/TileRules.h"
 #include "platform/ByteFields.h"
 
 namespace {
@@ -37,9 +38,6 @@ enum MeldList { kListPeng, kListChi, kListGang, kListAdded, kListConcealed, kMel
 
 constexpr std::size_t kFlowerListsAt = 4228;
 constexpr std::size_t kFlowerListSize = 4 * 36;
-
-constexpr int kTileIds = 152;
-bool IsTile(int id) { return id >= 0 && id < kTileIds; }
 
 // A meld body (the layout of the meld notifications) for one entry.
 using MeldBody = std::array<std::uint8_t, 64>;
@@ -90,7 +88,7 @@ void CMJGame2::RestoreTable() {
             hand[static_cast<std::size_t>(place)].bInUse = hand[static_cast<std::size_t>(place)].bStanding = 0;
     }
 
-    std::bitset<kTileIds> laid;
+    std::bitset<MJ_TILE_ID_COUNT> laid;
     for (int chair = 0; chair < players; ++chair) {
         const int seat = ChairToSeat(chair);
         if (!ValidSeat(seat)) continue;
@@ -112,10 +110,10 @@ void CMJGame2::RestoreTable() {
                 // table, twice, or one already laid is dropped.
                 const int tiles = kong ? 4 : 3;
                 bool tilesOk = true;
-                std::bitset<kTileIds> mine;
+                std::bitset<MJ_TILE_ID_COUNT> mine;
                 for (int k = 1; k <= tiles && tilesOk; ++k) {
                     const int id = w[static_cast<std::size_t>(k)];
-                    tilesOk = IsTile(id) && !laid.test(static_cast<std::size_t>(id)) &&
+                    tilesOk = MJIsTileId(id) && !laid.test(static_cast<std::size_t>(id)) &&
                               !mine.test(static_cast<std::size_t>(id));
                     if (tilesOk) mine.set(static_cast<std::size_t>(id));
                 }
@@ -167,7 +165,7 @@ void CMJGame2::RestoreTable() {
         int place = chair == drawnChair ? 0 : 1;
         for (int i = 0; i < count && place < room; ++i) {
             const int id = local ? own[static_cast<std::size_t>(i)] : kMJUnknownTile;
-            if (!IsTile(id) && id != kMJUnknownTile) continue;  // no tile of this table
+            if (!MJIsTileId(id) && id != kMJUnknownTile) continue;  // no tile of this table
             MJTILE& t = hand[static_cast<std::size_t>(place)];
             t.nId = id;
             t.bInUse = t.bStanding = 1;
