@@ -321,11 +321,16 @@ bool CGameFrameWnd::OnClose() {
     m_bClosing = true;
     ZokLog("the window closes");
     m_pApp->NotifyHall(m_window);
+    DestroyFrame();
+    return true;
+}
+
+void CGameFrameWnd::DestroyFrame() {
+    m_bClosing = true;
     m_pApp->StopCommThread();
     for (std::uint32_t id : {kLobbyTimer, kNoticeTimer, kCloseTimer, kStatsTimer}) KillFrameTimer(id);
     hide();
     QCoreApplication::exit(0);
-    return true;
 }
 
 void CGameFrameWnd::closeEvent(QCloseEvent* event) {

@@ -89,6 +89,9 @@ protected:
     void OnNoticeDownloaded(const NOTICEJOB& job);
     void SetFrameTimer(std::uint32_t id, std::uint32_t ms);
     void KillFrameTimer(std::uint32_t id);
+    // The window goes and the application ends, without the close flow's
+    // questions, leave request or word to the lobby.
+    void DestroyFrame();
 
     void closeEvent(QCloseEvent* event) override;
 

@@ -179,7 +179,9 @@ public:
     // keep their places. Without a drawn table the row is sorted at once.
     virtual void OnSort();
     virtual void HideStartControl() {}
-    virtual void HideInfoAndClock() {}
+    // Hides the clock (its hand and digits follow the dial); the product
+    // hides its info panel too.
+    virtual void HideInfoAndClock();
     virtual void ThrowDice();
     virtual void SetPlaying() { m_bPlaying = 1; }
     virtual void ClearPlaying() { m_bPlaying = 0; }

@@ -158,7 +158,10 @@ void CMJGame2::OnTileDrawn(MJBody body) {
     const auto note = MJDecodeDrawn(body);
     if (!note) return DropNote(MJN_DRAWN, kShortBody);
     const int seat = ChairToSeat(note->nChair);
-    if (!ValidSeat(seat) || !ValidTile(note->nTile)) return DropNote(MJN_DRAWN, kOutsideTable);
+    // The tile id means something only for a hand this client sees; for the
+    // others the server may put anything there, and the draw still counts.
+    if (!ValidSeat(seat) || (IsHandVisible(seat) && !ValidTile(note->nTile)))
+        return DropNote(MJN_DRAWN, kOutsideTable);
     if (note->nPlace < 0 || note->nPlace >= std::min(GetTileCount(), kMJWallPlaces))
         return DropNote(MJN_DRAWN, kOutsideTable);
     StopAutoTimers();

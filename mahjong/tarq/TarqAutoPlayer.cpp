@@ -76,15 +76,26 @@ int CTarqAutoPlayer::ChooseDiscard() {
     std::array<int, kTarqAIIndices> remaining;
     for (int i = 0; i < kTarqAIIndices; ++i) remaining[At(i)] = 4 - seen[At(i)];
 
-    // The best starts at the first candidate, so a joker or an empty place
-    // is never chosen, even when every candidate values at 0 or below.
-    int best = -1;
-    int bestScore = 0;
-    for (int p = 0; p < handSize; ++p) {
-        if (ids[At(p)] == -1) continue;
-        const int score = ScoreDiscard(ids, remaining, exposed, p);
-        if (best == -1 || score > bestScore) best = p, bestScore = score;
-    }
+    // Every place scores 0 but a candidate, which scores its value. Scanning
+    // upwards, only a strictly higher score takes the lead: a tie keeps the
+    // lower place, and place 0, the tile just drawn (a joker as well), stays
+    // when no candidate values above 0.
+    std::array<int, kMJHandPlaces> scores{};
+    for (int p = 0; p < handSize; ++p)
+        if (ids[At(p)] != -1) scores[At(p)] = ScoreDiscard(ids, remaining, exposed, p);
+    int best = 0;
+    for (int p = 1; p < kMJHandPlaces; ++p)
+        if (scores[At(p)] > scores[At(best)]) best = p;
+    if (hand[0].bInUse && hand[0].bStanding) return best;
+
+    // Nothing was drawn (a turn after a claim): an empty place 0 lets nothing
+    // go, so the best candidate goes, or without one the first standing tile.
+    if (best != 0) return best;
+    best = -1;
+    for (int p = 0; p < handSize; ++p)
+        if (ids[At(p)] != -1 && (best == -1 || scores[At(p)] > scores[At(best)])) best = p;
+    for (int p = 0; p < handSize && best == -1; ++p)
+        if (hand[At(p)].bInUse && hand[At(p)].bStanding) best = p;
     return best;
 }
 

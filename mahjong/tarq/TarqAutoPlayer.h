@@ -28,8 +28,10 @@ public:
 
     // The hand place of the local player to discard: the best-valued
     // candidate, the lower place on a tie. Candidates are the standing places
-    // 0 to hand size - 1 that are in use and hold no joker; -1 when there is
-    // none (a hand of jokers only, or no hand).
+    // 0 to hand size - 1 that are in use and hold no joker. The tile at place
+    // 0, the one just drawn, goes when no candidate values above 0, even a
+    // joker. With place 0 empty: the best candidate, else the first standing
+    // tile; -1 when the hand holds none.
     int ChooseDiscard();
 
     // The value of the hand without the tile at `place`. handIds: the tile id

@@ -101,6 +101,10 @@ public:
     virtual void DrawDiceCanvas(int seat, const std::vector<TARQPANELITEM>& items);
     // The joker canvas: the frame and the turned-up joker's face, or empty.
     virtual void DrawJokerFrame();
+    // The joker canvas hidden, between hands.
+    void HideJokerFrame();
+    // The layer's clock, then the info panel.
+    void HideInfoAndClock() override;
     // After a wall change: the layer's binding, then the panel while a game runs.
     void BindWallTiles() override;
     // The layer's throw, then the local seat's "dice.wav".

@@ -127,6 +127,15 @@ void CTarqGame::DrawJokerFrame() {
     canvas->Redraw();
 }
 
+void CTarqGame::HideJokerFrame() {
+    if (CEngineEntity* canvas = GetEntity(m_nJokerCanvas)) ShowEntity(canvas, false);
+}
+
+void CTarqGame::HideInfoAndClock() {
+    CMJGame2::HideInfoAndClock();
+    if (CEngineEntity* panel = GetEntity(m_nInfoPanel)) ShowEntity(panel, false);
+}
+
 void CTarqGame::BindWallTiles() {
     CMJGame2::BindWallTiles();
     if (Host().IsGameRunning()) DrawInfoPanel();

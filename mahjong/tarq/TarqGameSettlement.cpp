@@ -21,7 +21,7 @@ void CTarqGame::OnSettlementClosed() {
     HideInfoAndClock();
     ShowDicePanel(0);
     RefreshTable(MJ_REFRESH_ALL);
-    DrawJokerFrame();
+    HideJokerFrame();
     if (Host().IsLookOn()) return;
     EnableTrusteeButton(1);
     ShowSystemButtons(0);

@@ -1,6 +1,5 @@
 #include "mahjong/ui/MJGameFrameWnd.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include "mahjong/ui/MJGameTableView2.h"
 #include "mahjong/ui/MJOperateView.h"
 #include "net/ZokLog.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/SkinLibrary.h"
 
 using namespace platform::ui;
@@ -156,10 +156,6 @@ void CMJGameFrameWnd::BringToFront() {
 }
 
 void CMJGameFrameWnd::ShowMessageAndClose(const std::string& text) {
-    if (m_pMJApp) {
-        m_pMJApp->MsgBox(text, "确定", "取消", nullptr, 0, 0, 0, 1);
-        m_pMJApp->StopCommThread();
-    }
-    hide();
-    QCoreApplication::exit(0);
+    platform::ShowMessageBox(text, App()->GetGameTitle(), platform::MessageBoxType::Ok);
+    DestroyFrame();
 }

@@ -101,7 +101,9 @@ void CMJNotifyHandler::OnAdvertText(MJBody body) {
 }
 
 void CMJNotifyHandler::OnNetworkBroken(MJBody /*body*/) {
-    if (IGameFrame* frame = Frame()) MJApp().NotifyHallWindow(frame->GetWindow());
+    // The lobby hears that the client is gone (HALLSTATUS), as when the
+    // window closes; the window is then destroyed without the close flow.
+    if (IGameFrame* frame = Frame()) MJApp().NotifyHall(frame->GetWindow());
     Panes().ShowMessageAndClose("网络连接中断，请重新登录大厅");
 }
 

@@ -5,10 +5,12 @@
 // show is read off screenshots of the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,17 +359,103 @@ TEST_F(TableWindow, SeatsToldRightBehindTheEnterReplyFillThePlayerListAndTheBoar
     CloseThroughTheLobby();
 }
 
+// Once the settlement is closed the table waits for the next hand: the
+// last hand's tiles, its joker frame, the info panel and the clock are gone
+// and the table looks as it did when the player sat down.
+TEST_F(TableWindow, ClosingTheSettlementLeavesTheTableAsItWasBeforeTheHand) {
+    serverModule = "varnel_testserver.mahjong";
+    shotPrefix = "closed-";
+    // The next hand starts 20 s after the last, time enough to close the
+    // settlement and look at the table.
+    Enter({"--play", "11", "--auto-start", "20", "--clock", "1,1,1", "--claim-seconds", "2", "--pace", "5,0.3",
+           "--names", "east,south,me,north"});
+    const std::string artefacts = std::string(VARNEL_BINARY_DIR) + "/artefacts/";
+    const std::string before = artefacts + "table-before-the-hand.png", closed = artefacts + "settlement-closed.png";
+    ASSERT_TRUE(Screenshot(before));
+    ASSERT_NO_FATAL_FAILURE(FinishHand(1));
+    // The table inside the name plates, whose colour tells who is ready,
+    // and the corner of the joker frame, which covers some 9000 pixels
+    // (the info panel some 6000).
+    const Rect inside{40, 60, screen.w * 14 / 18 - 80, screen.h - 120}, corner{0, 20, 200, 120};
+    int differing = -1;
+    auto settled = [&](const std::string& png) {
+        differing = DifferingPixels(before, png, inside) + DifferingPixels(before, png, corner);
+        return differing < 200;
+    };
+    ShotUntil(closed, settled, 10s);
+    EXPECT_GE(differing, 0);
+    EXPECT_LT(differing, 200) << "the table after the settlement, " << closed << ", against " << before;
+    CloseThroughTheLobby();
+}
+
+// The number after `"key": ` in a line of the lobby's record, or -1.
+long long JsonNumber(const std::string& line, const std::string& key) {
+    const auto at = line.find("\"" + key + "\": ");
+    return at == std::string::npos ? -1 : std::stoll(line.substr(at + key.size() + 4));
+}
+
+// The server says the network broke (229405): the lobby hears at once that
+// the client is gone, one HALLSTATUS with the frame's window and no second
+// "frame ready"; a plain box says why, and once it is answered the client
+// ends without a word more to the lobby.
+TEST_F(TableWindow, ABrokenNetworkTellsTheLobbyTheClientIsGoneAndEnds) {
+    Enter({});
+    auto ready = lobby.peer.WaitFor("\"message\": 37125", 10s);
+    ASSERT_TRUE(ready) << ErrText(lobby);
+    const long long frame = JsonNumber(*ready, "wParam");
+    ASSERT_GT(frame, 0) << *ready;
+    server.peer.Write("push 229405");
+    ASSERT_TRUE(server.peer.WaitFor("PUSHED 229405", 5s));
+
+    std::vector<std::string> after;  // what the lobby hears from here on
+    std::string exit;
+    for (const auto end = std::chrono::steady_clock::now() + 60s; exit.empty() && std::chrono::steady_clock::now() < end;) {
+        while (auto line = lobby.peer.ReadLine(200ms)) {
+            after.push_back(*line);
+            if (line->find("\"event\": \"exit\"") != std::string::npos) exit = *line;
+        }
+        const bool told = std::any_of(after.begin(), after.end(),
+                                      [](const std::string& l) { return l.find("\"status\"") != std::string::npos; });
+        if (!exit.empty() || !told) continue;
+        // The box, the client's only other window, is answered with Return.
+        std::stringstream ids(Shell("xdotool search --onlyvisible --class tarq 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+            const std::string g = Shell("xdotool getwindowgeometry --shell " + id);
+            int w = 0, h = 0;
+            if (std::sscanf(g.c_str(), "WINDOW=%*d\nX=%*d\nY=%*d\nWIDTH=%d\nHEIGHT=%d", &w, &h) != 2) continue;
+            if (w >= screen.w - 5 && h >= screen.h - 5) continue;
+            Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/network-broken.png");
+            Shell("xdotool windowfocus --sync " + id + " key Return");
+        }
+    }
+    ASSERT_FALSE(exit.empty()) << "the client did not end\n" << ErrText(lobby);
+    std::vector<std::string> statuses, frames;
+    for (const auto& l : after) {
+        if (l.find("\"status\"") != std::string::npos) statuses.push_back(l);
+        if (l.find("\"message\": 37125") != std::string::npos) frames.push_back(l);
+    }
+    ASSERT_EQ(statuses.size(), 1u) << ErrText(lobby);
+    EXPECT_EQ(JsonNumber(statuses[0], "dwData"), 2) << statuses[0];
+    EXPECT_EQ(JsonNumber(statuses[0], "wParam"), frame) << statuses[0];
+    EXPECT_TRUE(frames.empty()) << frames.front();
+    EXPECT_EQ(ExitCode(exit), 0) << exit;
+}
+
 // Hands at the table while the server's notices (seats, chat, records,
 // scores, starts) come early, late, in bursts and between the hand's
 // messages, and robots leave and sit down between hands: the client plays
-// on, shows each settlement and leaves cleanly.
+// on, shows each settlement and leaves cleanly. With the last seed the
+// server also tells the others' draws with -1 where the tile would be.
 class ShuffledTable : public TableWindow, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShuffledTable, HandsArePlayedWhateverOrderTheTablesNoticesComeIn) {
     serverModule = "varnel_testserver.mahjong";
     shotPrefix = "shuffle-" + std::to_string(GetParam()) + "-";
-    Enter({"--play", "11", "--auto-start", "1.5", "--clock", "1,1,1", "--claim-seconds", "2", "--pace", "5,0.3",
-           "--shuffle", std::to_string(GetParam()), "--churn", "1", "--names", "east,south,me,north"});
+    std::vector<std::string> options = {"--play",  "11", "--auto-start", "1.5", "--clock", "1,1,1", "--claim-seconds",
+                                        "2",       "--pace", "5,0.3", "--shuffle", std::to_string(GetParam()),
+                                        "--churn", "1",  "--names", "east,south,me,north"};
+    if (GetParam() == 5) options.insert(options.end(), {"--hidden-draw-id", "-1"});
+    Enter(options);
     ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("洗牌了，各位好运"));
     for (int hand = 1; hand <= 2; ++hand) ASSERT_NO_FATAL_FAILURE(FinishHand(hand));
     ASSERT_TRUE(server.peer.WaitFor("PLAY start 3", 15s));

@@ -81,6 +81,17 @@ inline int Ink(const std::string& png, const Rect& r) {
     return out.empty() ? -1 : std::stoi(out);
 }
 
+// How many pixels of the rectangle differ clearly (by more than 40 in a
+// channel) between two screenshots.
+inline int DifferingPixels(const std::string& a, const std::string& b, const Rect& r) {
+    const std::string out = Shell(kPython + " -c \"from PIL import Image, ImageChops; box = (" + std::to_string(r.x) +
+                                  "," + std::to_string(r.y) + "," + std::to_string(r.x + r.w) + "," +
+                                  std::to_string(r.y + r.h) + "); a, b = (Image.open(f).convert('RGB').crop(box) for f in ('" +
+                                  a + "', '" + b +
+                                  "')); print(sum(1 for p in ImageChops.difference(a, b).getdata() if max(p) > 40))\"");
+    return out.empty() ? -1 : std::stoi(out);
+}
+
 // The lines of text (or rows of pictures) in the rectangle of a
 // screenshot, from the top: the middle of each run of pixel rows holding
 // dark pixels, runs at least `gap` blank rows apart; a run of one or two

@@ -11,6 +11,7 @@
 
 #include "mahjong/table/MJGame2.h"
 #include "mahjong/rules/MJHandFlow.h"
+#include "platform/ByteFields.h"
 #include "tests/mahjong/FakeMJHost.h"
 #include "tests/mahjong/TimerHost.h"
 #include "tests/mahjong/TileIds.h"
@@ -252,6 +253,38 @@ TEST_F(Flow, TheTimersForSeatZeroTakeTheRecordsSecondsBounded) {
         ASSERT_EQ(host.timers.count(r.timer), 1u);
         EXPECT_EQ(host.timers[r.timer].second, r.ms);
     }
+}
+
+// Seat 0 adds the fourth tile to his pung late in his turn: his count-down
+// starts again from the discard-turn seconds, and only when it has run out
+// does his discard timer start, with its own 5 s.
+TEST_F(Flow, AnAddedKongRestartsTheTurnSoTheDiscardTimerWaitsForIt) {
+    for (int p = 17; p > 14; --p) {
+        Hold(0, p, Suit(1, 4, 17 - p));
+        Hand(0)[static_cast<std::size_t>(p)].bStanding = 0;
+        Hand(0)[static_cast<std::size_t>(p)].nMeld = kMJMeldPeng;
+    }
+    Hold(0, 0, kMJUnknownTile);
+    game.SetClockPos(0);
+    game.m_bDiscardPhase = 1;
+    game.m_nClockSeconds = 2;
+    std::vector<std::uint8_t> body(64, 0);
+    const std::pair<std::size_t, int> words[] = {{12, 3}, {20, Suit(1, 4, 3)}, {40, kMJUnknownTile}, {44, 100}};
+    for (auto [offset, value] : words) (void)platform::WriteI32(body, offset, value);
+    ASSERT_EQ(game.OnTableNotify(MJN_ADDED_GANG, body), 1);
+    EXPECT_EQ(Hand(0)[14].nMeld, kMJMeldGang);
+    EXPECT_EQ(Hand(0)[0].bInUse, 1);
+    EXPECT_EQ(game.GetClockSeconds(), 15);
+    host.Advance(game, 14999);
+    EXPECT_EQ(game.GetClockSeconds(), 1);
+    EXPECT_EQ(host.timers.count(11), 0u);
+    host.Advance(game, 1);
+    ASSERT_EQ(host.timers.count(11), 1u);
+    EXPECT_EQ(host.timers[11], std::make_pair(host.now + 5000, 5000));
+    host.Advance(game, 4999);
+    EXPECT_FALSE(game.Has("discard for seat 0"));
+    host.Advance(game, 1);
+    EXPECT_TRUE(game.Has("discard for seat 0"));
 }
 
 TEST_F(Flow, WhatACountDownThatRanOutDoesForTheLocalPlayer) {

@@ -192,6 +192,33 @@ TEST_F(Notify, DrawByAnotherSeatSendsThePreviousDiscardHomeAndTakesTheWallPlace)
     EXPECT_TRUE(game.Has("endclaim 0"));
 }
 
+// The drawn tile's id means something only for a hand this client sees: a
+// hidden hand's draw counts whatever the server put there, a shown hand's
+// takes only a tile of the table or the face-down id.
+TEST_F(Notify, ADrawsTileIdIsCheckedOnlyForAHandThisClientSees) {
+    for (int id : {-1, 0, 999, kMJUnknownTile}) {
+        game.ClearTable();
+        game.OnTileDrawn(Body(12, {{0, 3}, {4, id}, {8, 17}}));
+        EXPECT_EQ(Hand(0)[0].bInUse, 1) << id;
+        EXPECT_EQ(Hand(0)[0].nId, kMJUnknownTile) << id;
+        EXPECT_EQ(game.m_mjWall[17].bInUse, 0) << id;
+        EXPECT_EQ(game.m_nClockSeconds, 15) << id;
+    }
+    // Seat 0's hand shown to this client (a hand laid open).
+    struct Case {
+        int id;
+        bool taken;
+    };
+    for (const Case c : {Case{-1, false}, Case{999, false}, Case{152, false}, Case{60, true}}) {
+        game.ClearTable();
+        Stand(0, {1, 5, 9});
+        game.OnTileDrawn(Body(12, {{0, 3}, {4, c.id}, {8, 17}}));
+        EXPECT_EQ(Hand(0)[0].bInUse, c.taken ? 1 : 0) << c.id;
+        EXPECT_EQ(game.m_mjWall[17].bInUse, c.taken ? 0 : 1) << c.id;
+        if (c.taken) EXPECT_EQ(Hand(0)[0].nId, c.id);
+    }
+}
+
 TEST_F(Notify, OwnDrawEchoIsIgnoredOnceTheLocalDrawHasDoneTheWork) {
     Stand(3, {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 45, 49});
     Hand(3)[0] = MJTILE{.nId = 60, .nFace = 1, .bStanding = 1, .bInUse = 1};
@@ -251,6 +278,34 @@ TEST_F(Notify, ChowOptionIsFilledOnlyForTheNextPlayer) {
     EXPECT_EQ(game.m_mjClaim[kMJOptionChi].nIds[0], -1);
 }
 
+// An onlooker sees every discard laid out but is offered nothing, even when
+// the watched chair's flags offer all five and his hand could make each claim.
+TEST_F(Notify, AnOnlookerHearingADiscardIsOfferedNoClaim) {
+    // Id 40 is the second suit's 5: three more copies, and its 6 and 7.
+    Stand(3, {49, 58, 67, 41, 42, 76, 80, 112, 116, 120, 124, 128, 132});
+    const int all = MJ_CLAIM_PENG | MJ_CLAIM_GANG | MJ_CLAIM_CHI | MJ_CLAIM_HU | MJ_CLAIM_PASS;
+    auto offered = [&] {
+        std::string out;
+        for (const MJCLAIMOPTION& option : game.m_mjClaim)
+            out += std::to_string(option.bOffered) + "/" + std::to_string(option.nIdCount) + " ";
+        return out;
+    };
+    const std::string none = offered();
+    host.lookOn = 1;
+    // Seats 0, 1 and 2 discarding (chairs 3, 0, 1); seat 3 is next after seat 0.
+    for (int chair : {3, 0, 1}) {
+        game.calls.clear();
+        game.OnDiscard(Body(88, {{4, chair}, {24 + 4 * kOwnChair, all}, {84, 40}}));
+        EXPECT_EQ(game.m_mjCurrent[static_cast<std::size_t>(game.ChairToSeat(chair))].nId, 40) << chair;
+        EXPECT_EQ(offered(), none) << chair;
+        for (int b = 1; b <= 5; ++b) EXPECT_FALSE(game.Has("button" + std::to_string(b) + " 1")) << chair << " " << b;
+    }
+    // The same discard heard by the seated player offers all five.
+    host.lookOn = 0;
+    game.OnDiscard(Body(88, {{4, 3}, {24 + 4 * kOwnChair, all}, {84, 40}}));
+    EXPECT_EQ(offered(), "1/2 1/3 1/2 1/0 1/0 ");
+}
+
 TEST_F(Notify, KongKindsChooseTheirVoiceAndTheAddedKongRestartsTheCountDown) {
     host.seatHost.chairNo = kOwnChair;
     game.m_nClockSeconds = 3;
@@ -295,6 +350,11 @@ TEST_F(Notify, MeldsLayIntoTheMelderAndFreeTheGiversTile) {
     EXPECT_TRUE(game.Has("angang 2"));
     EXPECT_EQ(game.m_nClockSeconds, 18);
     EXPECT_EQ(game.m_mjWall[149].bInUse, 0);
+    // An added kong gives the discard-turn seconds again.
+    game.OnGangPlaced(MJN_ADDED_GANG, Body(64, {{12, 1}, {20, 7}, {44, 148}}));
+    EXPECT_TRUE(game.Has("bugang 2"));
+    EXPECT_EQ(game.m_nClockSeconds, 15);
+    EXPECT_EQ(game.m_mjWall[148].bInUse, 0);
 }
 
 // Whatever words the record holds as its seconds, the clock takes them
@@ -417,7 +477,7 @@ TEST_F(Notify, TruncatedAndOutOfRangeBodiesLeaveTheModelUnchanged) {
          [](RecordingGame& g, MJBody b) { g.OnTileDrawn(b); },
          Body(12, {{0, 3}, {4, 200}, {8, 5}}),
          {Body(12, {{0, 4}, {4, 200}, {8, 5}}), Body(12, {{0, -1}, {8, 5}}), Body(12, {{0, 3}, {4, 200}, {8, 152}}),
-          Body(12, {{0, 3}, {4, 200}, {8, -2}}), Body(12, {{0, 3}, {4, 999}, {8, 5}})}},
+          Body(12, {{0, 3}, {4, 200}, {8, -2}})}},
         {"discard",
          [](RecordingGame& g, MJBody b) { g.OnDiscard(b); },
          Body(88, {{4, 3}, {84, 40}}),

@@ -129,26 +129,40 @@ TEST(TarqAutoPlayer, ChooseDiscardCountsWhatEverySeatShows) {
     EXPECT_EQ(f.ai.ChooseDiscard(), 3);
 }
 
-TEST(TarqAutoPlayer, NeverChoosesAJokerOrAnEmptyPlace) {
-    Fixture f;
-    f.host.info.Set(136, Suit(0, 9));
+// Place 0 holds the tile just drawn: it goes when no candidate values above
+// 0, a joker as well; a candidate only takes it over with a higher value.
+// Without a drawn tile the best candidate goes, or the first standing joker.
+TEST(TarqAutoPlayer, TheDrawnTileGoesWhenNoCandidateValuesAboveNothing) {
     const int joker = Suit(0, 9, 1);
-    // Every candidate values at 0 (melds in two suits, lone honours); the
-    // joker at place 0 and the empty place 1 are still not taken.
-    SetLocalHand(f.game, {joker, 0, Honour(1), Honour(3), Honour(5)},
-                 {Suit(0, 1), Suit(0, 1, 1), Suit(0, 1, 2), Suit(1, 1), Suit(1, 1, 1), Suit(1, 1, 2)});
-    f.game.m_mjHand[kMJLocalSeat][1] = MJTILE{.bStanding = 1};
-    EXPECT_EQ(f.ai.ChooseDiscard(), 2);
-
-    // Weights that make every value negative still pick a candidate.
-    f.ai.m_nWeightJiang = -100;
-    SetLocalHand(f.game, {joker, Honour(1), Honour(1), Honour(3), Honour(3)}, {});
-    EXPECT_EQ(f.ai.ChooseDiscard(), 1);
-
-    // Nothing but jokers: no candidate.
-    SetLocalHand(f.game, {joker, Suit(0, 9, 2)}, {});
-    for (int p = 2; p < 32; ++p) f.game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(p)] = MJTILE{};
-    EXPECT_EQ(f.ai.ChooseDiscard(), -1);
+    const std::vector<int> twoSuitMelds = {Suit(0, 1), Suit(0, 1, 1), Suit(0, 1, 2),
+                                           Suit(1, 1), Suit(1, 1, 1), Suit(1, 1, 2)};
+    struct Case {
+        const char* name;
+        std::vector<int> standing;  // from place 0
+        std::vector<int> melded;
+        bool drawn;  // place 0 holds a tile
+        int jiangWeight;
+        int expected;
+    };
+    // Melds in two suits give no shape bonus, so lone honours value at 0.
+    const Case cases[] = {
+        {"lone honours beside a drawn joker", {joker, Honour(1), Honour(3), Honour(5)}, twoSuitMelds, true, 100, 0},
+        {"a pair values above 0", {joker, Honour(1), Honour(1), Honour(3)}, twoSuitMelds, true, 100, 3},
+        {"every value below 0", {joker, Honour(1), Honour(1), Honour(3), Honour(3)}, {}, true, -100, 0},
+        {"nothing but jokers", {joker, Suit(0, 9, 2)}, {}, true, 100, 0},
+        {"nothing drawn: the first of equals", {0, Honour(1), Honour(3), Honour(5)}, twoSuitMelds, false, 100, 1},
+        {"nothing drawn: the best candidate", {0, Honour(1), Honour(1), Honour(3)}, twoSuitMelds, false, 100, 3},
+        {"nothing drawn and only jokers", {0, joker, Suit(0, 9, 2)}, {}, false, 100, 1},
+        {"no hand", {}, {}, false, 100, -1},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.host.info.Set(136, Suit(0, 9));
+        f.ai.m_nWeightJiang = c.jiangWeight;
+        SetLocalHand(f.game, c.standing, c.melded);
+        if (!c.drawn) f.game.m_mjHand[kMJLocalSeat][0] = MJTILE{};
+        EXPECT_EQ(f.ai.ChooseDiscard(), c.expected) << c.name;
+    }
 }
 
 }  // namespace

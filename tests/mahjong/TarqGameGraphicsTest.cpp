@@ -292,6 +292,54 @@ TEST_F(ProductGraphics, TheJokerFrameShowsTheTurnedUpJoker) {
     }
 }
 
+// Closing the settlement readies an empty table: the last hand's joker
+// frame, the info panel with its stake and tiles left, and the clock all go.
+TEST_F(ProductGraphics, ClosingTheSettlementTakesTheJokerFrameThePanelAndTheClockOff) {
+    auto& g = Enter();
+    host.info.Set(40, 10);    // 底台 10 分
+    host.info.Set(144, 100);  // the joker
+    host.gameRunning = 1;
+    for (std::size_t p = 0; p < g.m_mjWall.size(); ++p) g.m_mjWall[p].bInUse = p < 61 ? 1 : 0;
+    g.DrawInfoPanel();
+    g.DrawJokerFrame();
+    g.m_bClockShown = 1;
+    g.DrawClock();
+    CCanvasEntity* joker = Canvas(g.m_nJokerCanvas);
+    CCanvasEntity* panel = Canvas(g.m_nInfoPanel);
+    CEngineEntity* dial = g.GetEntity(g.m_nClockDial);
+    ASSERT_TRUE(joker && panel && dial);
+    // The canvas's opaque pixels that the shown frame has where the canvas lies.
+    auto onScreen = [](const CDisplaySurface& frame, const CCanvasEntity& canvas) {
+        int n = 0;
+        for (int y = 0; y < canvas.GetHeight(); ++y)
+            for (int x = 0; x < canvas.GetWidth(); ++x) {
+                const std::uint32_t c = canvas.PixelAt(x, y);
+                const int fx = canvas.GetLeft() + x, fy = canvas.GetTop() + y;
+                if (c >> 24 != 255 || fx < 0 || fy < 0 || fx >= frame.Width() || fy >= frame.Height()) continue;
+                const Bgra want{std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), 255};
+                n += SurfacePixel(frame, fx, fy) == want ? 1 : 0;
+            }
+        return n;
+    };
+    const CDisplaySurface& during = Step(1000);
+    const int jokerShown = onScreen(during, *joker), panelShown = onScreen(during, *panel);
+    ASSERT_GT(jokerShown, 1000);
+    ASSERT_GT(panelShown, 500);
+    ASSERT_TRUE(dial->IsShown());
+
+    host.gameRunning = 0;
+    g.m_bPlaying = 0;
+    g.OnSettlementClosed();
+    const CDisplaySurface& after = Step(1000);
+    WritePng(after, kTableArtefacts / "settlement-closed.png");
+    EXPECT_FALSE(joker->IsShown());
+    EXPECT_FALSE(panel->IsShown());
+    EXPECT_FALSE(dial->IsShown());
+    // What still matches is the table cloth where it has the canvas's colour.
+    EXPECT_LT(onScreen(after, *joker), jokerShown / 10);
+    EXPECT_LT(onScreen(after, *panel), panelShown / 10);
+}
+
 TEST_F(ProductGraphics, TheDealersDiceDisplayShowsTheThrow) {
     auto& g = Enter();
     host.info.Set(92, 3);  // the first two dice

@@ -188,7 +188,7 @@ TEST_F(Trustee, OwnKongConcealedOrAddedThenGoesOn) {
     EXPECT_EQ(Move(), Calls{"gang"});
 }
 
-TEST_F(Trustee, DeclaresAChosenFlowerAndNeverDiscardsAJoker) {
+TEST_F(Trustee, DeclaresAChosenFlowerAndLetsADrawnJokerGoOnlyWhenNothingElseCan) {
     game.SetClockPos(6);
     const int joker = Suit(0, 9, 1);
     // A flower beside a pair: the flower is the choice, and it is declared.
@@ -198,9 +198,9 @@ TEST_F(Trustee, DeclaresAChosenFlowerAndNeverDiscardsAJoker) {
     Stand(3, 136);
     EXPECT_EQ(Move(), Calls{"flower 3"});
 
-    // Nothing but jokers: no move at all.
+    // Nothing but the drawn joker: it goes, the turn is not lost.
     for (int p = 1; p < 4; ++p) game.m_mjHand[kMJLocalSeat][static_cast<std::size_t>(p)] = MJTILE{};
-    EXPECT_EQ(Move(), Calls{});
+    EXPECT_EQ(Move(), Calls{"discard 0"});
 }
 
 }  // namespace

@@ -106,6 +106,10 @@ void CMJGame2::DrawClock() {
     ShowEntity(dial, true);
 }
 
+void CMJGame2::HideInfoAndClock() {
+    if (CEngineEntity* dial = GetEntity(m_nClockDial); dial && dial->IsShown()) ShowEntity(dial, false);
+}
+
 void CMJGame2::CreateDice() {
     for (std::size_t s = 0; s < m_diceStrips.size(); ++s)
         BuildFrameTable(m_diceStrips[s], m_diceFrames[s].data(), kMJDieFrames,

@@ -42,6 +42,10 @@ struct RecordingPanes : IMJNotifyPanes {
     void AddHandResultLine() override { calls.push_back("result"); }
     void RestartClock() override { calls.push_back("clock"); }
     void StopCountdown() override { calls.push_back("stop"); }
+    void AddLookOnLine(MJBody record) override {
+        calls.push_back("lookon " + std::to_string(platform::ReadI32(record, 16)) + " " +
+                        std::to_string(platform::ReadI32(record, 20)));
+    }
     void ShowExitConsent(int userId, const std::string& reason) override {
         calls.push_back("consent " + std::to_string(userId) + " " + reason);
     }
@@ -90,6 +94,25 @@ TEST_F(NotifyRouting, DiscardRestartsTheClockAndReachesTheGame) {
     notify.OnNotify(MJN_DISCARD, Bytes(87, {{4, 0}, {84, 41}}));
     EXPECT_TRUE(panes.calls.empty());
     EXPECT_EQ(game.m_mjCurrent[1].bInUse, 0);
+}
+
+// Every seated player reads who lets whom look at which hand: the answer
+// reaches the game, which leaves a seated player's hand alone, and the chat
+// line follows, whichever chair is watched and whatever the answer.
+TEST_F(NotifyRouting, ALookOnAnswerHeardByASeatedPlayerWritesItsChatLine) {
+    game.m_mjHand[3][1] = MJTILE{.nId = 5, .nFace = 1, .bStanding = 1, .bInUse = 1};
+    for (const int chair : {host.chairNo, 0})
+        for (const int allowed : {1, 0}) {
+            panes.calls.clear();
+            notify.OnNotify(MJN_LOOKON_ANSWER, Bytes(24, {{12, chair}, {16, 3000}, {20, allowed}}));
+            EXPECT_EQ(panes.calls, std::vector<std::string>{"lookon 3000 " + std::to_string(allowed)})
+                << chair << " " << allowed;
+        }
+    EXPECT_EQ(game.m_mjHand[3][1].nId, 5);
+    // A body the game cannot read writes none.
+    panes.calls.clear();
+    notify.OnNotify(MJN_LOOKON_ANSWER, Bytes(23, {{12, host.chairNo}, {16, 3000}}));
+    EXPECT_TRUE(panes.calls.empty());
 }
 
 TEST_F(NotifyRouting, ProductHandResultLeavesTheRankingRefreshOut) {

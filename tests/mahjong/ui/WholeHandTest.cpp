@@ -554,6 +554,7 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         bool keepTiles = true;  // else every discard is the tile just drawn: slow hands, often drawn
         std::string stack;      // the wall stacked, see RobbedKongWall
         int shuffle = -1;       // the seed of --shuffle, -1 none
+        int hiddenDraw = 200;   // the tile id of a draw for those who do not see the drawer's hand
     };
     Kinds all;
     std::vector<Hand> hands{{2, -1, true, ""},  {7, -1, true, ""},  {8, -1, true, ""}, {36, -1, true, ""},
@@ -564,11 +565,17 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         again.shuffle = kShuffleSeeds[i];
         hands.push_back(again);
     }
+    // A server that tells the others' draws with -1 where the tile would be.
+    Hand hiddenDraws = hands[1];
+    hiddenDraws.hiddenDraw = -1;
+    hands.push_back(hiddenDraws);
     for (const Hand& hand : hands) {
-        SCOPED_TRACE("seed " + std::to_string(hand.seed) + ", shuffle " + std::to_string(hand.shuffle));
+        SCOPED_TRACE("seed " + std::to_string(hand.seed) + ", shuffle " + std::to_string(hand.shuffle) +
+                     ", hidden draw " + std::to_string(hand.hiddenDraw));
         std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
         if (!hand.stack.empty()) options.insert(options.end(), {"--stack", hand.stack});
         if (hand.shuffle >= 0) options.insert(options.end(), {"--shuffle", std::to_string(hand.shuffle)});
+        if (hand.hiddenDraw != 200) options.insert(options.end(), {"--hidden-draw-id", std::to_string(hand.hiddenDraw)});
         // Chair 0's side of the hand is recorded; with VARNEL_KEEP_RECORDS
         // set the records are kept in that folder (the replay's test data
         // was made so).

@@ -9,13 +9,15 @@ registered too):
       [--players 4] [--seats UID0,UID1,UID2,UID3] [--play SEED]
       [--auto-start SECONDS] [--clock DISCARD,CLAIM,EXTRA] [--pace DEAL,MOVE]
       [--stack TAKE:TILE,...;...] [--dealer CHAIR] [--record CHAIR:FILE]
-      [--names N0,N1,N2,N3] [--churn CHANCE] [--shuffle SEED]
+      [--names N0,N1,N2,N3] [--churn CHANCE] [--shuffle SEED] [--hidden-draw-id ID]
 
 With --play the entered players play whole hands against robots (mjplay);
 the scripted answers are then not used. --names, --churn (seats.py),
 --shuffle (notices.py) and --record (record.py) are told in those modules. --stack, for tests only, lays
 chosen tiles into the first hand's wall (mjwall.parse_stack), which then
-has no jokers.
+has no jokers. --hidden-draw-id, a fault for tests, puts ID (default 200, the
+face-down tile) into the draw notifications of the players who do not see
+the drawer's hand, where a server may put anything.
 
 Besides the framework's lines it prints, for every mahjong request:
   MJ <code> <need-reply 0/1> <fields>       (mjbodies.describe)
@@ -50,7 +52,7 @@ import sys
 import threading
 import time
 
-from . import codes, framework, mjbodies, mjplay, mjwall, record, say, seats
+from . import codes, framework, mjbodies, mjhand, mjplay, mjwall, record, say, seats
 from .codes import ENTER_GAME
 from .main import build_parser, run
 
@@ -129,7 +131,8 @@ def register(srv, opts, out=None):
         game = mjplay.Game(opts.play, opts.players, table, out, opts.turn_seconds, opts.claim_seconds,
                            opts.views, opts.auto_start, clock, pace, mjwall.parse_stack(opts.stack),
                            outbox=getattr(srv, "outbox", None), recorder=recorder,
-                           leave_table=getattr(srv, "leave_table", None), first_dealer=opts.dealer)
+                           leave_table=getattr(srv, "leave_table", None), first_dealer=opts.dealer,
+                           hidden_draw=opts.hidden_draw_id)
         srv.game_data_patches = getattr(srv, "game_data_patches", []) + [game.game_data]
         srv.hand_running = game.hand_running
         if hasattr(srv, "resync"):
@@ -268,6 +271,8 @@ def add_options(p):
                    help="play whole hands (mjplay) with robots in the empty chairs")
     p.add_argument("--dealer", type=int, default=0, metavar="CHAIR",
                    help="with --play: the first hand's dealer; the deal then goes round")
+    p.add_argument("--hidden-draw-id", type=int, default=mjhand.UNKNOWN, metavar="ID",
+                   help="with --play: the tile id a draw tells the players who do not see the drawer's hand")
     record.add_options(p)
 
 

@@ -53,8 +53,11 @@ class Hand:
     CLOCK = (15, 10, 3)
 
     def __init__(self, seed, players=4, dealer=0, jokers=True, chows=True, robots=(), number=1,
-                 seats=None, standings=None, clock=CLOCK, stack=None, accounts=None):
+                 seats=None, standings=None, clock=CLOCK, stack=None, accounts=None, hidden_draw=UNKNOWN):
         self.players = players
+        # The tile id a draw tells the players who do not see the drawer's
+        # hand: the face-down id, or anything else a server may put there.
+        self.hidden_draw = hidden_draw
         self.clock = clock
         # Who sits where (chair -> user id), the running (points, silver) of
         # each chair at this table before this hand (the results board),
@@ -280,7 +283,8 @@ class Hand:
         self.phase = "discard"
         options = 8 if mjrules.is_win(self.concealed[chair], self.jokers) else 0
         reply = i32(0, tile, place, options) + bytes(16)
-        notes = [Note(c, codes.DRAWN, i32(chair, tile if c == chair else UNKNOWN, place)) for c in range(self.players)]
+        notes = [Note(c, codes.DRAWN, i32(chair, tile if c == chair else self.hidden_draw, place))
+                 for c in range(self.players)]
         return 10, reply, notes
 
     def flower(self, chair, tile):

@@ -54,7 +54,7 @@ import time
 
 from . import codes, mjbodies, mjresync, mjrules, notices
 from .codes import HAND_CODES
-from .mjhand import Hand, HandError, Note
+from .mjhand import UNKNOWN, Hand, HandError, Note
 
 DRAW_REPLY_PAD = bytes(16)
 CHAT_SIZE = 128
@@ -68,8 +68,9 @@ class Game:
     # The count-down of a turn, after which another player may act for it.
     def __init__(self, seed, players, table, out, turn_seconds=15.0, claim_seconds=None, views=False,
                  auto_start=None, clock=Hand.CLOCK, pace=None, stack=None, seats=None, outbox=None,
-                 recorder=None, leave_table=None, first_dealer=0):
+                 recorder=None, leave_table=None, first_dealer=0, hidden_draw=UNKNOWN):
         self.first_dealer = first_dealer  # the first hand's dealer; the deal then goes round
+        self.hidden_draw = hidden_draw  # the draw's tile id for those who do not see the hand
         self.seats = seats or table.seats
         self.outbox = outbox or notices.Outbox()
         self.recorder = recorder
@@ -315,7 +316,8 @@ class Game:
             self.hand = Hand(self.seed * 1000 + self.number, self.players, dealer=dealer,
                              jokers=not stack, robots=robots, number=self.number, seats=self.seat_users(),
                              standings=standings, clock=self.clock, stack=stack,
-                             accounts={c: self.seats.standing(c)[:2] for c in range(self.players)})
+                             accounts={c: self.seats.standing(c)[:2] for c in range(self.players)},
+                             hidden_draw=self.hidden_draw)
             self.out("PLAY start %d dealer=%d" % (self.number, self.hand.dealer))
             notes = self.hand.start()
             notes += self.hand.run_robots()
