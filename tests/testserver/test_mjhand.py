@@ -121,6 +121,17 @@ class Hands(unittest.TestCase):
         self.assertEqual(hand.draw(3)[1][4:8], mjplay.struct.pack("<i", 8))
         self.assertEqual(sorted(mjwall.Wall(3, False, {0: 5}).tiles), list(range(144)))
 
+    def test_a_draw_tells_the_others_the_hidden_tile_id_it_is_given(self):
+        for hidden in (mjhand.UNKNOWN, -1):
+            hand = mjhand.Hand(3, jokers=False, stack=mjwall.parse_stack("0:5,6;52:7,8"), hidden_draw=hidden)
+            hand.start()
+            hand.discard(0)
+            while hand.phase == "claim":
+                hand.answer(min(hand.waiting), ("pass",))
+            notes = hand.draw(3)[2]
+            tiles = {n.target: mjplay.struct.unpack_from("<i", n.body, 4)[0] for n in notes}
+            self.assertEqual(tiles, {0: hidden, 1: hidden, 2: hidden, 3: 8})
+
     def test_requests_out_of_turn_are_refused(self):
         hand = mjhand.Hand(3, robots=())
         hand.start()
