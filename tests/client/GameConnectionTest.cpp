@@ -14,6 +14,7 @@
 #include "client/GameCommThread.h"
 #include "client/GameConnection.h"
 #include "client/GameMessages.h"
+#include "client/core/GameCodes.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -195,6 +196,25 @@ TEST_F(ConnectionFixture, LateRepliesTimeOutAndAClosedConnectionSaysSo) {
     EXPECT_FALSE(app.conn.Request(text, 201130, head, code, &reply, true));
     EXPECT_EQ(code, 1031);
     EXPECT_EQ(text, "与服务器连接断开。");
+}
+
+TEST_F(ConnectionFixture, ASendThatFailsOnAStandingConnectionIsOnlyASendFailure) {
+    StartServer();
+    Connect();
+    // Ciphering without a key sends nothing (never in the clear), while the
+    // connection itself stays up.
+    app.conn.SetCodec(nullptr, 0, ZOK_CIPHER_AES, 0);
+    const auto head = app.conn.MakeHead32();
+    for (bool wait : {false, true}) {
+        SCOPED_TRACE(wait ? "waited" : "not waited");
+        std::string text;
+        int code = 77;
+        EXPECT_FALSE(app.conn.Request(text, GR_SEND_READY, head, code, nullptr, wait));
+        EXPECT_EQ(text, "请求发送失败。");
+        EXPECT_EQ(code, 77) << "neither a time-out (1030) nor a lost connection (1031)";
+        EXPECT_TRUE(app.conn.IsConnected());
+    }
+    EXPECT_EQ(app.conn.TimedCount(), 0);
 }
 
 TEST(GameConnection, ProxySettingsAndTimeoutsAndReplyTexts) {

@@ -76,6 +76,11 @@ TEST(SkinManager, StartTakesAUsableSettingOrRepairsItToSkinOne) {
     f.dir().Write("outside/skin.ini", "[SKIN]\r\nName=planted\r\n");
     const std::string outside = platform::PathToGbk(f.dir() / "outside/skin.ini");
     const std::string program = platform::PathToGbk(f.dir() / "program");
+    // A relative path that names skin2's skin.ini from the folder the test
+    // runs in, so that only its being relative can refuse it.
+    const fs::path relative = fs::relative(f.dir() / "program/skins/skin2/skin.ini");
+    ASSERT_TRUE(relative.is_relative()) << relative;
+    ASSERT_TRUE(fs::is_regular_file(relative)) << relative;
 
     // The setting is the player's own: a skin.ini anywhere is taken.
     struct Case {
@@ -90,7 +95,7 @@ TEST(SkinManager, StartTakesAUsableSettingOrRepairsItToSkinOne) {
         {"a file outside the skins folder", outside, outside, "planted", -1},
         {"a path that climbs out of the skins folder", program + "/skins/../../outside/skin.ini", outside, "planted",
          -1},
-        {"a relative path", "skin2/skin.ini", one, "one", 0},
+        {"a relative path", platform::PathToGbk(relative), one, "one", 0},
         {"backslashes and another letter case", program + "\\SKINS\\Skin2\\SKIN.INI", two, "two", 1},
         {"the second skin", two, two, "two", 1},
     };

@@ -124,6 +124,32 @@ TEST_F(CanvasTest, AnEmitterEmitsAtItsRateAndItsParticlesFadeOverTheirLife) {
     platform::SetRandom(nullptr);
 }
 
+TEST_F(CanvasTest, ParticlesFarFromTheirEmitterAreRedrawnInAPartialFrame) {
+    FixedRandom fixed;  // every particle moves (2, 2) a step
+    platform::SetRandom(&fixed);
+    system->GetDisplay().SetFullRedraw(false);
+    auto* e = static_cast<CParticleEntity*>(system->CreateEntity(ENTITY_PARTICLE, "", 40, 40, 4, 4, 0.0, 1, 1, 1.0));
+    e->Setup(keys["strip3.pps"], 0, 4, 4, 4);  // the lime frame
+    e->AttachToPlane(&system->GetDisplay(), 2);
+    e->SetRate(1, 10);
+    e->Start(1);
+    std::uint32_t now = e->Data()->nLastEmission;
+    RenderAt(now);
+    e->Emit(now += 11);
+    ASSERT_EQ(e->Data()->nLiving, 1u);
+    // Twenty steps take the particle to (80, 80), far from the emitter's
+    // own 4 x 4 box at (40, 40), which no dirty rectangle meets any more.
+    for (int step = 1; step <= 20; ++step) {
+        if (step > 1) e->Emit(now);
+        RenderAt(now += 30);
+        const int c = 40 + 2 * step;  // the particle's centre
+        const std::uint32_t seen = Pixel(c - 1, c - 1);
+        EXPECT_GT((seen >> 8) & 0xFF, 0x80u) << "step " << step;
+        EXPECT_EQ(seen & 0xFF00FF, 0u) << "step " << step;
+    }
+    platform::SetRandom(nullptr);
+}
+
 TEST_F(CanvasTest, AnEmissionApplyWaitsEmitsAndEnds) {
     FixedRandom fixed;
     platform::SetRandom(&fixed);

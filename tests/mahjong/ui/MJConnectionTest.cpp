@@ -216,6 +216,13 @@ TEST_F(Table, RepliesAsEachSenderSeesThem) {
     // Requests that do not wait are not touched by a silent server.
     EXPECT_EQ(game.SendDrawOnBehalf(), 1);
     EXPECT_EQ(app.faults, 2);
+    // Nor is one that cannot be sent while the socket stands (ciphering
+    // without a key sends nothing): it fails, and is no network fault.
+    app.conn.SetCodec(nullptr, 0, ZOK_CIPHER_AES, 0);
+    EXPECT_EQ(app.conn.RequestLookOn().nStatus, 0);
+    EXPECT_TRUE(app.conn.IsConnected());
+    EXPECT_EQ(app.faults, 2);
+    app.conn.SetCipherKey();
 
     // On a closed connection nothing counts as sent and the fault handling
     // is left to the frame.
