@@ -58,7 +58,14 @@ void CGameCommThread::PostNetMessage(std::unique_ptr<ZOKCONNINFO> info, std::uni
     auto payload = std::make_shared<NetEventPayload>();
     payload->info = std::move(info);
     payload->message = std::move(message);
-    PostThreadMessage(m_threadId.load(), WM_ZOK_NETMSG, 0, 0, std::move(payload));
+    if (!PostThreadMessage(m_threadId.load(), WM_ZOK_NETMSG, 0, 0, payload))
+        LogDropped(payload->info.get(), payload->message.get(), "the communication thread has stopped");
+}
+
+void CGameCommThread::LogDropped(const ZOKCONNINFO* info, const ZOKMSG* message, const char* why) {
+    std::lock_guard guard(m_dropLock);
+    m_dropLog.Log("communication thread", "network event %u of connection %u dropped: %s",
+                  message ? message->GetCode() : 0u, info ? info->nConnId : 0u, why);
 }
 
 std::int64_t CGameCommThread::OnThreadMessage(Message& m) {
@@ -75,6 +82,8 @@ std::int64_t CGameCommThread::OnThreadMessage(Message& m) {
             // freed with the message.
             if (WindowId target = m_target.load(); IsWindow(target)) {
                 PostMessage(target, WM_ZOK_NETMSG, 0, 0, std::move(m.payload));
+            } else if (auto* e = PayloadAs<NetEventPayload>(m)) {
+                LogDropped(e->info.get(), e->message.get(), target ? "the main frame is gone" : "no main frame yet");
             }
             return 0;
         default: return 0;

@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "net/ZokLogLimiter.h"
 #include "net/ZokSocket.h"
 #include "platform/ui/MessageThread.h"
 
@@ -50,6 +52,9 @@ private:
     std::int64_t OnThreadMessage(platform::ui::Message& m);
     std::int64_t OnStatusWindow(platform::ui::Message& m);
     void ShowStatus(const std::string* text, int seconds);
+    // One line in the library's log for a network event that reaches no
+    // frame (within the limiter's budget: the peer decides how many come).
+    void LogDropped(const ZOKCONNINFO* info, const ZOKMSG* message, const char* why);
 
     platform::ui::MessageThread m_thread;
     std::atomic<platform::ui::ThreadId> m_threadId{0};  // read by the socket's worker
@@ -60,4 +65,6 @@ private:
     mutable std::mutex m_statusLock;
     std::string m_statusText;
     bool m_statusShown = false;
+    std::mutex m_dropLock;  // the socket's worker and this thread both drop
+    CZokLogLimiter m_dropLog;
 };

@@ -1,5 +1,7 @@
 #include "engine/MouseManager.h"
 
+#include <cstdio>
+
 #include "engine/EngineSystem.h"
 #include "engine/ResourceManager.h"
 
@@ -13,7 +15,10 @@ int CMouseManager::Send(std::uint32_t controlId, std::uint32_t slot) {
     if (!m_pSystem || !controlId) return 0;
     CONTROLREC* rec = m_pSystem->GetControl(controlId);
     const ENGINEMSG* stored = rec ? rec->GetMessageSlot(slot) : nullptr;
-    if (!stored) return 0;
+    if (!stored) {
+        if (slot == MOUSEEV_CLICK && controlId != GetControlId()) LogLostClick(controlId, rec);
+        return 0;
+    }
     ENGINEMSG msg = *stored;
     // The copy is owned by the message: freed after delivery whatever the
     // handler answers, or with the queue entry.
@@ -26,6 +31,25 @@ int CMouseManager::SendToControl(std::uint32_t controlId, std::uint32_t slot) {
     // control hears events, and only while the cursor is over it.
     if (m_state.nPressedEntity && m_state.nPressedEntity != m_state.nEntity) return 0;
     return Send(controlId, slot);
+}
+
+void CMouseManager::LogLostClick(std::uint32_t controlId, const CONTROLREC* rec) const {
+    // Most events may go unheard; a click is lost only where a handler was
+    // meant to take it: a control that is gone or switched off, or a button
+    // (it has an action) whose click message was taken away, as a disabled
+    // picture button's is. The mouse control's own slots are optional hooks.
+    char line[128];
+    if (!rec) {
+        std::snprintf(line, sizeof line, "鼠标点击未送达：控件%u不存在", controlId);
+        m_pSystem->Log(line);
+        return;
+    }
+    const std::uint32_t click = rec->pMessages ? (*rec->pMessages)[MOUSEEV_CLICK].nCode : 0;
+    const std::uint32_t action = rec->pMessages ? (*rec->pMessages)[kActionSlot].nCode : 0;
+    if (!click && !action) return;  // nothing there takes clicks
+    if (!rec->bEnabled) std::snprintf(line, sizeof line, "鼠标点击未送达：控件%u已禁用（动作%u）", controlId, action);
+    else std::snprintf(line, sizeof line, "鼠标点击未送达：控件%u没有点击消息（动作%u）", controlId, action);
+    m_pSystem->Log(line);
 }
 
 bool CMouseManager::HasLiveControlUnder() const {

@@ -27,6 +27,7 @@
 
 class CEngineSystem;
 class ResourceManager;
+struct CONTROLREC;
 
 // Event numbers (message slot indices).
 inline constexpr std::uint32_t MOUSEEV_MOVE = 1;
@@ -95,7 +96,8 @@ public:
     // Delivers event `slot` of control `controlId`. SendToControl refuses
     // (0) while a pressed entity exists that is not the entity under the
     // cursor; Send does not test it. 0 also when the control is unknown,
-    // disabled or the slot empty.
+    // disabled or the slot empty; a click lost so leaves an engine log line
+    // (see LogLostClick).
     int SendToControl(std::uint32_t controlId, std::uint32_t slot);
     int Send(std::uint32_t controlId, std::uint32_t slot);
 
@@ -112,6 +114,7 @@ public:
 
 private:
     bool HasLiveControlUnder() const;
+    void LogLostClick(std::uint32_t controlId, const CONTROLREC* rec) const;
     // Steps 5 and 6 of a move: leave the old entity, enter the hit one.
     void EvaluateHit();
 

@@ -39,25 +39,46 @@ bool ReadsMouseState(std::uint32_t code) {
     return (code >= 35 && code <= 45) || code == 82 || code == 83 || code == 86;
 }
 
+// Command 43 (a button's click) runs the control's action message; when it
+// cannot, the click would vanish, so it leaves one line. A state of another
+// type has had its line already.
+void RunControlAction(CEngineSystem& system, const MOUSESTATE* state, bool mismatchLogged) {
+    if (!state) {
+        if (!mismatchLogged) system.Log("系统命令43缺少鼠标状态，动作未执行");
+        return;
+    }
+    char line[96];
+    CONTROLREC* rec = system.GetControl(state->nControl);
+    const ENGINEMSG* action = rec ? rec->GetMessageSlot(kActionSlot) : nullptr;
+    if (!rec) {
+        std::snprintf(line, sizeof line, "系统命令43的控件%u不存在，动作未执行", state->nControl);
+    } else if (!system.GetEntity(rec->nEntityId)) {
+        std::snprintf(line, sizeof line, "系统命令43的控件%u未与实体绑定，动作未执行", state->nControl);
+    } else if (!action) {
+        std::snprintf(line, sizeof line, "系统命令43的控件%u%s，动作未执行", state->nControl,
+                      rec->bEnabled ? "没有动作消息" : "已禁用");
+    } else {
+        system.DispatchMessage(*action, 0);
+        return;
+    }
+    system.Log(line);
+}
+
 }  // namespace
 
 int RunSystemCommand(CEngineSystem& system, ENGINEMSG& msg, SystemCommandHooks& hooks) {
     const std::uint32_t code = msg.nCode;
     const MOUSESTATE* state = msg.data.As<MOUSESTATE>();
     const bool other = !msg.data.IsNull() && msg.data.GetKind() != EngineData::Kind::Integer;
-    if (other && ((ReadsMouseState(code) && !state) || ((code == 85 || code == 88) && !msg.data.As<std::string>())))
-        LogMismatch(system, code);
+    const bool mismatch = other && ((ReadsMouseState(code) && !state) ||
+                                    ((code == 85 || code == 88) && !msg.data.As<std::string>()));
+    if (mismatch) LogMismatch(system, code);
     switch (code) {
         case 37:
         case 40: Feedback(StateEntity(system, state), 1.0); return 1;
         case 38: Feedback(StateEntity(system, state), 0.8); return 1;
         case 39: Feedback(StateEntity(system, state), 0.3); return 1;
-        case 43: {
-            CONTROLREC* rec = state ? system.GetControl(state->nControl) : nullptr;
-            if (rec && system.GetEntity(rec->nEntityId))
-                if (const ENGINEMSG* action = rec->GetMessageSlot(kActionSlot)) system.DispatchMessage(*action, 0);
-            return 1;
-        }
+        case 43: RunControlAction(system, state, mismatch); return 1;
         case 45:
             if (CEngineEntity* e = StateEntity(system, state)) {
                 e->MoveBy(state->dx, state->dy);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "net/ZokBuffer.h"
+#include "net/ZokLogLimiter.h"
 #include "net/ZokMessage.h"
 
 class IZokSocketOwner;
@@ -66,4 +67,7 @@ struct ZokLink {
     std::string peerKey;
     ZOKPEER peer;
     std::mutex sendLock;  // the frames of one message go out back to back
+    // Frames and messages the worker drops, one line each within its
+    // budget, so a flooding peer cannot fill the log. Worker thread only.
+    CZokLogLimiter dropLog;
 };

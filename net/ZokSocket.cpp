@@ -9,6 +9,7 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,6 +47,14 @@ void WriteConnInfo(CZokBuffer& buffer, const ZokLink& link, const ZOKFRAMEHEADER
 
 // A message under reassembly larger than any message we accept is dropped.
 constexpr std::size_t kMaxAssembled = ZOK_MAX_MESSAGE + ZOK_MAX_MESSAGE / 64 + ZOK_CONNINFO_SIZE;
+
+// How the lines about dropped data name their connection.
+std::string LinkName(const ZokLink& link) { return "connection " + std::to_string(link.connId.load()); }
+
+// The message id that WriteConnInfo put in front of a reassembled message.
+std::uint32_t AssembledId(const CZokBuffer& assembled) {
+    return assembled.GetSize() >= ZOK_CONNINFO_SIZE ? ZokGetU32(assembled.GetData() + 4) : 0;
+}
 
 }  // namespace
 
@@ -404,6 +413,7 @@ void CZokSocket::ThreadProc(std::shared_ptr<ZokLink> link) {
             reading = false;
         }
     }
+    link->dropLog.Flush(LinkName(*link));
 }
 
 bool CZokSocket::OnReceive(ZokLink& link, ZOKPEER& peer) {
@@ -468,16 +478,23 @@ bool CZokSocket::AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADE
             peer.msgBuffer.Reset();
         };
         if (peer.nExpectedId == 0) {
-            if (h.nChunk != 1) return true;
+            if (h.nChunk != 1) {
+                link.dropLog.Log(LinkName(link), "piece %u of message %u dropped: no message under assembly", h.nChunk,
+                                 h.nMsgId);
+                return true;
+            }
             peer.nExpectedId = h.nMsgId;
         } else if (h.nMsgId != peer.nExpectedId || h.nChunk != peer.nLastChunk + 1) {
+            link.dropLog.Log(LinkName(link), "message %u dropped after piece %u: piece %u of message %u came next",
+                             peer.nExpectedId, peer.nLastChunk, h.nChunk, h.nMsgId);
             drop();
             return true;
         }
         peer.nLastChunk = h.nChunk;
         appendPiece(peer.msgBuffer);
         if (peer.msgBuffer.GetSize() > kMaxAssembled) {
-            drop();  // larger than any message we accept
+            link.dropLog.Log(LinkName(link), "message %u dropped: larger than %zu bytes", h.nMsgId, kMaxAssembled);
+            drop();
             return true;
         }
         if (h.bLast) {
@@ -491,12 +508,19 @@ bool CZokSocket::AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADE
     {
         std::lock_guard guard(peer.replyLock);
         if (peer.nAwaitedId == 0) return false;
-        if (h.nMsgId < peer.nAwaitedId) return true;  // late reply to an older request
+        if (h.nMsgId < peer.nAwaitedId) {
+            link.dropLog.Log(LinkName(link), "piece %u of reply %u dropped: reply %u is awaited", h.nChunk, h.nMsgId,
+                             peer.nAwaitedId);
+            return true;  // late reply to an older request
+        }
         if (h.nMsgId > peer.nAwaitedId) {
             peer.nAwaitedId = 0;
             return false;
         }
-        if (h.nChunk < peer.nLastReplyChunk + 1) return true;  // a repeat
+        if (h.nChunk < peer.nLastReplyChunk + 1) {
+            link.dropLog.Log(LinkName(link), "piece %u of reply %u dropped: a repeat", h.nChunk, h.nMsgId);
+            return true;
+        }
         if (h.nChunk > peer.nLastReplyChunk + 1) {
             peer.nAwaitedId = 0;
             return false;
@@ -504,6 +528,7 @@ bool CZokSocket::AssembleFrame(ZokLink& link, ZOKPEER& peer, const ZOKFRAMEHEADE
         peer.nLastReplyChunk++;
         appendPiece(peer.replyBuffer);
         if (peer.replyBuffer.GetSize() > kMaxAssembled) {
+            link.dropLog.Log(LinkName(link), "reply %u dropped: larger than %zu bytes", h.nMsgId, kMaxAssembled);
             peer.replyBuffer.Reset();
             peer.nLastReplyChunk = 0;
             return true;  // dropped; the request runs into its time-out
@@ -521,19 +546,23 @@ void CZokSocket::OnMessage(ZokLink& link, const CZokBuffer& assembled) {
     std::unique_ptr<ZOKCONNINFO> info;
     std::unique_ptr<ZOKMSG> message;
     if (!ZokDecodeMessage(assembled.Bytes(), info, message, codec.key.empty() ? nullptr : codec.key.data(),
-                          codec.keyBits, codec.cipherFlags, codec.compressFlags, m_nMaxPiece))
+                          codec.keyBits, codec.cipherFlags, codec.compressFlags, m_nMaxPiece)) {
+        link.dropLog.Log(LinkName(link), "message %u dropped: it does not decode", AssembledId(assembled));
         return;
+    }
     if (link.owner) link.owner->PostNetMessage(std::move(info), std::move(message));
 }
 
 void CZokSocket::OnReply(ZokLink& link, ZOKPEER& peer, const CZokBuffer& assembled) {
-    (void)link;
     Codec codec = GetCodec();
     std::unique_ptr<ZOKCONNINFO> info;
     std::unique_ptr<ZOKMSG> message;
     if (!ZokDecodeMessage(assembled.Bytes(), info, message, codec.key.empty() ? nullptr : codec.key.data(),
-                          codec.keyBits, codec.cipherFlags, codec.compressFlags, m_nMaxPiece))
+                          codec.keyBits, codec.cipherFlags, codec.compressFlags, m_nMaxPiece)) {
+        // The request waiting for it runs into its time-out.
+        link.dropLog.Log(LinkName(link), "reply %u dropped: it does not decode", AssembledId(assembled));
         return;
+    }
     {
         std::lock_guard guard(peer.storeLock);
         peer.reply = std::move(*message);

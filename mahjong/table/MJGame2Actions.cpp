@@ -38,6 +38,7 @@ constexpr int kCancelFrame = 5 * kButtonWidth;
 constexpr std::size_t kBodyReplacement = 40;
 // A reply word that no reply carries: the request itself failed.
 constexpr int kNoReply = -2;
+constexpr const char* kOnlooker = "an onlooker makes no claim";
 
 }  // namespace
 
@@ -59,7 +60,7 @@ int CMJGame2::AutoExtraSeconds() {
 }
 
 void CMJGame2::OnPass() {
-    if (Host().IsLookOn()) return;
+    if (Host().IsLookOn()) return LogDropped("claim", MJ_REQ_PASS, kOnlooker);
     EnableAllOperateButtons(0);
     SendPass();
 }
@@ -148,7 +149,7 @@ void CMJGame2::OnReplacementTile(int code, const MJDRAWREPLY& reply) {
 // ---- Claims -----------------------------------------------------------------
 
 void CMJGame2::OnPeng() {
-    if (Host().IsLookOn()) return;
+    if (Host().IsLookOn()) return LogDropped("claim", MJ_REQ_PENG_CLAIM, kOnlooker);
     PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoicePeng));
     EnableAllOperateButtons(0);
     SendPengClaim();
@@ -156,7 +157,7 @@ void CMJGame2::OnPeng() {
 }
 
 void CMJGame2::OnGang() {
-    if (Host().IsLookOn()) return;
+    if (Host().IsLookOn()) return LogDropped("claim", MJ_REQ_GANG_CLAIM, kOnlooker);
     if (IsSeatToDiscard(kMJLocalSeat)) {
         // The own kong: a choice among the hand's candidates, or its cancel.
         if (m_nChoiceState != MJ_CHOICE_GANG) {
@@ -180,7 +181,11 @@ void CMJGame2::OnGang() {
 }
 
 void CMJGame2::OnChi() {
-    if (Host().IsLookOn() || KX_GetPointTo() != kClockAtLocalPlayer) return;
+    if (Host().IsLookOn()) return LogDropped("claim", MJ_REQ_CHI_CLAIM, kOnlooker);
+    if (KX_GetPointTo() != kClockAtLocalPlayer) {
+        LogDropped("claim", MJ_REQ_CHI_CLAIM, "the clock does not point at the local player");
+        return;
+    }
     if (m_nChoiceState != MJ_CHOICE_CHI) {
         PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceChi));
         ShowOperateButton(kButtonGang, 0);
@@ -199,7 +204,10 @@ void CMJGame2::OnChi() {
 }
 
 int CMJGame2::DeclareWin() {
-    if (Host().IsLookOn()) return 0;
+    if (Host().IsLookOn()) {
+        LogDropped("claim", MJ_REQ_WIN, kOnlooker);
+        return 0;
+    }
     PlayActionVoice(kMJLocalSeat, GetActionVoice(kVoiceHu));
     EnableAllOperateButtons(0);
     if (!m_mjClaim[kMJOptionHu].bOffered) {
@@ -278,7 +286,10 @@ void CMJGame2::FreeCurrentTile(int chair) {
 }
 
 int CMJGame2::ExecPeng() {
-    if (Host().IsLookOn()) return 0;
+    if (Host().IsLookOn()) {
+        LogDropped("claim", MJ_REQ_PENG_EXEC, kOnlooker);
+        return 0;
+    }
     MJMeldBody body{};
     if (!ClaimOutcome(MJ_REQ_PENG_EXEC, SendPengExec(body), MJ_CHOICE_PENG)) return 0;
     StartOwnTurnAfterClaim();
@@ -291,7 +302,10 @@ int CMJGame2::ExecPeng() {
 }
 
 int CMJGame2::ExecChi() {
-    if (Host().IsLookOn()) return 0;
+    if (Host().IsLookOn()) {
+        LogDropped("claim", MJ_REQ_CHI_EXEC, kOnlooker);
+        return 0;
+    }
     const MJCLAIMOPTION& chi = m_mjClaim[kMJOptionChi];
     std::array<int, kMJIdList> raised{};
     const int n = ListSelectableTiles(raised);
@@ -336,7 +350,10 @@ void CMJGame2::AfterOwnGang(MJMeldBody& body, const MJDRAWREPLY& reply) {
 }
 
 int CMJGame2::ExecExposedGang() {
-    if (Host().IsLookOn()) return 0;
+    if (Host().IsLookOn()) {
+        LogDropped("claim", MJ_REQ_GANG_EXEC, kOnlooker);
+        return 0;
+    }
     SetWaitCursor(1);
     MJMeldBody body{};
     MJDRAWREPLY reply;
@@ -361,7 +378,11 @@ int CMJGame2::ExecConcealedGang(int tile) {
 }
 
 int CMJGame2::MakeConcealedGang(int tile, MJDRAWREPLY& reply) {
-    if (Host().IsLookOn() || !IsDealtTile(tile)) return 0;
+    if (Host().IsLookOn()) {
+        LogDropped("claim", MJ_REQ_CONCEALED_GANG_EXEC, kOnlooker);
+        return 0;
+    }
+    if (!IsDealtTile(tile)) return 0;
     SetWaitCursor(1);
     MJMeldBody body{};
     const int done = SendConcealedGang(tile, body, reply);
@@ -378,7 +399,11 @@ int CMJGame2::MakeConcealedGang(int tile, MJDRAWREPLY& reply) {
 }
 
 int CMJGame2::ExecAddedGang(int tile) {
-    if (Host().IsLookOn() || !IsDealtTile(tile)) return 0;
+    if (Host().IsLookOn()) {
+        LogDropped("claim", MJ_REQ_ADDED_GANG_EXEC, kOnlooker);
+        return 0;
+    }
+    if (!IsDealtTile(tile)) return 0;
     // The three other copies are the pung that the tile extends.
     std::array<int, 3> pung{};
     GetOtherCopies(tile, pung);

@@ -13,6 +13,7 @@
 #include "platform/ui/QtText.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform::ui;
 
@@ -27,6 +28,30 @@ std::unique_ptr<ZOKMSG> Msg(std::uint32_t code) {
     m->SetCode(code);
     m->body = {1, 2, 3};
     return m;
+}
+
+std::unique_ptr<ZOKCONNINFO> Conn(std::uint32_t id) {
+    auto info = std::make_unique<ZOKCONNINFO>();
+    info->nConnId = id;
+    return info;
+}
+
+// The communication thread's lines in the daily logs of the folder.
+std::vector<std::string> CommLogLines(const std::filesystem::path& dir) {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().extension() != ".log") continue;
+        const std::string text = ReadFileText(entry.path());
+        for (std::size_t at = 0, end = 0; at < text.size(); at = end + 2) {
+            end = text.find("\r\n", at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            const std::size_t from = line.find("communication thread: ");
+            if (from != std::string::npos) lines.push_back(line.substr(from));
+        }
+    }
+    return lines;
 }
 
 }  // namespace
@@ -117,4 +142,27 @@ TEST(GameCommThread, ASocketStillOpenAfterTheThreadStopsPostsIntoNothing) {
     ::close(peer);
     QThread::msleep(300);  // the worker reads the close and reports it
     socket.Stop();
+}
+
+TEST(GameCommThread, AnEventThatReachesNoFrameLeavesOneLine) {
+    TestApp();
+    TempDir dir;
+    ScopedEnv state("VARNEL_STATE_DIR", dir.path().string());
+    App app;
+    ASSERT_TRUE(app.StartCommThread());
+    CGameCommThread* t = app.GetCommThread();
+    const std::string head = "communication thread: network event ";
+    // Before the frame is known.
+    t->PostNetMessage(Conn(7), Msg(1001));
+    std::vector<std::string> lines;
+    QElapsedTimer timer;
+    timer.start();
+    while ((lines = CommLogLines(dir.path())).empty() && timer.elapsed() < 5000) QThread::msleep(5);
+    EXPECT_EQ(lines, (std::vector<std::string>{head + "1001 of connection 7 dropped: no main frame yet"}));
+    // After the thread has stopped, the socket's worker still posts.
+    app.StopCommThread();
+    t->PostNetMessage(Conn(7), Msg(1));
+    EXPECT_EQ(CommLogLines(dir.path()),
+              (std::vector<std::string>{head + "1001 of connection 7 dropped: no main frame yet",
+                                        head + "1 of connection 7 dropped: the communication thread has stopped"}));
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "net/ZokCodecFlags.h"
+#include "net/ZokLog.h"
 #include "net/ZokSocket.h"
 #include "tests/fuzz/FuzzKey.h"
 
@@ -36,6 +37,13 @@ private:
 };
 
 }  // namespace
+
+// The socket logs what it drops; the lines go nowhere here, so that a long
+// run does not fill the state folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZokLogInit("Fuzz", ZOK_LOG_CRLF);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     int pair[2];

@@ -206,6 +206,32 @@ TEST_F(Actions, AnOnlookerSendsNothing) {
     EXPECT_EQ(game.m_nTrustee, 3u);
 }
 
+// Every claim of an onlooker stops before anything is sent, with one line
+// that says which claim went and why.
+TEST_F(Actions, AnOnlookersClaimsLeaveOneLineEach) {
+    host.lookOn = 1;
+    const std::pair<std::uint32_t, std::function<void()>> claims[] = {
+        {MJ_REQ_PENG_CLAIM, [&] { game.OnPeng(); }},
+        {MJ_REQ_CHI_CLAIM, [&] { game.OnChi(); }},
+        {MJ_REQ_GANG_CLAIM, [&] { game.OnGang(); }},
+        {MJ_REQ_WIN, [&] { game.OnHu(); }},
+        {MJ_REQ_PASS, [&] { game.OnPass(); }},
+        {MJ_REQ_PENG_EXEC, [&] { game.ExecPeng(); }},
+        {MJ_REQ_CHI_EXEC, [&] { game.ExecChi(); }},
+        {MJ_REQ_GANG_EXEC, [&] { game.ExecExposedGang(); }},
+        {MJ_REQ_CONCEALED_GANG_EXEC, [&] { game.ExecConcealedGang(Suit(1, 7)); }},
+        {MJ_REQ_ADDED_GANG_EXEC, [&] { game.ExecAddedGang(Suit(1, 7)); }},
+    };
+    for (const auto& [request, claim] : claims) {
+        host.logs.clear();
+        claim();
+        EXPECT_EQ(host.logs, (std::vector<std::string>{"claim " + std::to_string(request) +
+                                                       " dropped: an onlooker makes no claim"}));
+    }
+    EXPECT_TRUE(conn.sent.empty());
+    EXPECT_TRUE(game.calls.empty());
+}
+
 // Each execution against the server's 10, 210050 and any other answer.
 TEST_F(Actions, ClaimExecutionsOnEachReply) {
     struct Exec {

@@ -14,9 +14,13 @@
 #include <future>
 #include <thread>
 
+#include "net/ZokLog.h"
+#include "net/ZokLogLimiter.h"
 #include "net/ZokWire.h"
+#include "platform/Clock.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -317,6 +321,41 @@ TEST(ZokSocketConnect, RefusedFailsFastAndSilentFailsAtTheTimeOut) {
     EXPECT_LT(took, 3s);
 }
 
+TEST(ZokSocketConnect, AConnectThatTimedOutIsNeverTakenAsConnected) {
+    // Whatever the start does after the connect (send its greeting, wait
+    // for the peer's, or neither), the connection that never came stays
+    // absent: nothing is left to send on and nothing reaches the owner.
+    LoopbackPort full(0);
+    ASSERT_TRUE(full.ok());
+    BacklogFillers fillers(full);
+    struct Case {
+        const char* what;
+        bool waitGreeting;
+        const void* greeting;
+        int length;
+    } cases[] = {
+        {"the own greeting", false, ZOK_GREETING, ZOK_GREETING_LENGTH},
+        {"no greeting", false, nullptr, 0},
+        {"the peer's greeting awaited", true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        CZokSocket s;
+        QueueOwner owner;
+        auto start = Clock::now();
+        EXPECT_EQ(s.Connect("127.0.0.1", full.port(), 1, &owner, c.waitGreeting, c.greeting, c.length, 200), 0)
+            << c.what;
+        auto took = Clock::now() - start;
+        EXPECT_GE(took, 900ms) << c.what;
+        EXPECT_LT(took, 3s) << c.what;
+        EXPECT_FALSE(s.IsConnected()) << c.what;
+        EXPECT_EQ(s.GetSocket(), -1) << c.what;
+        EXPECT_EQ(s.GetId(), 0u) << c.what;
+        ZOKCONNINFO info;
+        EXPECT_EQ(s.SendRequest(info, MakeMessage(kEcho, {1}), nullptr, nullptr, 0), 0) << c.what;
+        EXPECT_FALSE(owner.Next(50ms)) << c.what;
+    }
+}
+
 TEST(ZokSocketSend, NoGreetingGoesOutOnASocketThatIsNotConnected) {
     // A listener whose backlog is full leaves a further connect pending.
     LoopbackPort full(0);
@@ -450,4 +489,96 @@ TEST(ZokSocketReset, APeerThatResetsTheConnectionGivesEventTwo) {
     EXPECT_EQ(e->info.nConnId, s.GetId());
     EXPECT_FALSE(owner.Next(200ms));
     s.Stop();
+}
+
+namespace {
+
+// The library's log in a folder of its own, on a clock that stands still
+// (so the brake's window never ends by itself) until the test moves it.
+class DropLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock_.SetNow({2024, 5, 6, 7, 8, 9, 0});
+        platform::SetClock(&clock_);
+        ZokLogInit("Game", 0xA001D);
+    }
+    void TearDown() override {
+        ZokLogTerm();
+        platform::SetClock(nullptr);
+    }
+    // The lines written so far, without their stamp and line end.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        const std::string text = ReadFileText(dir_ / "Game20240506.log");
+        const std::string stamp = "2024/05/06  07:08:09  ";
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            EXPECT_EQ(line.rfind(stamp, 0), 0u) << line;
+            lines.push_back(line.substr(std::min(stamp.size(), line.size())));
+            at = end + 2;
+        }
+        return lines;
+    }
+
+    TempDir dir_;
+    ScopedEnv state_{"VARNEL_STATE_DIR", dir_.path().string()};
+    platform::ManualClock clock_;
+};
+
+}  // namespace
+
+TEST_F(DropLogTest, TheBrakeHoldsLinesPastItsBurstAndCountsThemWhenTheWindowHasPassed) {
+    clock_.SetTicks(0xFFFFFE00u);  // the window runs across the tick count's wrap
+    CZokLogLimiter brake(2, 1000);
+    std::vector<bool> written;
+    for (int i = 0; i < 5; ++i) written.push_back(brake.Log("src", "line %d", i));
+    EXPECT_EQ(written, (std::vector<bool>{true, true, false, false, false}));
+    clock_.Advance(999);
+    EXPECT_FALSE(brake.Log("src", "line %d", 5));
+    EXPECT_EQ(brake.Held(), 4u);
+    clock_.Advance(1);
+    EXPECT_TRUE(brake.Log("src", "line %d", 6));
+    EXPECT_EQ(brake.Held(), 0u);
+    brake.Flush("src");  // nothing is held any more
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"src: line 0", "src: line 1", "src: 4 more lines not logged", "src: line 6"}));
+}
+
+TEST_F(DropLogTest, AMessageThatDoesNotDecodeLeavesOneLineAndAFloodOfThemIsBraked) {
+    auto key = MakeTestKey();
+    TestServer server(key);
+    ASSERT_GT(server.port(), 0);
+    QueueOwner owner;
+    CZokSocket s(key.data(), 128, ZOK_CIPHER_AES, 0);
+    ASSERT_EQ(s.Connect("127.0.0.1", server.port(), 5, &owner), 1);
+    const std::string name = "connection " + std::to_string(s.GetId()) + ": ";
+    // The server sends a message whose stages hold less than its record
+    // claims, then a sound one and the reply: the connection goes on.
+    auto badMessage = [&] {
+        ZOKCONNINFO info;
+        info.bNeedReply = 1;
+        ZOKMSG reply;
+        int timedOut = 0;
+        ASSERT_EQ(s.SendRequest(info, MakeMessage(kFault, U32Body({11})), &reply, &timedOut, 5000), 1);
+        auto e = owner.Next();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->message.GetCode(), kAfterFault);
+    };
+    badMessage();
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(name + "message ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(" dropped: it does not decode"), std::string::npos) << lines[0];
+
+    // Twelve more in the same window: the burst of five lines, and the
+    // count of the rest once the connection ends.
+    for (int i = 0; i < 12; ++i) badMessage();
+    EXPECT_EQ(Lines().size(), std::size_t(CZokLogLimiter::kBurst));
+    s.Stop();
+    lines = Lines();
+    ASSERT_EQ(lines.size(), std::size_t(CZokLogLimiter::kBurst) + 1);
+    EXPECT_EQ(lines.back(), name + "8 more lines not logged");
+    EXPECT_FALSE(owner.Next(100ms));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/MouseManager.h"
+#include "engine/SystemCommands.h"
 #include "tests/engine/core/FakeEngineHost.h"
 
 namespace enginetest {
@@ -314,6 +315,63 @@ TEST_F(MouseTest, ADestroyedEntityUnderTheCursorIsLeftAlone) {
     Run({{"move 50 50", "own:1 btn:2 btn:1"}, {"ld", "own:4 btn:4"}});
     system->DestroyEntity(rec->nEntityId);
     Run({{"move 51 50", "own:1 own:10 own:3"}, {"lu", "own:5 own:8 own:1"}, {"tick 20", ""}});
+}
+
+// The system commands a picture button's feedback runs, without a game.
+struct NoGameHooks : SystemCommandHooks {
+    int ResetButtonBar(ENGINEMSG&) override { return 0; }
+    void ResendMousePosition() override {}
+    void SetResourceCursor(std::string_view) override {}
+    void EdgeScroll(const MOUSESTATE&) override {}
+    void ShowMessage(std::string_view, int, int, int, int, int, int) override {}
+    int OnSystemCommand91(ENGINEMSG&) override { return 1; }
+    int OnSystemCommand92(ENGINEMSG&) override { return 1; }
+    void GatedLog(std::string_view) override {}
+};
+
+// A picture button as the table makes its operation buttons: slot 8 (the
+// click) runs system command 43, which queues the action in slot 25; the
+// feedback slots go when the button is switched off, the action stays. A
+// click that reaches no action leaves exactly one engine log line.
+TEST_F(MouseTest, AClickThatReachesNoActionLeavesOneLogLine) {
+    constexpr std::uint32_t kPeng = 210026, kFeedback = 35;
+    CEngineEntity* picture = Plain(50, 50, 10, 10, kControlPlane);
+    CONTROLREC* button = system->RequestControl(picture->GetId(), CTRL_BUTTON);
+    const std::string id = std::to_string(button->nId);
+    auto feedback = [&](bool on) {
+        for (std::uint32_t slot : {MOUSEEV_LEAVE, MOUSEEV_LDOWN, MOUSEEV_LUP, MOUSEEV_CLICK})
+            button->SetMessage(slot, on ? slot + kFeedback : 0, 0);
+    };
+    const std::string lost = "鼠标点击未送达：控件" + id;
+    struct Case {
+        const char* what;
+        bool feedback, enabled, action;
+        std::string line;  // the one log line, if any
+    } cases[] = {
+        {"enabled", true, true, true, ""},
+        {"switched off as the table does it", false, true, true, lost + "没有点击消息（动作210026）"},
+        {"a disabled control", true, false, true, lost + "已禁用（动作210026）"},
+        {"no action behind the click", true, true, false, "系统命令43的控件" + id + "没有动作消息，动作未执行"},
+    };
+    NoGameHooks hooks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        feedback(c.feedback);
+        button->bEnabled = c.enabled ? 1 : 0;
+        button->SetMessage(kActionSlot, c.action ? kPeng : 0, 0);
+        host.log.clear();
+        Do("move 50 50");
+        Do("ld");
+        Do("lu");
+        Do("move 10 10");
+        int actions = 0;
+        system->PumpMessages([&](ENGINEMSG& m) {
+            if (m.nCode == kPeng) return ++actions, 1;
+            return RunSystemCommand(*system, m, hooks);
+        });
+        EXPECT_EQ(actions, c.feedback && c.enabled && c.action ? 1 : 0);
+        EXPECT_EQ(host.log, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    }
 }
 
 TEST_F(MouseTest, CursorsGoToTheHost) {
