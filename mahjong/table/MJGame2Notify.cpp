@@ -160,8 +160,7 @@ void CMJGame2::OnTileDrawn(MJBody body) {
     const int seat = ChairToSeat(note->nChair);
     // The tile id means something only for a hand this client sees; for the
     // others the server may put anything there, and the draw still counts.
-    if (!ValidSeat(seat) || (IsHandVisible(seat) && !ValidTile(note->nTile)))
-        return DropNote(MJN_DRAWN, kOutsideTable);
+    if (!ValidSeat(seat) || (IsHandVisible(seat) && !ValidTile(note->nTile))) return DropNote(MJN_DRAWN, kOutsideTable);
     if (note->nPlace < 0 || note->nPlace >= std::min(GetTileCount(), kMJWallPlaces))
         return DropNote(MJN_DRAWN, kOutsideTable);
     StopAutoTimers();

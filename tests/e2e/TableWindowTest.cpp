@@ -409,7 +409,8 @@ TEST_F(TableWindow, ABrokenNetworkTellsTheLobbyTheClientIsGoneAndEnds) {
 
     std::vector<std::string> after;  // what the lobby hears from here on
     std::string exit;
-    for (const auto end = std::chrono::steady_clock::now() + 60s; exit.empty() && std::chrono::steady_clock::now() < end;) {
+    for (const auto end = std::chrono::steady_clock::now() + 60s;
+         exit.empty() && std::chrono::steady_clock::now() < end;) {
         while (auto line = lobby.peer.ReadLine(200ms)) {
             after.push_back(*line);
             if (line->find("\"event\": \"exit\"") != std::string::npos) exit = *line;
@@ -451,9 +452,10 @@ class ShuffledTable : public TableWindow, public ::testing::WithParamInterface<i
 TEST_P(ShuffledTable, HandsArePlayedWhateverOrderTheTablesNoticesComeIn) {
     serverModule = "varnel_testserver.mahjong";
     shotPrefix = "shuffle-" + std::to_string(GetParam()) + "-";
-    std::vector<std::string> options = {"--play",  "11", "--auto-start", "1.5", "--clock", "1,1,1", "--claim-seconds",
-                                        "2",       "--pace", "5,0.3", "--shuffle", std::to_string(GetParam()),
-                                        "--churn", "1",  "--names", "east,south,me,north"};
+    std::vector<std::string> options = {"--play",  "11",    "--auto-start",    "1.5",
+                                        "--clock", "1,1,1", "--claim-seconds", "2",
+                                        "--pace",  "5,0.3", "--shuffle",       std::to_string(GetParam()),
+                                        "--churn", "1",     "--names",         "east,south,me,north"};
     if (GetParam() == 5) options.insert(options.end(), {"--hidden-draw-id", "-1"});
     Enter(options);
     ASSERT_NO_FATAL_FAILURE(ChatAndOnlooker("洗牌了，各位好运"));

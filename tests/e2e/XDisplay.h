@@ -86,8 +86,8 @@ inline int Ink(const std::string& png, const Rect& r) {
 inline int DifferingPixels(const std::string& a, const std::string& b, const Rect& r) {
     const std::string out = Shell(kPython + " -c \"from PIL import Image, ImageChops; box = (" + std::to_string(r.x) +
                                   "," + std::to_string(r.y) + "," + std::to_string(r.x + r.w) + "," +
-                                  std::to_string(r.y + r.h) + "); a, b = (Image.open(f).convert('RGB').crop(box) for f in ('" +
-                                  a + "', '" + b +
+                                  std::to_string(r.y + r.h) +
+                                  "); a, b = (Image.open(f).convert('RGB').crop(box) for f in ('" + a + "', '" + b +
                                   "')); print(sum(1 for p in ImageChops.difference(a, b).getdata() if max(p) > 40))\"");
     return out.empty() ? -1 : std::stoi(out);
 }

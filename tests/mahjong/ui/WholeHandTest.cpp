@@ -575,7 +575,8 @@ TEST_F(PlayServer, FourPlayersModelsShowTheTableAsTheServerKeepsIt) {
         std::vector<std::string> options = {"--views", "--turn-seconds", "0"};
         if (!hand.stack.empty()) options.insert(options.end(), {"--stack", hand.stack});
         if (hand.shuffle >= 0) options.insert(options.end(), {"--shuffle", std::to_string(hand.shuffle)});
-        if (hand.hiddenDraw != 200) options.insert(options.end(), {"--hidden-draw-id", std::to_string(hand.hiddenDraw)});
+        if (hand.hiddenDraw != 200)
+            options.insert(options.end(), {"--hidden-draw-id", std::to_string(hand.hiddenDraw)});
         // Chair 0's side of the hand is recorded; with VARNEL_KEEP_RECORDS
         // set the records are kept in that folder (the replay's test data
         // was made so).
