@@ -177,16 +177,7 @@ TEST_F(SystemTest, AControlRemovingItselfFromItsOwnHandlerDiesOnceAfterTheHandle
     auto [rec2, obj2] = Control(CTRL_BUTTON);
     system->PostMessage(93, EngineData::Borrow<CEngineMember>(obj2));
     system->PostMessage(93, EngineData::Borrow<CEngineMember>(obj2));  // already gone: ignored
-    struct NoHooks : SystemCommandHooks {
-        int ResetButtonBar(ENGINEMSG&) override { return 0; }
-        void ResendMousePosition() override {}
-        void SetResourceCursor(std::string_view) override {}
-        void EdgeScroll(const MOUSESTATE&) override {}
-        void ShowMessage(std::string_view, int, int, int, int, int, int) override {}
-        int OnSystemCommand91(ENGINEMSG&) override { return 0; }
-        int OnSystemCommand92(ENGINEMSG&) override { return 0; }
-        void GatedLog(std::string_view) override {}
-    } hooks;
+    NoGameHooks hooks;
     system->PumpMessages([&](ENGINEMSG& m) { return RunSystemCommand(*system, m, hooks); });
     EXPECT_EQ(Counted::deleted, 2);
 }

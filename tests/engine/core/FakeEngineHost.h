@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/DisplaySurface.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineSystem.h"
 #include "engine/ResourceManager.h"
+#include "engine/SystemCommands.h"
 #include "tests/support/TempDir.h"
 
 namespace enginetest {
@@ -105,5 +107,18 @@ struct Block {
     ~Block() { --alive; }
 };
 inline int Block::alive = 0;
+
+// The game's side of the system commands, for tests without a game: every
+// hook does nothing.
+struct NoGameHooks : SystemCommandHooks {
+    int ResetButtonBar(ENGINEMSG&) override { return 0; }
+    void ResendMousePosition() override {}
+    void SetResourceCursor(std::string_view) override {}
+    void EdgeScroll(const MOUSESTATE&) override {}
+    void ShowMessage(std::string_view, int, int, int, int, int, int) override {}
+    int OnSystemCommand91(ENGINEMSG&) override { return 0; }
+    int OnSystemCommand92(ENGINEMSG&) override { return 0; }
+    void GatedLog(std::string_view) override {}
+};
 
 }  // namespace enginetest

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/MouseManager.h"
-#include "engine/SystemCommands.h"
 #include "tests/engine/core/FakeEngineHost.h"
 
 namespace enginetest {
@@ -316,18 +315,6 @@ TEST_F(MouseTest, ADestroyedEntityUnderTheCursorIsLeftAlone) {
     system->DestroyEntity(rec->nEntityId);
     Run({{"move 51 50", "own:1 own:10 own:3"}, {"lu", "own:5 own:8 own:1"}, {"tick 20", ""}});
 }
-
-// The system commands a picture button's feedback runs, without a game.
-struct NoGameHooks : SystemCommandHooks {
-    int ResetButtonBar(ENGINEMSG&) override { return 0; }
-    void ResendMousePosition() override {}
-    void SetResourceCursor(std::string_view) override {}
-    void EdgeScroll(const MOUSESTATE&) override {}
-    void ShowMessage(std::string_view, int, int, int, int, int, int) override {}
-    int OnSystemCommand91(ENGINEMSG&) override { return 1; }
-    int OnSystemCommand92(ENGINEMSG&) override { return 1; }
-    void GatedLog(std::string_view) override {}
-};
 
 // A picture button as the table makes its operation buttons: slot 8 (the
 // click) runs system command 43, which queues the action in slot 25; the
