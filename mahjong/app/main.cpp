@@ -14,6 +14,7 @@
 #include "client/web/WebEngineSetup.h"
 #include "mahjong/tarq/ui/TarqApp.h"
 #include "platform/ui/QtMessageBox.h"
+#include "platform/ui/QtTranslations.h"
 #include "res/EmbeddedSounds.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     PrepareWebEngine();
     QApplication qt(argc, argv);
     startup::Mark("qt platform");
+    // Before the first box: Qt's own words (buttons, edit menus) in Chinese.
+    platform::ui::QtTranslations translations(qt);
     // The program ends through its close flow or when the lobby goes, never
     // because a dialog was the last window to close.
     QApplication::setQuitOnLastWindowClosed(false);

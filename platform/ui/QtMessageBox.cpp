@@ -1,5 +1,6 @@
 #include "platform/ui/QtMessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -10,6 +11,19 @@
 
 namespace platform::ui {
 namespace {
+
+// The buttons carry their words themselves, so that a box reads as the rest
+// of the program even where Qt's own translations are not installed.
+struct ButtonWord {
+    QMessageBox::StandardButton button;
+    const char* text;  // GBK
+};
+constexpr ButtonWord kButtonWords[] = {
+    {QMessageBox::Ok, "确定"},
+    {QMessageBox::Cancel, "取消"},
+    {QMessageBox::Yes, "是"},
+    {QMessageBox::No, "否"},
+};
 
 MessageBoxResult ShowOnGuiThread(std::string_view text, std::string_view caption, MessageBoxType type,
                                  MessageBoxIcon icon) {
@@ -27,6 +41,9 @@ MessageBoxResult ShowOnGuiThread(std::string_view text, std::string_view caption
         case MessageBoxType::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
         case MessageBoxType::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
         case MessageBoxType::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    }
+    for (const ButtonWord& word : kButtonWords) {
+        if (QAbstractButton* button = box.button(word.button)) button->setText(FromGbk(word.text));
     }
     switch (box.exec()) {
         case QMessageBox::Yes: return MessageBoxResult::Yes;
