@@ -3,7 +3,14 @@
 // tests are skipped.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QMessageBox>
 #include <QApplication>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <signal.h>
@@ -25,6 +32,7 @@
 #include "client/web/AdvertHtmlCtrl.h"
 #include "client/web/WebEngineSetup.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/QtTranslations.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TempDir.h"
@@ -216,4 +224,37 @@ TEST_F(HtmlPaneTest, AHeldPaneLoadsItsLastPageOnceReleased) {
     ASSERT_TRUE(Pump([&] { return ctrl_->IsLoaded(); }, 30000));
     EXPECT_TRUE(Requested("GET /ok.html"));
     EXPECT_FALSE(Requested("/missing.html"));
+}
+
+// With the program's translations, the boxes the browser shows for a page
+// speak Chinese too: a page's alert box reads 确定, not OK. The box is kept
+// as build/artefacts/qt-words/advert-page-alert.png.
+TEST_F(HtmlPaneTest, APagesAlertBoxReadsInChinese) {
+    platform::ui::QtTranslations translations(*app_);
+    ASSERT_EQ(translations.Loaded(), 2) << "Qt's zh_CN catalogs (qt6-translations-l10n) are not installed";
+    // The box runs its own loop: it is read and closed from a timer there.
+    QStringList words;
+    bool shot = false;
+    QTimer poll;
+    int ticks = 0, shownAt = -1;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ++ticks;
+        if (box == nullptr || !box->isVisible()) return;
+        if (shownAt < 0) shownAt = ticks;
+        if (ticks - shownAt < 6) return;
+        poll.stop();
+        for (const QAbstractButton* b : box->buttons()) words << b->text();
+        std::filesystem::create_directories(std::string(VARNEL_BINARY_DIR) + "/artefacts/qt-words");
+        const QRect area = box->frameGeometry();
+        shot = QGuiApplication::primaryScreen()
+                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                   .save(VARNEL_BINARY_DIR "/artefacts/qt-words/advert-page-alert.png", "PNG");
+        box->accept();
+    });
+    poll.start(50);
+    ctrl_->NavigatePost(Url("/alert.html"));
+    EXPECT_TRUE(Pump([&] { return !poll.isActive(); }, 30000)) << "no alert box";
+    EXPECT_EQ(words, QStringList{QString::fromUtf8(u8"确定")});
+    EXPECT_TRUE(shot);
 }

@@ -14,6 +14,7 @@ PAGES = {
     "/child.html": "<html><body>child</body></html>",
     "/signed.html": "<html><body>signed</body></html>",
     "/advert/window/7/qv.htm": "<html><body><h1>advert</h1></body></html>",
+    "/alert.html": "<html><body>advert<script>setTimeout(function () { alert('advert'); }, 100);</script></body></html>",
 }
 
 
