@@ -374,6 +374,36 @@ TEST_F(Actions, TheKongChoiceMakesAConcealedOrAnAddedKong) {
     }
 }
 
+// A kong of a tile id that names no tile (none, or one past the table's
+// tiles) is refused before anything goes to the server: 0 comes back and
+// the hand, the clock and the choice stay as they were.
+TEST_F(Actions, AKongOfAnIdThatIsNoTileSendsNothing) {
+    conn.replyCode = 10;
+    conn.reply.words = {0, Suit(2, 9), 12, 0};
+    const std::vector<int> hand = {Suit(0, 5, 3), Suit(0, 5), Suit(0, 5, 1), Suit(0, 5, 2), Suit(2, 1)};
+    const std::pair<const char*, std::function<int(int)>> kongs[] = {
+        {"concealed", [&](int tile) { return game.ExecConcealedGang(tile); }},
+        {"added", [&](int tile) { return game.ExecAddedGang(tile); }},
+    };
+    for (const auto& [name, kong] : kongs) {
+        for (int tile : {-1, game.GetTileCount()}) {
+            SCOPED_TRACE(std::string(name) + " kong of " + std::to_string(tile));
+            game.ClearTable();
+            game.calls.clear();
+            conn.sent.clear();
+            Stand(hand);
+            game.SetChoiceState(MJ_CHOICE_GANG);
+            game.m_nClockSeconds = 9;
+            EXPECT_EQ(kong(tile), 0);
+            EXPECT_TRUE(conn.sent.empty());
+            EXPECT_EQ(Standing(), hand);
+            EXPECT_EQ(game.m_nChoiceState, MJ_CHOICE_GANG);
+            EXPECT_EQ(game.m_nClockSeconds, 9);
+            EXPECT_TRUE(game.calls.empty());
+        }
+    }
+}
+
 TEST_F(Actions, AWinPendingOrRefused) {
     game.m_mjClaim[kMJOptionHu].bOffered = 1;
     Stand({Suit(0, 1)});  // drawn: the win on the own draw
