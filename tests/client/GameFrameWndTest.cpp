@@ -103,12 +103,20 @@ struct Frame : CGameFrameWnd {
     RecordingChat chat;
     bool countCloses = false;  // counts WM_CLOSE instead of closing
     int closes = 0;
+    int netEvents = 0;  // WM_ZOK_NETMSG that reached the frame
+    using CGameFrameWnd::DestroyFrame;
     ITablePane* GetTableView() override { return &table; }
     IChatPane* GetChatView() override { return &chat; }
     bool OnClose() override {
         if (!countCloses) return CGameFrameWnd::OnClose();
         ++closes;
         return false;
+    }
+
+protected:
+    std::int64_t OnMessage(Message& m) override {
+        if (m.message == WM_ZOK_NETMSG) ++netEvents;
+        return CGameFrameWnd::OnMessage(m);
     }
 };
 
@@ -297,6 +305,46 @@ TEST_F(FrameFixture, TheCloseMatrix) {
         EXPECT_EQ(codes.back(), 201020u);
         codes.pop_back();
         EXPECT_EQ(codes, row.requests);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Destroying the frame, by the window's close or as the close after a
+// network break does, stops the communication thread: nothing the socket
+// reports afterwards (a late notification, the server going away) reaches
+// the closing frame, and the thread has ended before the application's
+// shut-down would stop it.
+TEST_F(FrameFixture, DestroyingTheFrameStopsTheCommunicationThread) {
+    const std::pair<const char*, std::function<void()>> closes[] = {
+        {"the window's close", [&] { EXPECT_TRUE(frame->OnClose()); }},
+        {"the close after a network break", [&] { frame->DestroyFrame(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        StartServer();
+        Connect();
+        ASSERT_TRUE(frame);
+        CGameCommThread* thread = app->GetCommThread();
+        ASSERT_NE(thread, nullptr);
+        // A notification as the socket hands it over, to the thread.
+        auto notify = [&] {
+            auto info = std::make_unique<ZOKCONNINFO>();
+            info->nConnId = app->conn.GetId();
+            auto message = std::make_unique<ZOKMSG>();
+            message->SetCode(211040);
+            thread->PostNetMessage(std::move(info), std::move(message));
+        };
+        notify();
+        ASSERT_TRUE(PumpUntil([&] { return frame->netEvents == 1; })) << "the relay did not run before the close";
+
+        close();
+        EXPECT_EQ(app->GetCommThread(), nullptr);
+        EXPECT_FALSE(thread->IsRunning());
+        notify();
+        server.Stop();  // the socket reports the lost connection
+        PumpUntil([] { return false; }, 500ms);
+        EXPECT_EQ(frame->netEvents, 1);
         TearDown();
         SetUp();
     }
