@@ -20,6 +20,7 @@
 #include "engine/DemoScene.h"
 #include "engine/MouseManager.h"
 #include "engine/ResourceManager.h"
+#include "tests/client/QtPump.h"
 #include "tests/client/QtTestApp.h"
 
 using namespace std::chrono_literals;
@@ -29,15 +30,6 @@ namespace {
 struct App : CGameApp {
     App() : CGameApp("Tarq", 31169, 14, 0) {}
 };
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
 
 struct PaneFixture : ::testing::Test {
     App app;

@@ -33,6 +33,7 @@
 #include "net/ZokCrypt.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
+#include "tests/client/QtPump.h"
 #include "tests/client/QtTestApp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -57,23 +58,6 @@ std::array<std::uint8_t, 16> RandomKey() {
     std::array<std::uint8_t, 16> k{};
     for (auto& b : k) b = static_cast<std::uint8_t>(rd());
     return k;
-}
-
-// Runs the event loop until `done` or the limit.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return done();
-}
-
-// The close flow ends the event loop; until a loop is entered again, every
-// nested loop (a modal box) would return at once.
-void ResetQuit() {
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }
 
 struct RecordingTable : ITablePane {

@@ -34,6 +34,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/QtTranslations.h"
 #include "tests/client/ChatPaneFixture.h"
+#include "tests/client/QtPump.h"
 
 using namespace std::chrono_literals;
 using platform::ui::FromGbk;
@@ -50,20 +51,6 @@ bool Screenshot(const QRect& area, const std::string& name) {
     if (screen == nullptr) return false;
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     return shot.save(QString::fromStdString((kArtefacts / name).string()), "PNG");
-}
-
-// Runs the event loop until `done` or the limit.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(5ms);
-    }
-    return done();
-}
-
-void Pump(std::chrono::milliseconds span) {
-    (void)PumpUntil([] { return false; }, span);
 }
 
 // A menu entry's words without its mnemonic and shortcut: "复制(&C)\tCtrl+C" is "复制".
@@ -148,7 +135,7 @@ TEST_F(QtWords, TheChatPanesEditMenusReadInChinese) {
     platform::ui::SendMessage(pane.GetWindowId(), WM_GAMEENTERED);
     pane.InputBox()->setEditText(FromGbk("大家好"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    Pump(300ms);
+    PumpFor(300ms);
 
     struct Case {
         const char* shot;
@@ -168,7 +155,7 @@ TEST_F(QtWords, TheChatPanesEditMenusReadInChinese) {
         QMenu* menu = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
             << "no context menu opened";
-        Pump(300ms);
+        PumpFor(300ms);
         std::vector<std::string> words;
         for (const QAction* action : menu->actions())
             if (!action->isSeparator()) words.push_back(Words(action));
@@ -178,6 +165,6 @@ TEST_F(QtWords, TheChatPanesEditMenusReadInChinese) {
             EXPECT_EQ(std::find(words.begin(), words.end(), english), words.end()) << english;
         EXPECT_TRUE(Screenshot(pane.frameGeometry().united(menu->frameGeometry()), c.shot));
         menu->close();
-        Pump(100ms);
+        PumpFor(100ms);
     }
 }

@@ -9,9 +9,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "client/GameCommThread.h"
 #include "client/GameMessages.h"
 #include "client/GameMsgDlg.h"
 #include "client/IconMenu.h"
@@ -26,7 +29,9 @@
 #include "mahjong/ui/MJGameTableView2.h"
 #include "mahjong/ui/MJOperateView.h"
 #include "mahjong/tarq/ui/MainFrame.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/QtText.h"
+#include "tests/client/QtPump.h"
 #include "tests/mahjong/ui/MahjongUiTestSupport.h"
 
 using platform::ui::FromGbk;
@@ -65,6 +70,19 @@ public:
 
 protected:
     CMJGameChatView* CreateChatPane() override { return nullptr; }
+};
+
+// A frame that counts the network events that reach it.
+class CountingFrame : public CMainFrame {
+public:
+    using CMainFrame::CMainFrame;
+    int netEvents = 0;
+
+protected:
+    std::int64_t OnMessage(platform::ui::Message& m) override {
+        if (m.message == WM_ZOK_NETMSG) ++netEvents;
+        return CMainFrame::OnMessage(m);
+    }
 };
 
 struct FrameFixture : ::testing::Test {
@@ -170,6 +188,43 @@ TEST_F(FrameFixture, WithoutAChatPaneAPlainPaneTakesTheCellAndTheFrameStillWorks
     platform::ui::SendMessage(frame.GetPlayerPane()->GetWindowId(), WM_LOOKONPERMIT, 3000, 1);
     EXPECT_TRUE(frame.GetPlayerPane()->IsAllowed(3000));
     frame.close();
+}
+
+// The box of a broken network closes the window by destroying the frame:
+// the communication thread is stopped there, so nothing the socket still
+// reports reaches the closing frame, and the thread has ended before the
+// application's shut-down.
+TEST_F(FrameFixture, TheCloseAfterANetworkBreakStopsTheCommunicationThread) {
+    CountingFrame frame(&app);
+    Create(frame);
+    ASSERT_TRUE(app.StartCommThread());
+    CGameCommThread* thread = app.GetCommThread();
+    platform::ui::PostThreadMessage(thread->ThreadId(), WM_COMM_SETWND, frame.GetWindow());
+    // A notification as the socket hands it over, to the thread.
+    auto notify = [&] {
+        auto message = std::make_unique<ZOKMSG>();
+        message->SetCode(211040);
+        thread->PostNetMessage(std::make_unique<ZOKCONNINFO>(), std::move(message));
+    };
+    notify();
+    ASSERT_TRUE(PumpUntil([&] { return frame.netEvents == 1; })) << "the relay did not run before the close";
+
+    std::vector<std::string> boxes;
+    platform::SetMessageBoxHandler(
+        [&](std::string_view text, std::string_view, platform::MessageBoxType, platform::MessageBoxIcon) {
+            boxes.emplace_back(text);
+            return platform::MessageBoxResult::Ok;
+        });
+    frame.ShowMessageAndClose("网络连接中断，请重新登录大厅");
+    platform::SetMessageBoxHandler({});
+    EXPECT_EQ(boxes, std::vector<std::string>{"网络连接中断，请重新登录大厅"});
+    EXPECT_EQ(app.GetCommThread(), nullptr);
+    EXPECT_FALSE(thread->IsRunning());
+    EXPECT_FALSE(frame.isVisible());
+    notify();
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(frame.netEvents, 1);
+    ResetQuit();
 }
 
 TEST_F(FrameFixture, ConfirmExitAsksTwiceThenAsksOrRefusesByTheRoom) {
