@@ -6,6 +6,7 @@
 // build/artefacts/table/product.png for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -338,6 +339,72 @@ TEST_F(ProductGraphics, ClosingTheSettlementTakesTheJokerFrameThePanelAndTheCloc
     // What still matches is the table cloth where it has the canvas's colour.
     EXPECT_LT(onScreen(after, *joker), jokerShown / 10);
     EXPECT_LT(onScreen(after, *panel), panelShown / 10);
+}
+
+// A new hand may begin while the last hand's settlement is still open and
+// its clock still shows. The new hand takes the clock's dial, hand and
+// digits off the table with the info panel, and the clock stays off through
+// the dice, the deal and the flower show, until the first turn starts it.
+TEST_F(ProductGraphics, ANewHandTakesTheLastHandsClockOffUntilItsFirstTurn) {
+    auto& g = Enter();
+    g.m_nPlayerCount = 4;
+    host.info.Set(40, 10);    // 底台 10 分
+    host.info.Set(144, 100);  // the joker
+    host.info.Set(44, 2);     // the dealer: the own chair
+    for (int d = 0; d < 4; ++d) host.info.Set(92 + 4 * std::size_t(d), d + 2);
+    // The last hand at its end: the panel and the clock on the table.
+    host.gameRunning = 1;
+    g.DrawInfoPanel();
+    g.m_bClockShown = 1;
+    g.m_nClockSeconds = 7;
+    g.SetClockPos(6);
+    g.DrawClock();
+    CCanvasEntity* panel = Canvas(g.m_nInfoPanel);
+    CEngineEntity* dial = g.GetEntity(g.m_nClockDial);
+    const std::pair<const char*, CEngineEntity*> clock[] = {
+        {"dial", dial},
+        {"hand", g.GetEntity(g.m_nClockHand)},
+        {"tens", g.GetEntity(g.m_nClockTens)},
+        {"units", g.GetEntity(g.m_nClockUnits)},
+    };
+    ASSERT_TRUE(panel && dial);
+    const int x = dial->GetLeft(), y = dial->GetTop(), w = dial->GetWidth(), h = dial->GetHeight();
+    // The dial's pixels that the frame does not show where it stood, as a
+    // share of all its pixels (the hand and the digits cover a few).
+    int opaque = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const Bgra src = PicturePixel(Picture("计时钟"), i, j);
+            opaque += src.a == 255 && !(src == Bgra{255, 0, 255, 255});
+        }
+    auto dialGone = [&](const CDisplaySurface& frame) {
+        return double(Mismatches(frame, "计时钟", 0, 0, w, h, x, y)) / opaque;
+    };
+    EXPECT_LT(dialGone(Step(1000)), 0.1) << "the clock before the new hand";
+    for (const auto& [name, part] : clock) ASSERT_TRUE(part && part->IsShown()) << name;
+
+    // The hand is over, so no game runs when the next one begins; from its
+    // start on the game runs again.
+    host.gameRunning = 0;
+    g.m_bPlaying = 0;
+    g.events.clear();
+    g.OnTableNotify(MJN_NEW_HAND, {});
+    host.gameRunning = 1;
+    EXPECT_FALSE(panel->IsShown());
+    auto shown = [&](std::uint32_t code) { return std::count(g.events.begin(), g.events.end(), code); };
+    // Frame by frame (each step is long enough for one) until play starts.
+    for (int frame = 0; frame < 500; ++frame) {
+        const double gone = dialGone(Step(40));
+        if (shown(MJ_EVENT_FLOWERS_DONE) != 0) break;
+        for (const auto& [name, part] : clock) EXPECT_FALSE(part->IsShown()) << name << " at frame " << frame;
+        EXPECT_GT(gone, 0.6) << "the dial at frame " << frame;
+        if (HasFailure()) break;
+    }
+    ASSERT_EQ(shown(MJ_EVENT_DEAL_DONE), 1) << "the deal did not run";
+    ASSERT_EQ(shown(MJ_EVENT_FLOWERS_DONE), 1) << "the deal did not end";
+    // The first turn shows the clock again.
+    Step(1000);
+    for (const auto& [name, part] : clock) EXPECT_TRUE(part->IsShown()) << name << " at the first turn";
 }
 
 TEST_F(ProductGraphics, TheDealersDiceDisplayShowsTheThrow) {
