@@ -1,6 +1,6 @@
 // Qt's own words in the program's language: the standard buttons, the edit
-// controls' context menus and the web view's menu read in Chinese, as the
-// rest of the program does. The zh_CN catalogs of the base library and of
+// controls' context menus and the boxes the web engine shows for a page
+// read in Chinese, as the rest of the program does. The zh_CN catalogs of the base library and of
 // the web engine come from Qt's translations folder; one that is not
 // installed is left out, and Qt speaks English there.
 #pragma once

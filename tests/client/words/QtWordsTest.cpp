@@ -148,13 +148,16 @@ TEST_F(QtWords, TheChatPanesEditMenusReadInChinese) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot);
         const QPoint at = c.target->mapToGlobal(c.target->rect().center());
-        ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-                               " click 3")
-                                  .c_str()),
-                  0);
+        const std::string click =
+            "xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 3";
+        // On a busy machine a click may come before the last menu has let
+        // the pointer go: it is given three tries.
         QMenu* menu = nullptr;
-        ASSERT_TRUE(PumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }))
-            << "no context menu opened";
+        for (int attempt = 0; attempt < 3 && menu == nullptr; ++attempt) {
+            ASSERT_EQ(std::system(click.c_str()), 0);
+            PumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+        }
+        ASSERT_NE(menu, nullptr) << "no context menu opened";
         PumpFor(300ms);
         std::vector<std::string> words;
         for (const QAction* action : menu->actions())
@@ -165,6 +168,7 @@ TEST_F(QtWords, TheChatPanesEditMenusReadInChinese) {
             EXPECT_EQ(std::find(words.begin(), words.end(), english), words.end()) << english;
         EXPECT_TRUE(Screenshot(pane.frameGeometry().united(menu->frameGeometry()), c.shot));
         menu->close();
-        PumpFor(100ms);
+        PumpUntil([] { return QApplication::activePopupWidget() == nullptr; });
+        PumpFor(200ms);
     }
 }
