@@ -5,12 +5,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QMessageBox>
 #include <QApplication>
 #include <QMenu>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
 #include <QWebEngineView>
 
 #include <signal.h>
@@ -33,6 +29,7 @@
 #include "client/web/WebEngineSetup.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/QtTranslations.h"
+#include "tests/client/ShownBox.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TempDir.h"
@@ -232,29 +229,16 @@ TEST_F(HtmlPaneTest, AHeldPaneLoadsItsLastPageOnceReleased) {
 TEST_F(HtmlPaneTest, APagesAlertBoxReadsInChinese) {
     platform::ui::QtTranslations translations(*app_);
     ASSERT_EQ(translations.Loaded(), 2) << "Qt's zh_CN catalogs (qt6-translations-l10n) are not installed";
-    // The box runs its own loop: it is read and closed from a timer there.
     QStringList words;
     bool shot = false;
-    QTimer poll;
-    int ticks = 0, shownAt = -1;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ++ticks;
-        if (box == nullptr || !box->isVisible()) return;
-        if (shownAt < 0) shownAt = ticks;
-        if (ticks - shownAt < 6) return;
-        poll.stop();
-        for (const QAbstractButton* b : box->buttons()) words << b->text();
-        std::filesystem::create_directories(std::string(VARNEL_BINARY_DIR) + "/artefacts/qt-words");
-        const QRect area = box->frameGeometry();
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                   .save(VARNEL_BINARY_DIR "/artefacts/qt-words/advert-page-alert.png", "PNG");
-        box->accept();
-    });
-    poll.start(50);
+    ShownBoxWatch watch([&](QMessageBox& box) {
+        for (const QAbstractButton* b : box.buttons()) words << b->text();
+        shot = SaveScreenArea(box.frameGeometry(), VARNEL_BINARY_DIR "/artefacts/qt-words/advert-page-alert.png");
+        box.accept();
+    }, std::chrono::seconds(30));
     ctrl_->NavigatePost(Url("/alert.html"));
-    EXPECT_TRUE(Pump([&] { return !poll.isActive(); }, 30000)) << "no alert box";
+    EXPECT_TRUE(Pump([&] { return watch.Done(); }, 30000));
+    EXPECT_TRUE(watch.Handed()) << "no alert box";
     EXPECT_EQ(words, QStringList{QString::fromUtf8(u8"确定")});
     EXPECT_TRUE(shot);
 }

@@ -12,18 +12,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/GameChatView.h"
@@ -35,6 +31,7 @@
 #include "platform/ui/QtTranslations.h"
 #include "tests/client/ChatPaneFixture.h"
 #include "tests/client/QtPump.h"
+#include "tests/client/ShownBox.h"
 
 using namespace std::chrono_literals;
 using platform::ui::FromGbk;
@@ -43,15 +40,6 @@ using platform::ui::ToGbk;
 namespace {
 
 const std::filesystem::path kArtefacts = std::filesystem::path(VARNEL_BINARY_DIR) / "artefacts" / "qt-words";
-
-// Saves what the X server shows in the rectangle (screen coordinates).
-bool Screenshot(const QRect& area, const std::string& name) {
-    std::filesystem::create_directories(kArtefacts);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return false;
-    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    return shot.save(QString::fromStdString((kArtefacts / name).string()), "PNG");
-}
 
 // A menu entry's words without its mnemonic and shortcut: "复制(&C)\tCtrl+C" is "复制".
 std::string Words(const QAction* action) {
@@ -66,7 +54,6 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server";
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        TestApp();
         translations = std::make_unique<platform::ui::QtTranslations>(TestApp());
         ASSERT_EQ(translations->Loaded(), 2) << "Qt's zh_CN catalogs (qt6-translations-l10n) are not installed";
     }
@@ -98,24 +85,11 @@ TEST_F(QtWords, TheMessageBoxesButtonsReadInChinese) {
         SCOPED_TRACE(c.shot);
         std::vector<std::string> words;
         bool shot = false;
-        // The box is read once it has been on the screen a moment; the
-        // poll gives up after five seconds and the box is then closed.
-        QTimer poll;
-        int ticks = 0, shownAt = -1;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ++ticks;
-            if (box != nullptr && box->isVisible() && shownAt < 0) shownAt = ticks;
-            if (box == nullptr || shownAt < 0 || ticks - shownAt < 6) {
-                if (ticks > 100 && box != nullptr) box->reject();
-                return;
-            }
-            poll.stop();
-            for (QAbstractButton* b : box->buttons()) words.push_back(ToGbk(b->text()));
-            shot = Screenshot(box->frameGeometry(), c.shot);
-            box->button(c.press)->click();
+        ShownBoxWatch watch([&](QMessageBox& box) {
+            for (QAbstractButton* b : box.buttons()) words.push_back(ToGbk(b->text()));
+            shot = SaveScreenArea(box.frameGeometry(), kArtefacts / c.shot);
+            box.button(c.press)->click();
         });
-        poll.start(50);
         EXPECT_EQ(platform::ShowMessageBox(c.text, "Tarq", c.type, platform::MessageBoxIcon::Question), c.expected);
         EXPECT_EQ(words, c.words);
         EXPECT_TRUE(shot);
@@ -166,7 +140,7 @@ TEST_F(QtWords, TheChatPanesEditMenusReadInChinese) {
             EXPECT_NE(std::find(words.begin(), words.end(), want), words.end()) << want;
         for (const char* english : {"Copy", "Paste", "Select All"})
             EXPECT_EQ(std::find(words.begin(), words.end(), english), words.end()) << english;
-        EXPECT_TRUE(Screenshot(pane.frameGeometry().united(menu->frameGeometry()), c.shot));
+        EXPECT_TRUE(SaveScreenArea(pane.frameGeometry().united(menu->frameGeometry()), kArtefacts / c.shot));
         menu->close();
         PumpUntil([] { return QApplication::activePopupWidget() == nullptr; });
         PumpFor(200ms);
