@@ -327,7 +327,7 @@ TEST_F(FrameFixture, DestroyingTheFrameStopsTheCommunicationThread) {
         EXPECT_FALSE(thread->IsRunning());
         notify();
         server.Stop();  // the socket reports the lost connection
-        PumpUntil([] { return false; }, 500ms);
+        PumpFor(500ms);
         EXPECT_EQ(frame->netEvents, 1);
         TearDown();
         SetUp();
