@@ -391,17 +391,17 @@ TEST_F(ProductGraphics, ANewHandTakesTheLastHandsClockOffUntilItsFirstTurn) {
     g.OnTableNotify(MJN_NEW_HAND, {});
     host.gameRunning = 1;
     EXPECT_FALSE(panel->IsShown());
-    auto shown = [&](std::uint32_t code) { return std::count(g.events.begin(), g.events.end(), code); };
+    auto heard = [&](std::uint32_t code) { return std::count(g.events.begin(), g.events.end(), code); };
     // Frame by frame (each step is long enough for one) until play starts.
     for (int frame = 0; frame < 500; ++frame) {
         const double gone = dialGone(Step(40));
-        if (shown(MJ_EVENT_FLOWERS_DONE) != 0) break;
+        if (heard(MJ_EVENT_FLOWERS_DONE) != 0) break;
         for (const auto& [name, part] : clock) EXPECT_FALSE(part->IsShown()) << name << " at frame " << frame;
         EXPECT_GT(gone, 0.6) << "the dial at frame " << frame;
         if (HasFailure()) break;
     }
-    ASSERT_EQ(shown(MJ_EVENT_DEAL_DONE), 1) << "the deal did not run";
-    ASSERT_EQ(shown(MJ_EVENT_FLOWERS_DONE), 1) << "the deal did not end";
+    ASSERT_EQ(heard(MJ_EVENT_DEAL_DONE), 1) << "the deal did not run";
+    ASSERT_EQ(heard(MJ_EVENT_FLOWERS_DONE), 1) << "the deal did not end";
     // The first turn shows the clock again.
     Step(1000);
     for (const auto& [name, part] : clock) EXPECT_TRUE(part->IsShown()) << name << " at the first turn";
