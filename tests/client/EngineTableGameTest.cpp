@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "client/EngineTableGame.h"
 #include "client/GameApp.h"
@@ -72,7 +71,7 @@ TEST_F(PaneFixture, ThePaneRunsTheSceneAndShowsItsFrames) {
     ASSERT_TRUE(PumpUntil([&] { return !std::equal(before.begin(), before.end(), scene.GetShownSurface()->Pixels()); }))
         << "the scene never moved";
     // What the pane shows is the engine's buffer.
-    PumpUntil([] { return false; }, 50ms);
+    PumpFor(50ms);
     const QImage shown = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const CDisplaySurface& s = *scene.GetShownSurface();
     int same = 0, checked = 0;

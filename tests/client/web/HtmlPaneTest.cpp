@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QWebEngineView>
 
 #include <signal.h>
