@@ -62,7 +62,7 @@ CFixHtmlView::CFixHtmlView(const platform::Key128& whitelistKey, QWidget* parent
 
 void CFixHtmlView::MakeWebView() {
     if (m_view || !m_bCanView) return;
-    InstallSchemeHandlers();
+    PrepareWebProfile();
     m_view = new QWebEngineView(this);
     m_view->setPage(new CFixHtmlPage(this, m_view));
     m_view->setContextMenuPolicy(Qt::NoContextMenu);

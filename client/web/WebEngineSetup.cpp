@@ -50,8 +50,11 @@ void PrepareWebEngine() {
     }
 }
 
-void InstallSchemeHandlers() {
+void PrepareWebProfile() {
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    // The browser sends no Accept-Language of its own; the program's pages
+    // are Chinese whatever the desktop's locale.
+    profile->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh"));
     for (const char* name : kLobbySchemes) {
         if (profile->urlSchemeHandler(name)) continue;
         profile->installUrlSchemeHandler(name, new CFailingSchemeHandler(profile));

@@ -8,6 +8,8 @@
 // Before the QApplication is made.
 void PrepareWebEngine();
 
-// Once a web view exists: requests of the lobby's schemes fail (their
-// navigations are taken by the panes before they load).
-void InstallSchemeHandlers();
+// Before a pane makes its web view: the profile of the panes' pages (the
+// default one) asks sites for Chinese pages ("Accept-Language: zh-CN,zh"),
+// and its requests of the lobby's schemes fail (their navigations are taken
+// by the panes before they load).
+void PrepareWebProfile();

@@ -2,14 +2,13 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
 namespace platform::ui {
 
 QtTranslations::QtTranslations(QCoreApplication& app) : m_app(app) {
-    // The program is Chinese whatever the desktop's locale says.
     const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     for (const char* catalog : {"qtbase", "qtwebengine"}) {
         auto translator = std::make_unique<QTranslator>();
@@ -20,6 +19,7 @@ QtTranslations::QtTranslations(QCoreApplication& app) : m_app(app) {
 
 QtTranslations::~QtTranslations() {
     for (const auto& translator : m_translators) m_app.removeTranslator(translator.get());
+    QLocale::setDefault(m_previousLocale);
 }
 
 }  // namespace platform::ui

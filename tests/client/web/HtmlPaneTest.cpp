@@ -1,10 +1,14 @@
 // The HTML panes on the real Qt WebEngine, against a loopback web server.
 // Needs an X server (the test command runs under xvfb-run); without one the
-// tests are skipped.
+// tests are skipped. Each test runs in a process of its own, as CTest runs
+// them: the browser takes its language and its locale packs once, when it
+// starts.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <signal.h>
@@ -25,7 +29,9 @@
 #include "client/core/AllowedList.h"
 #include "client/web/AdvertHtmlCtrl.h"
 #include "client/web/WebEngineSetup.h"
+#include "platform/Gbk.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/QtTranslations.h"
 #include "tests/client/ShownBox.h"
 #include "tests/support/ChildProcess.h"
@@ -81,6 +87,11 @@ protected:
         std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
         setenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // A desktop in English: the panes speak Chinese all the same.
+        setenv("LANG", "en_US.UTF-8", 1);
+        setenv("LC_ALL", "en_US.UTF-8", 1);
+        unsetenv("LC_MESSAGES");
+        unsetenv("LANGUAGE");
         StartWatchdog();
         PrepareWebEngine();
         static int argc = 1;
@@ -139,6 +150,36 @@ protected:
             if (l.find(text) != std::string::npos) return true;
         }
         return false;
+    }
+
+    // The request line that begins with `prefix`, or "".
+    std::string LogLine(const std::string& prefix) const {
+        for (const auto& l : log_) {
+            if (l.rfind(prefix, 0) == 0) return l;
+        }
+        return {};
+    }
+
+    // The text of the page the browser shows, once it holds `marker` (GBK),
+    // or what it held last when the time is up.
+    std::string ShownText(const std::string& marker, int ms) {
+        struct Reply {
+            bool read = false;
+            std::string text;
+        };
+        std::string last;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline && last.find(marker) == std::string::npos) {
+            // The answer may come after this wait: it keeps its own place.
+            auto reply = std::make_shared<Reply>();
+            ctrl_->WebView()->page()->toPlainText([reply](const QString& t) {
+                reply->text = platform::ui::ToGbk(t);
+                reply->read = true;
+            });
+            if (Pump([&] { return reply->read; }, 2000)) last = reply->text;
+            Pump(nullptr, 100);
+        }
+        return last;
     }
 
     static inline QApplication* app_ = nullptr;
@@ -239,4 +280,51 @@ TEST_F(HtmlPaneTest, APagesAlertBoxReadsInChinese) {
     EXPECT_TRUE(watch.Handed()) << "no alert box";
     EXPECT_EQ(words, QStringList{QString::fromUtf8(u8"确定")});
     EXPECT_TRUE(shot);
+}
+
+// The browser's own page for a site it cannot reach reads in Chinese on an
+// English desktop, with the program's language installed as at start-up.
+// The pane is kept as build/artefacts/qt-words/advert-page-unreachable.png.
+TEST_F(HtmlPaneTest, TheBrowsersPageForAnUnreachableSiteReadsInChinese) {
+    platform::ui::QtTranslations language(*app_);
+    LoopbackPort closed(LoopbackPort::kBoundOnly);
+    ctrl_->NavigatePost(Url("/", closed.port()));
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsFailed(); }, 30000));
+    const std::string text = ShownText("ERR_CONNECTION_REFUSED", 30000);
+    EXPECT_NE(text.find("无法访问此网站"), std::string::npos) << platform::GbkToUtf8(text);
+    EXPECT_EQ(text.find("This site can"), std::string::npos) << platform::GbkToUtf8(text);
+    Pump(nullptr, 500);
+    EXPECT_TRUE(
+        SaveScreenArea(ctrl_->frameGeometry(), VARNEL_BINARY_DIR "/artefacts/qt-words/advert-page-unreachable.png"));
+}
+
+// Where the browser's Chinese locale pack is not installed, its own pages
+// fall back to its English words; the pane works as before.
+TEST_F(HtmlPaneTest, WithoutTheChineseLocalePackTheBrowsersPageReadsInEnglish) {
+    const std::filesystem::path english = QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString() +
+                                          "/qtwebengine_locales/en-US.pak";
+    if (!std::filesystem::exists(english)) GTEST_SKIP() << "no English locale pack at " << english;
+    // The browser reads its packs from a folder that has only the English one.
+    const std::filesystem::path packs = dir_.path() / "locales";
+    std::filesystem::create_directories(packs);
+    std::filesystem::copy_file(english, packs / "en-US.pak");
+    setenv("QTWEBENGINE_LOCALES_PATH", packs.c_str(), 1);
+    platform::ui::QtTranslations language(*app_);
+    LoopbackPort closed(LoopbackPort::kBoundOnly);
+    ctrl_->NavigatePost(Url("/", closed.port()));
+    ASSERT_TRUE(Pump([&] { return ctrl_->IsFailed(); }, 30000));
+    const std::string text = ShownText("ERR_CONNECTION_REFUSED", 30000);
+    EXPECT_NE(text.find("This site can"), std::string::npos) << platform::GbkToUtf8(text);
+
+    // A page that loads still shows.
+    ctrl_->NavigatePost(Url("/ok.html"));
+    EXPECT_NE(ShownText("advert", 30000).find("advert"), std::string::npos);
+}
+
+// The panes ask sites for Chinese pages whatever the desktop's locale.
+TEST_F(HtmlPaneTest, PagesAreAskedForInChinese) {
+    ctrl_->NavigatePost(Url("/ok.html"));
+    ASSERT_TRUE(Pump([&] { return !LogLine("LANGUAGE /ok.html ").empty(); }, 30000));
+    const std::string line = LogLine("LANGUAGE /ok.html ");
+    EXPECT_EQ(line.rfind("LANGUAGE /ok.html zh-CN", 0), 0u) << line;
 }

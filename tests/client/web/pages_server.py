@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A loopback web server for the HTML pane tests.
 
-Prints "port N" once it listens, then one line "GET <path>" for every
-request. Pages are made from the path; it ends when its standard input
+Prints "port N" once it listens, then for every request one line
+"GET <path>" and one "LANGUAGE <path> <Accept-Language>" ("-" when the
+request has none). Pages are made from the path; it ends when its standard input
 closes or after a minute, whichever comes first.
 """
 import http.server
@@ -21,6 +22,7 @@ PAGES = {
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         print("GET " + self.path, flush=True)
+        print("LANGUAGE %s %s" % (self.path, self.headers.get("Accept-Language", "-")), flush=True)
         path = self.path.split("?")[0]
         port = self.server.server_address[1]
         if path == "/frames.html":
