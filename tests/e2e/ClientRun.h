@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Gbk.h"
@@ -66,6 +67,9 @@ struct Lobby {
     ChildProcess peer;
     std::string errFile;
     std::uint32_t window = 0;
+    // More of the client's environment, set before Start (plain values: no
+    // quotes or backslashes).
+    std::vector<std::pair<std::string, std::string>> clientEnv;
     // `display`: the X display to show the client on; offscreen when empty.
     bool Start(const Keys& k, int port, const std::string& extraJson = "", const std::string& display = "") {
         window = 100000 + static_cast<std::uint32_t>(::getpid() % 100000) * 7 +
@@ -84,8 +88,9 @@ struct Lobby {
                            "\", \"lifetime\": 60, \"accept_timeout\": 20, \"env\": {\"VARNEL_PROGRAM_DIR\": \"" +
                            dir.path().string() + "\", " +
                            (display.empty() ? std::string("\"QT_QPA_PLATFORM\": \"offscreen\"")
-                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display + "\"") +
-                           "}" + extraJson + "}";
+                                            : "\"QT_QPA_PLATFORM\": \"xcb\", \"DISPLAY\": \"" + display + "\"");
+        for (const auto& [name, value] : clientEnv) json += ", \"" + name + "\": \"" + value + "\"";
+        json += "}" + extraJson + "}";
         auto table = dir.Write("table.json", json);
         errFile = (dir / "stderr.txt").string();
         return peer.Start({kPython, kTools + "/lobby", "--table", table.string()},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Gbk.h"
 #include "tests/e2e/ClientRun.h"
 #include "tests/e2e/XDisplay.h"
+#include "tests/support/LoopbackPort.h"
 
 namespace {
 
@@ -244,6 +247,38 @@ TEST_F(TableWindow, ChatAndPlayersFillFromTheServerAndTheLobbyAndOwnChatGoesOut)
     Shell("xdotool mousemove " + std::to_string(column + 30) + " 75");
     std::this_thread::sleep_for(1000ms);
     EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/chat-and-players.png"));
+    CloseThroughTheLobby();
+}
+
+// The client on an English desktop, as the lobby starts it, with the
+// advert site unreachable: the page that its browser shows there, read
+// through the browser's debugging port on loopback, is the browser's own
+// page in Chinese. A screenshot of the window with its page tab shown is
+// kept as build/artefacts/advert-page-unreachable-window.png.
+TEST_F(TableWindow, OnAnEnglishDesktopTheUnreachableAdvertPageReadsInChinese) {
+    LoopbackPort closed(LoopbackPort::kBoundOnly);
+    // A free loopback port for the browser's debugging server.
+    const int debugging = LoopbackPort().port();
+    lobby.clientEnv = {{"LANG", "en_US.UTF-8"},
+                       {"LC_ALL", "en_US.UTF-8"},
+                       {"LANGUAGE", "en_US"},
+                       {"QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + std::to_string(debugging)}};
+    Enter({}, "http://127.0.0.1:" + std::to_string(closed.port()));
+    // Over the page tab, the pane shows what its browser shows.
+    const int column = screen.w * 14 / 18 + 5;
+    Shell("xdotool mousemove " + std::to_string(column + 30) + " 75");
+
+    const std::string read = kPython + " " + VARNEL_SOURCE_DIR "/tests/e2e/page_text.py " + std::to_string(debugging);
+    std::string pages;
+    for (const auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+        pages = platform::Utf8ToGbk(Shell(read + " 2>&1"));
+        if (pages.find("ERR_CONNECTION_REFUSED") != std::string::npos) break;
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_NE(pages.find("/advert/window/7/qv.htm"), std::string::npos) << platform::GbkToUtf8(pages);
+    EXPECT_NE(pages.find("无法访问此网站"), std::string::npos) << platform::GbkToUtf8(pages);
+    EXPECT_EQ(pages.find("This site can"), std::string::npos) << platform::GbkToUtf8(pages);
+    EXPECT_TRUE(Screenshot(std::string(VARNEL_BINARY_DIR) + "/artefacts/advert-page-unreachable-window.png"));
     CloseThroughTheLobby();
 }
 
