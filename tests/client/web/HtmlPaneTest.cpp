@@ -182,6 +182,15 @@ protected:
         return last;
     }
 
+    // Navigates the pane to a loopback port where nothing listens: the text
+    // of the page the browser shows for it.
+    std::string UnreachablePageText() {
+        LoopbackPort closed(LoopbackPort::kBoundOnly);
+        ctrl_->NavigatePost(Url("/", closed.port()));
+        EXPECT_TRUE(Pump([&] { return ctrl_->IsFailed(); }, 30000)) << "the pane marks its page failed";
+        return ShownText("ERR_CONNECTION_REFUSED", 30000);
+    }
+
     static inline QApplication* app_ = nullptr;
     TempDir dir_;
     std::filesystem::path whitelist_;
@@ -287,10 +296,7 @@ TEST_F(HtmlPaneTest, APagesAlertBoxReadsInChinese) {
 // The pane is kept as build/artefacts/qt-words/advert-page-unreachable.png.
 TEST_F(HtmlPaneTest, TheBrowsersPageForAnUnreachableSiteReadsInChinese) {
     platform::ui::QtTranslations language(*app_);
-    LoopbackPort closed(LoopbackPort::kBoundOnly);
-    ctrl_->NavigatePost(Url("/", closed.port()));
-    ASSERT_TRUE(Pump([&] { return ctrl_->IsFailed(); }, 30000));
-    const std::string text = ShownText("ERR_CONNECTION_REFUSED", 30000);
+    const std::string text = UnreachablePageText();
     EXPECT_NE(text.find("无法访问此网站"), std::string::npos) << platform::GbkToUtf8(text);
     EXPECT_EQ(text.find("This site can"), std::string::npos) << platform::GbkToUtf8(text);
     Pump(nullptr, 500);
@@ -310,10 +316,7 @@ TEST_F(HtmlPaneTest, WithoutTheChineseLocalePackTheBrowsersPageReadsInEnglish) {
     std::filesystem::copy_file(english, packs / "en-US.pak");
     setenv("QTWEBENGINE_LOCALES_PATH", packs.c_str(), 1);
     platform::ui::QtTranslations language(*app_);
-    LoopbackPort closed(LoopbackPort::kBoundOnly);
-    ctrl_->NavigatePost(Url("/", closed.port()));
-    ASSERT_TRUE(Pump([&] { return ctrl_->IsFailed(); }, 30000));
-    const std::string text = ShownText("ERR_CONNECTION_REFUSED", 30000);
+    const std::string text = UnreachablePageText();
     EXPECT_NE(text.find("This site can"), std::string::npos) << platform::GbkToUtf8(text);
 
     // A page that loads still shows.
