@@ -152,14 +152,6 @@ protected:
         return false;
     }
 
-    // The request line that begins with `prefix`, or "".
-    std::string LogLine(const std::string& prefix) const {
-        for (const auto& l : log_) {
-            if (l.rfind(prefix, 0) == 0) return l;
-        }
-        return {};
-    }
-
     // The text of the page the browser shows, once it holds `marker` (GBK),
     // or what it held last when the time is up.
     std::string ShownText(const std::string& marker, int ms) {
@@ -327,7 +319,6 @@ TEST_F(HtmlPaneTest, WithoutTheChineseLocalePackTheBrowsersPageReadsInEnglish) {
 // The panes ask sites for Chinese pages whatever the desktop's locale.
 TEST_F(HtmlPaneTest, PagesAreAskedForInChinese) {
     ctrl_->NavigatePost(Url("/ok.html"));
-    ASSERT_TRUE(Pump([&] { return !LogLine("LANGUAGE /ok.html ").empty(); }, 30000));
-    const std::string line = LogLine("LANGUAGE /ok.html ");
-    EXPECT_EQ(line.rfind("LANGUAGE /ok.html zh-CN", 0), 0u) << line;
+    ASSERT_TRUE(Pump([&] { return Requested("LANGUAGE /ok.html "); }, 30000));
+    EXPECT_TRUE(Requested("LANGUAGE /ok.html zh-CN")) << ::testing::PrintToString(log_);
 }

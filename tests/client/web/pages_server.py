@@ -3,8 +3,8 @@
 
 Prints "port N" once it listens, then for every request one line
 "GET <path>" and one "LANGUAGE <path> <Accept-Language>" ("-" when the
-request has none). Pages are made from the path; it ends when its standard input
-closes or after a minute, whichever comes first.
+request has none). Pages are made from the path; it ends when its standard
+input closes or after a minute, whichever comes first.
 """
 import http.server
 import sys
